@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Sentences for the log panel: result codes of PC/SC calls and ISO/IEC 7816-4
+// status words.
+std::string ErrorText(std::uint32_t code);
+std::string SCardErrorText(std::uint32_t code);
+std::string SystemErrorText(std::uint32_t code);
+std::string StatusWordText(std::uint16_t statusWord);
+
+// The operating system's own message for an error number, or empty text when
+// it has none (platform file).
+std::string PlatformErrorMessage(std::uint32_t code);

@@ -1,0 +1,199 @@
+#include "raw.h"
+
+#include "dynamic_library.h"
+
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+struct EntryInfo {
+    const char* baseName;
+    bool textVariant; // the single-byte "A" variant on platforms that have one
+    bool required;
+};
+
+constexpr std::array<EntryInfo, TPCSCRaw::epCount> kEntries{{
+    {"SCardBeginTransaction", false, false},
+    {"SCardCancel", false, false},
+    {"SCardConnect", true, true},
+    {"SCardGetStatusChange", true, false},
+    {"SCardListReaders", true, true},
+    {"SCardListCards", true, false},
+    {"SCardListInterfaces", true, false},
+    {"SCardGetProviderId", true, false},
+    {"SCardListReaderGroups", true, false},
+    {"SCardLocateCards", true, false},
+    {"SCardStatus", true, true},
+    {"SCardControl", false, true},
+    {"SCardDisconnect", false, true},
+    {"SCardEndTransaction", false, false},
+    {"SCardEstablishContext", false, true},
+    {"SCardFreeMemory", false, false},
+    {"SCardGetAttrib", false, true},
+    {"SCardReconnect", false, true},
+    {"SCardReleaseContext", false, true},
+    {"SCardTransmit", false, true},
+    {"SCardSetAttrib", false, false},
+}};
+
+#ifdef _WIN32
+constexpr const char* kLibraryName = "winscard.dll";
+constexpr const char* kTextSuffix = "A";
+#else
+constexpr const char* kLibraryName = "libpcsclite.so.1";
+constexpr const char* kTextSuffix = ""; // pcsc-lite exports single names
+#endif
+
+} // namespace
+
+std::string TPCSCRaw::DefaultLibraryName() {
+    const char* chosen = std::getenv("KORAVEN_PCSC_LIBRARY");
+    return chosen != nullptr && *chosen != '\0' ? chosen : kLibraryName;
+}
+
+std::string TPCSCRaw::ExportName(TEntry entry) {
+    const EntryInfo& info = kEntries[entry];
+    return std::string(info.baseName) + (info.textVariant ? kTextSuffix : "");
+}
+
+bool TPCSCRaw::IsRequired(TEntry entry) {
+    return kEntries[entry].required;
+}
+
+TPCSCRaw::TPCSCRaw(std::string libraryName) : LibraryName(std::move(libraryName)) {}
+
+TPCSCRaw::~TPCSCRaw() {
+    if (Loaded) {
+        Unload();
+    }
+}
+
+bool TPCSCRaw::Load() {
+    void* handle = DynamicLibrary::Open(LibraryName);
+    if (handle == nullptr) {
+        return false;
+    }
+    bool complete = true;
+    for (std::size_t i = 0; i < epCount; ++i) {
+        const auto entry = static_cast<TEntry>(i);
+        Slots[i] = DynamicLibrary::Symbol(handle, ExportName(entry).c_str());
+        if (Slots[i] == nullptr && IsRequired(entry)) {
+            complete = false;
+        }
+    }
+    if (!complete) {
+        // An incomplete library is of no use: let it go at once.
+        Slots.fill(nullptr);
+        DynamicLibrary::Close(handle);
+        return false;
+    }
+    LibraryHandle = handle;
+    Loaded = true;
+    return true;
+}
+
+bool TPCSCRaw::Unload() {
+    if (!Loaded) {
+        return false;
+    }
+    Loaded = false;
+    Slots.fill(nullptr);
+    DynamicLibrary::Close(LibraryHandle);
+    LibraryHandle = nullptr;
+    return true;
+}
+
+template <typename Function, typename... Args>
+scard::Result TPCSCRaw::Call(TEntry entry, Args... args) {
+    if (!Loaded || Slots[entry] == nullptr) {
+        return scard::E_UNSUPPORTED_FEATURE;
+    }
+    auto* function = reinterpret_cast<Function*>(Slots[entry]);
+    return static_cast<scard::Result>(function(args...));
+}
+
+scard::Result TPCSCRaw::EstablishContext(DWORD scope, const void* reserved1, const void* reserved2,
+                                         SCARDCONTEXT* context) {
+    return Call<decltype(::SCardEstablishContext)>(epEstablishContext, scope, reserved1, reserved2,
+                                                   context);
+}
+
+scard::Result TPCSCRaw::ReleaseContext(SCARDCONTEXT context) {
+    return Call<decltype(::SCardReleaseContext)>(epReleaseContext, context);
+}
+
+scard::Result TPCSCRaw::Cancel(SCARDCONTEXT context) {
+    return Call<decltype(::SCardCancel)>(epCancel, context);
+}
+
+scard::Result TPCSCRaw::ListReaders(SCARDCONTEXT context, const char* groups, char* readers,
+                                    DWORD* length) {
+    return Call<decltype(::SCardListReaders)>(epListReaders, context, groups, readers, length);
+}
+
+scard::Result TPCSCRaw::GetStatusChange(SCARDCONTEXT context, DWORD timeoutMs,
+                                        SCARD_READERSTATE* states, DWORD count) {
+    return Call<decltype(::SCardGetStatusChange)>(epGetStatusChange, context, timeoutMs, states,
+                                                  count);
+}
+
+scard::Result TPCSCRaw::Connect(SCARDCONTEXT context, const char* reader, DWORD shareMode,
+                                DWORD preferredProtocols, SCARDHANDLE* card,
+                                DWORD* activeProtocol) {
+    return Call<decltype(::SCardConnect)>(epConnect, context, reader, shareMode, preferredProtocols,
+                                          card, activeProtocol);
+}
+
+scard::Result TPCSCRaw::Disconnect(SCARDHANDLE card, DWORD disposition) {
+    return Call<decltype(::SCardDisconnect)>(epDisconnect, card, disposition);
+}
+
+scard::Result TPCSCRaw::Transmit(SCARDHANDLE card, const SCARD_IO_REQUEST* sendPci,
+                                 const unsigned char* command, DWORD commandLength,
+                                 SCARD_IO_REQUEST* receivePci, unsigned char* response,
+                                 DWORD* responseLength) {
+    return Call<decltype(::SCardTransmit)>(epTransmit, card, sendPci, command, commandLength,
+                                           receivePci, response, responseLength);
+}
+
+scard::Result TPCSCRaw::Control(SCARDHANDLE card, DWORD controlCode, const void* input,
+                                DWORD inputLength, void* output, DWORD outputSize,
+                                DWORD* bytesReturned) {
+    return Call<decltype(::SCardControl)>(epControl, card, controlCode, input, inputLength, output,
+                                          outputSize, bytesReturned);
+}
+
+scard::Result TPCSCRaw::GetAttrib(SCARDHANDLE card, DWORD attribute, unsigned char* buffer,
+                                  DWORD* length) {
+    return Call<decltype(::SCardGetAttrib)>(epGetAttrib, card, attribute, buffer, length);
+}
+
+std::uint32_t CtlCode(std::uint32_t function) {
+    return (0x31u << 16) | (function << 2);
+}
+
+bool MultiStringToList(const char* buffer, std::size_t length, std::vector<std::string>& list) {
+    list.clear();
+    if (buffer == nullptr || length == 0) {
+        return true;
+    }
+    if (length == 1) {
+        return buffer[0] == '\0';
+    }
+    if (buffer[length - 1] != '\0' || buffer[length - 2] != '\0') {
+        return false;
+    }
+    std::string name;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (buffer[i] != '\0') {
+            name += buffer[i];
+        } else {
+            if (!name.empty()) {
+                list.push_back(name);
+            }
+            name.clear();
+        }
+    }
+    return true;
+}

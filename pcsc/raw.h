@@ -1,0 +1,95 @@
+#pragma once
+
+#include "constants.h"
+
+#include <PCSC/winscard.h>
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// The PC/SC library bound at run time, so that the program starts and can
+// report the problem on a machine whose library is missing or incomplete.
+// Every wrapper returns the PC/SC result code; while the library is not
+// loaded, or the entry point is absent, it returns E_UNSUPPORTED_FEATURE.
+class TPCSCRaw {
+public:
+    // The entry points, in the order Load resolves them.
+    enum TEntry : std::size_t {
+        epBeginTransaction,
+        epCancel,
+        epConnect,
+        epGetStatusChange,
+        epListReaders,
+        epListCards,
+        epListInterfaces,
+        epGetProviderId,
+        epListReaderGroups,
+        epLocateCards,
+        epStatus,
+        epControl,
+        epDisconnect,
+        epEndTransaction,
+        epEstablishContext,
+        epFreeMemory,
+        epGetAttrib,
+        epReconnect,
+        epReleaseContext,
+        epTransmit,
+        epSetAttrib,
+        epCount
+    };
+
+    // The platform's library file; KORAVEN_PCSC_LIBRARY in the environment
+    // names another one (a test library, or a missing file to try the
+    // program without PC/SC).
+    static std::string DefaultLibraryName();
+    // The export name of an entry point on this platform.
+    static std::string ExportName(TEntry entry);
+    static bool IsRequired(TEntry entry);
+
+    explicit TPCSCRaw(std::string libraryName = DefaultLibraryName());
+    virtual ~TPCSCRaw();
+    TPCSCRaw(const TPCSCRaw&) = delete;
+    TPCSCRaw& operator=(const TPCSCRaw&) = delete;
+
+    bool Load();
+    bool Unload();
+
+    scard::Result EstablishContext(DWORD scope, const void* reserved1, const void* reserved2,
+                                   SCARDCONTEXT* context);
+    scard::Result ReleaseContext(SCARDCONTEXT context);
+    scard::Result Cancel(SCARDCONTEXT context);
+    scard::Result ListReaders(SCARDCONTEXT context, const char* groups, char* readers,
+                              DWORD* length);
+    scard::Result GetStatusChange(SCARDCONTEXT context, DWORD timeoutMs, SCARD_READERSTATE* states,
+                                  DWORD count);
+    scard::Result Connect(SCARDCONTEXT context, const char* reader, DWORD shareMode,
+                          DWORD preferredProtocols, SCARDHANDLE* card, DWORD* activeProtocol);
+    scard::Result Disconnect(SCARDHANDLE card, DWORD disposition);
+    scard::Result Transmit(SCARDHANDLE card, const SCARD_IO_REQUEST* sendPci,
+                           const unsigned char* command, DWORD commandLength,
+                           SCARD_IO_REQUEST* receivePci, unsigned char* response,
+                           DWORD* responseLength);
+    scard::Result Control(SCARDHANDLE card, DWORD controlCode, const void* input, DWORD inputLength,
+                          void* output, DWORD outputSize, DWORD* bytesReturned);
+    scard::Result GetAttrib(SCARDHANDLE card, DWORD attribute, unsigned char* buffer,
+                            DWORD* length);
+
+    bool Loaded = false;
+    void* LibraryHandle = nullptr;
+    std::array<void*, epCount> Slots{};
+
+private:
+    template <typename Function, typename... Args> scard::Result Call(TEntry entry, Args... args);
+
+    std::string LibraryName;
+};
+
+// The standard SCARD_CTL_CODE: device type 0x31, buffered method, any access.
+std::uint32_t CtlCode(std::uint32_t function);
+
+// Splits a PC/SC multi-string (names each ended by NUL, a final extra NUL)
+// into its names. False when the buffer does not end in two NULs.
+bool MultiStringToList(const char* buffer, std::size_t length, std::vector<std::string>& list);

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "hex.h"
+#include "raw.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+enum TReaderState : std::uint8_t {
+    rsUnknown = 0,
+    rsExclusive = 1,
+    rsShared = 2,
+    rsAvailable = 3,
+    rsBadCard = 4,
+    rsNoCard = 5,
+};
+
+enum TCardProtocol : std::uint8_t {
+    cpNone = 0,
+    cpT0 = 1,
+    cpT1 = 2,
+    cpRaw = 3,
+};
+
+// One card reader known to the PC/SC service, with its own context and the
+// one card connection the program uses.
+class TPCSCReader {
+public:
+    TPCSCReader(std::string readerName, TPCSCRaw& raw);
+    virtual ~TPCSCReader();
+    TPCSCReader(const TPCSCReader&) = delete;
+    TPCSCReader& operator=(const TPCSCReader&) = delete;
+
+    bool IsConnected() const { return CardHandle != kNotConnected; }
+
+    scard::Result Connect(std::uint32_t shareMode);
+    scard::Result Disconnect(std::uint32_t disposition);
+    // The last two response bytes become the status word; the response
+    // keeps what comes before them.
+    scard::Result Transmit(const TBytes& command, TBytes& response, std::uint16_t& statusWord);
+    // Queries the reader once; a change of state is acted on and reported.
+    void UpdateStatus();
+    // Fills the attribute fields through a direct connection.
+    void ReadAttributes();
+    void ClearAtr();
+
+    static constexpr SCARDHANDLE kNotConnected = -1;
+    static constexpr std::size_t kResponseBufferSize = 66000;
+
+    std::function<void(TPCSCReader&)> OnStateChange;
+    TPCSCRaw& Raw;
+    std::string ReaderName;
+    TReaderState State = rsUnknown;
+    SCARDHANDLE CardHandle = kNotConnected;
+    TCardProtocol Protocol = cpNone;
+    SCARDCONTEXT Context = 0;
+    std::string VendorName;
+    std::string FriendlyName;
+    std::uint32_t IfdVersion = 0;
+    std::int32_t VersionMajor = 0;
+    std::int32_t VersionMinor = 0;
+    std::int32_t VendorValue1 = 0;
+    std::int32_t VendorValue2 = 0;
+    std::string SerialNumber;
+    bool AtrValid = false;
+    TBytes Atr;
+    bool DirectConnection = false;
+
+private:
+    std::string TextAttribute(std::uint32_t attribute);
+    void ReadVendorControl();
+    void ReadIfdVersion();
+};
+
+// The state that a reader's event-state flags stand for, starting from the
+// current one (UNAVAILABLE keeps it).
+TReaderState ReaderStateFromFlags(TReaderState current, std::uint32_t eventState,
+                                  std::size_t atrLength);

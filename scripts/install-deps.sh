@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs every Debian package KORAVEN needs to build, run and test.
+# Safe to run again: packages already present are skipped.
+set -euo pipefail
+
+packages=(
+  # build
+  build-essential cmake ninja-build pkg-config clang-format
+  googletest libgtest-dev libgmock-dev
+  # libraries
+  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev
+  libpcsclite-dev libzint-dev libjpeg62-turbo-dev libsimpleini-dev
+  libx11-dev libxtst-dev
+  # services and tools for running and testing
+  pcscd vsmartcard-vpcd xvfb xauth icewm xdotool zenity x11-utils
+  fonts-thai-tlwg
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+  as_root=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" apt-get update -q
+"${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds, and runs every test twice: as built, and
+# under AddressSanitizer and UndefinedBehaviorSanitizer. Integration tests
+# start pcscd themselves when it does not run.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh"
+
+run_suite() {
+    local dir=$1
+    shift
+    "$root/scripts/build.sh" "$dir" "$@"
+    (cd "$dir" && ctest --output-on-failure --timeout 600)
+}
+
+echo "== tests"
+run_suite "$root/build"
+echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    run_suite "$root/build-sanitize" -DKORAVEN_SANITIZE=ON

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "fake_pcsc.h"
+
+#include <string>
+
+// Path of one of the stand-in PC/SC libraries built beside the tests:
+// "fake_pcsc_full", "fake_pcsc_no_reconnect", "fake_pcsc_no_status_change".
+std::string FakePcscPath(const std::string& name);
+
+// Holds the complete stand-in library open and reaches its control entry
+// points; the binding under test opens the same file and so shares its state.
+class FakePcscControl {
+public:
+    FakePcscControl();
+    ~FakePcscControl();
+    FakePcscControl(const FakePcscControl&) = delete;
+    FakePcscControl& operator=(const FakePcscControl&) = delete;
+
+    std::string Path() const;
+    void SetTransmitAnswer(const std::string& hex, long result = 0);
+    void SetActiveProtocol(unsigned long protocol);
+    int TransmitCount();
+
+private:
+    template <typename Function> Function* Entry(const char* name);
+    void* Handle;
+};

@@ -1,0 +1,96 @@
+#include "pcsc_service.h"
+
+#include "raw.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <signal.h>
+#include <thread>
+
+namespace pcsc_service {
+namespace {
+
+bool Lists(const std::vector<std::string>& readers, const std::string& name) {
+    return std::find(readers.begin(), readers.end(), name) != readers.end();
+}
+
+bool HasBothReaders() {
+    const auto readers = ListReaders();
+    return Lists(readers, kReader0) && Lists(readers, kReader1);
+}
+
+template <typename Condition> bool WaitFor(Condition condition, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+pid_t RunningPid() {
+    std::ifstream file("/run/pcscd/pcscd.pid");
+    pid_t pid = 0;
+    if (!(file >> pid) || pid <= 0 || kill(pid, 0) != 0) {
+        return 0;
+    }
+    return pid;
+}
+
+} // namespace
+
+std::vector<std::string> ListReaders() {
+    TPCSCRaw raw;
+    std::vector<std::string> readers;
+    SCARDCONTEXT context = 0;
+    if (!raw.Load() || raw.EstablishContext(scard::SCOPE_SYSTEM, nullptr, nullptr, &context) != 0) {
+        return readers;
+    }
+    DWORD length = 0;
+    if (raw.ListReaders(context, nullptr, nullptr, &length) == 0) {
+        std::string buffer(length, '\0');
+        if (raw.ListReaders(context, nullptr, buffer.data(), &length) == 0) {
+            MultiStringToList(buffer.data(), length, readers);
+        }
+    }
+    raw.ReleaseContext(context);
+    return readers;
+}
+
+bool EnsureRunning(std::string& why) {
+    if (HasBothReaders()) {
+        return true;
+    }
+    if (RunningPid() == 0) {
+        const char* command = geteuid() == 0 ? "pcscd" : "sudo -n pcscd";
+        if (std::system(command) != 0) {
+            why = std::string("could not start pcscd with \"") + command + "\"";
+            return false;
+        }
+    }
+    if (!WaitFor(HasBothReaders, std::chrono::seconds(10))) {
+        why = "pcscd does not list \"" + kReader0 + "\" and \"" + kReader1 +
+              "\" (is vsmartcard-vpcd installed?)";
+        return false;
+    }
+    return true;
+}
+
+void Stop() {
+    const pid_t pid = RunningPid();
+    if (pid == 0) {
+        return;
+    }
+    if (kill(pid, SIGTERM) != 0 && geteuid() != 0) {
+        (void)std::system("sudo -n pkill -x pcscd");
+    }
+    WaitFor([] { return RunningPid() == 0; }, std::chrono::seconds(10));
+}
+
+} // namespace pcsc_service

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The real pcscd with the vsmartcard-vpcd readers, for integration tests.
+namespace pcsc_service {
+
+inline const std::string kReader0 = "Virtual PCD 00 00";
+inline const std::string kReader1 = "Virtual PCD 00 01";
+constexpr int kPort0 = 35963;
+constexpr int kPort1 = 35964;
+
+// The readers the service lists now (empty when it does not answer).
+std::vector<std::string> ListReaders();
+// Starts pcscd when it does not run and waits until it lists both vpcd
+// readers; false (with the reason) when that cannot be had.
+bool EnsureRunning(std::string& why);
+// Stops pcscd and waits until it is gone.
+void Stop();
+
+} // namespace pcsc_service

@@ -1,0 +1,112 @@
+#include "virtual_card.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace {
+
+// Waits for one line from the tool's standard output (at most 15 s).
+std::string ReadLine(int fd) {
+    std::string line;
+    char c = 0;
+    while (true) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 15000) <= 0 || read(fd, &c, 1) != 1) {
+            return line;
+        }
+        if (c == '\n') {
+            return line;
+        }
+        line += c;
+    }
+}
+
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : text + " ") {
+        if (c == ' ') {
+            if (!word.empty()) {
+                words.push_back(word);
+            }
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    return words;
+}
+
+} // namespace
+
+std::string VirtualCard::CardFile(const std::string& cardName) {
+    return std::string(KORAVEN_CARDS_DIR) + "/" + cardName + ".card";
+}
+
+VirtualCard::VirtualCard(const std::string& cardName, int port, const std::string& extraArgs) {
+    std::vector<std::string> args{KORAVEN_VCARD_PATH, "--port", std::to_string(port)};
+    for (const auto& word : Words(extraArgs)) {
+        args.push_back(word);
+    }
+    args.push_back(CardFile(cardName));
+    int toChild[2];
+    int fromChild[2];
+    if (pipe(toChild) != 0 || pipe(fromChild) != 0) {
+        ADD_FAILURE() << "pipe failed";
+        return;
+    }
+    Pid = fork();
+    if (Pid == 0) {
+        dup2(toChild[0], STDIN_FILENO);
+        dup2(fromChild[1], STDOUT_FILENO);
+        close(toChild[1]);
+        close(fromChild[0]);
+        std::vector<char*> argv;
+        for (auto& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    Input = toChild[1];
+    Output = fromChild[0];
+    IsIn = ReadLine(Output) == "inserted";
+    EXPECT_TRUE(IsIn) << "the virtual card " << cardName << " did not reach port " << port;
+}
+
+VirtualCard::~VirtualCard() {
+    if (Pid > 0) {
+        kill(Pid, SIGTERM);
+        waitpid(Pid, nullptr, 0);
+    }
+    if (Input >= 0) {
+        close(Input);
+    }
+    if (Output >= 0) {
+        close(Output);
+    }
+}
+
+void VirtualCard::Send(const std::string& command, const std::string& answer) {
+    const std::string line = command + "\n";
+    ASSERT_EQ(write(Input, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    EXPECT_EQ(ReadLine(Output), answer);
+}
+
+void VirtualCard::Pull() {
+    Send("pull", "pulled");
+    IsIn = false;
+}
+
+void VirtualCard::Insert() {
+    Send("insert", "inserted");
+    IsIn = true;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+// A koraven-vcard process playing a card into a vpcd reader. The card is in
+// the reader from construction until Pull or destruction.
+class VirtualCard {
+public:
+    // cardName is a file of tools/cards without ".card"; extraArgs are passed on
+    // ("--kind visa", ...).
+    explicit VirtualCard(const std::string& cardName, int port = 35963,
+                         const std::string& extraArgs = "");
+    ~VirtualCard();
+    VirtualCard(const VirtualCard&) = delete;
+    VirtualCard& operator=(const VirtualCard&) = delete;
+
+    bool Inserted() const { return IsIn; }
+    void Pull();
+    void Insert();
+
+    static std::string CardFile(const std::string& cardName);
+
+private:
+    void Send(const std::string& command, const std::string& answer);
+    pid_t Pid = -1;
+    int Input = -1;
+    int Output = -1;
+    bool IsIn = false;
+};

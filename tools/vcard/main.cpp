@@ -1,0 +1,219 @@
+// koraven-vcard: a virtual Thai national ID card for the vpcd virtual reader.
+
+#include "card_applet.h"
+#include "vpcd_link.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <thread>
+
+namespace {
+
+volatile std::sig_atomic_t gStop = 0;
+
+void OnSignal(int) {
+    gStop = 1;
+}
+
+struct Options {
+    std::string cardFile;
+    std::string host = "127.0.0.1";
+    int port = 35963;
+    CardKind kind = CardKind::ThaiId;
+    std::string atr;
+    int waitSeconds = 10;
+};
+
+const char* kUsage =
+    "usage: koraven-vcard [options] CARD-FILE\n"
+    "Plays a virtual Thai national ID card into a vpcd reader until stopped.\n"
+    "  --port N       reader port: 35963 \"Virtual PCD 00 00\" (default), 35964 \"Virtual PCD "
+    "00 01\"\n"
+    "  --host NAME    host of pcscd (default 127.0.0.1)\n"
+    "  --kind KIND    thai (default), direct (reads answer with 9000), visa, mastercard,\n"
+    "                 refusing (every command refused)\n"
+    "  --atr \"HEX\"    answer to reset, overriding the card file\n"
+    "  --wait S       seconds to keep trying to reach the reader (default 10)\n"
+    "Lines on standard input: \"pull\" takes the card out, \"insert\" puts it back, \"quit\".\n";
+
+bool ParseKind(const std::string& text, CardKind& kind) {
+    static const std::map<std::string, CardKind> kKinds{{"thai", CardKind::ThaiId},
+                                                        {"direct", CardKind::ThaiIdDirect},
+                                                        {"visa", CardKind::Visa},
+                                                        {"mastercard", CardKind::Mastercard},
+                                                        {"refusing", CardKind::Refusing}};
+    const auto found = kKinds.find(text);
+    if (found == kKinds.end()) {
+        return false;
+    }
+    kind = found->second;
+    return true;
+}
+
+bool ParseNumber(const std::string& text, int& value) {
+    try {
+        std::size_t used = 0;
+        value = std::stoi(text, &used);
+        return used == text.size() && value >= 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool ParseOptions(int argc, char* argv[], Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--port" && hasValue) {
+            if (!ParseNumber(argv[++i], options.port)) {
+                return false;
+            }
+        } else if (arg == "--host" && hasValue) {
+            options.host = argv[++i];
+        } else if (arg == "--kind" && hasValue) {
+            if (!ParseKind(argv[++i], options.kind)) {
+                return false;
+            }
+        } else if (arg == "--atr" && hasValue) {
+            options.atr = argv[++i];
+        } else if (arg == "--wait" && hasValue) {
+            if (!ParseNumber(argv[++i], options.waitSeconds)) {
+                return false;
+            }
+        } else if (!arg.empty() && arg[0] != '-' && options.cardFile.empty()) {
+            options.cardFile = arg;
+        } else {
+            return false;
+        }
+    }
+    return !options.cardFile.empty();
+}
+
+bool Insert(VpcdLink& link, const Options& options) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(options.waitSeconds);
+    while (!link.Connect(options.host, options.port)) {
+        if (gStop != 0 || std::chrono::steady_clock::now() >= deadline) {
+            std::cerr << "koraven-vcard: no vpcd reader at " << options.host << ":" << options.port
+                      << " (is pcscd running with vsmartcard-vpcd?)\n";
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::cout << "inserted" << std::endl;
+    return true;
+}
+
+void Pull(VpcdLink& link) {
+    link.Close();
+    std::cout << "pulled" << std::endl;
+}
+
+// Answers one message from the reader; false when the link is gone.
+bool ServeReader(VpcdLink& link, CardApplet& applet, const CardProfile& profile) {
+    const auto message = link.Receive();
+    if (!message) {
+        return false;
+    }
+    if (message->size() != 1) {
+        return link.Send(applet.Process(*message));
+    }
+    switch ((*message)[0]) {
+    case VpcdLink::kPowerOn:
+    case VpcdLink::kReset:
+    case VpcdLink::kPowerOff:
+        applet.Reset();
+        return true;
+    case VpcdLink::kGetAtr:
+        return link.Send(profile.atr);
+    default:
+        return true;
+    }
+}
+
+enum class Command { None, Pull, Insert, Quit };
+
+Command ReadCommand(bool& inputOpen) {
+    std::string line;
+    if (!std::getline(std::cin, line)) {
+        inputOpen = false;
+        return Command::None;
+    }
+    if (line == "pull") {
+        return Command::Pull;
+    }
+    if (line == "insert") {
+        return Command::Insert;
+    }
+    return line == "quit" ? Command::Quit : Command::None;
+}
+
+int Play(const Options& options, const CardProfile& profile) {
+    CardApplet applet(profile, options.kind);
+    VpcdLink link;
+    if (!Insert(link, options)) {
+        return 1;
+    }
+    bool inputOpen = true;
+    while (gStop == 0) {
+        pollfd fds[2] = {{link.Descriptor(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+        const nfds_t count = inputOpen ? 2 : 1;
+        if (poll(link.IsOpen() ? fds : fds + 1, link.IsOpen() ? count : count - 1, 200) < 0) {
+            continue; // interrupted by a signal
+        }
+        if (link.IsOpen() && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0 &&
+            !ServeReader(link, applet, profile)) {
+            std::cerr << "koraven-vcard: the reader closed the link\n";
+            return 1;
+        }
+        if (inputOpen && (fds[1].revents & (POLLIN | POLLHUP)) != 0) {
+            switch (ReadCommand(inputOpen)) {
+            case Command::Pull:
+                Pull(link);
+                break;
+            case Command::Insert:
+                if (!link.IsOpen() && !Insert(link, options)) {
+                    return 1;
+                }
+                break;
+            case Command::Quit:
+                return 0;
+            case Command::None:
+                break;
+            }
+        }
+        if (!link.IsOpen() && !inputOpen) {
+            pause();
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    Options options;
+    if (!ParseOptions(argc, argv, options)) {
+        std::cerr << kUsage;
+        return 2;
+    }
+    CardProfile profile;
+    std::string error;
+    if (!LoadCardProfile(options.cardFile, profile, error)) {
+        std::cerr << "koraven-vcard: " << error << "\n";
+        return 2;
+    }
+    if (!options.atr.empty() && !ParseHexPairs(options.atr, profile.atr)) {
+        std::cerr << "koraven-vcard: --atr needs hexadecimal byte pairs\n";
+        return 2;
+    }
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    return Play(options, profile);
+}
