@@ -1,0 +1,3 @@
+#include "card_record.h"
+
+ThaiNationalID CardData;

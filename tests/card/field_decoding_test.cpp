@@ -1,0 +1,223 @@
+#include "card_test_support.h"
+#include "field_decoding.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::string_literals;
+
+namespace {
+
+// The answer to the names command: Thai and English texts of 100 bytes each,
+// the date of birth and the sex digit.
+std::string NamesAnswer(std::string_view thai, std::string_view english,
+                        std::string_view birth = "25300415", std::string_view sex = "1") {
+    return CardField(thai, 100) + CardField(english, 100) + std::string(birth) + std::string(sex);
+}
+
+// The answer to the issuer command: request number, place of issue, and the
+// 13 unused bytes at the end.
+std::string IssuerAnswer(std::string_view reference, std::string_view place) {
+    return std::string(reference) + CardField(place, 100) + std::string(13, '0');
+}
+
+} // namespace
+
+TEST(DecodeNames, SplitsBothNamesAndComposesTheFullNames) {
+    ThaiNationalID record;
+    DecodeNames(record, NamesAnswer("นาย#สมชาย#ชัย#ใจดี", "Mr.#Somchai#Chai#Jaidee"));
+    EXPECT_EQ(record.TPRE, "นาย");
+    EXPECT_EQ(record.TNAME, "สมชาย");
+    EXPECT_EQ(record.TMIDDLE, "ชัย");
+    EXPECT_EQ(record.TLAST, "ใจดี");
+    EXPECT_EQ(record.TFULL, "นาย สมชาย ชัย ใจดี");
+    EXPECT_EQ(record.EPRE, "Mr.");
+    EXPECT_EQ(record.ENAME, "Somchai");
+    EXPECT_EQ(record.EMIDDLE, "Chai");
+    EXPECT_EQ(record.ELAST, "Jaidee");
+    EXPECT_EQ(record.EFULL, "Mr. Somchai Chai Jaidee");
+    EXPECT_EQ(record.BIRTH, "25300415");
+    EXPECT_EQ(record.SEX, 1);
+}
+
+TEST(DecodeNames, EmptyMiddleNameLeavesNoDoubleBlank) {
+    ThaiNationalID record;
+    DecodeNames(record, NamesAnswer("นางสาว#มาลี##ศรีสุข", "Miss#Malee##Srisuk", "25430000", "2"));
+    EXPECT_EQ(record.TMIDDLE, "");
+    EXPECT_EQ(record.TLAST, "ศรีสุข");
+    EXPECT_EQ(record.TFULL, "นางสาว มาลี ศรีสุข");
+    EXPECT_EQ(record.EFULL, "Miss Malee Srisuk");
+    EXPECT_EQ(record.BIRTH, "25430000");
+    EXPECT_EQ(record.SEX, 2);
+}
+
+// Fewer "#" than parts: the missing parts are empty, and the full name has no
+// blanks at its ends.
+TEST(DecodeNames, MissingPartsAreEmpty) {
+    ThaiNationalID record;
+    DecodeNames(record, NamesAnswer("นาย#สมชาย", "Mr."));
+    EXPECT_EQ(record.TNAME, "สมชาย");
+    EXPECT_EQ(record.TMIDDLE, "");
+    EXPECT_EQ(record.TLAST, "");
+    EXPECT_EQ(record.TFULL, "นาย สมชาย");
+    EXPECT_EQ(record.ENAME, "");
+    EXPECT_EQ(record.EFULL, "Mr.");
+}
+
+TEST(DecodeNames, NulBytesSurviveInsideAPartAndGoAtItsEnds) {
+    ThaiNationalID record;
+    std::string thai = "\0"s + ToCp874("นาย") + "\0#"s + ToCp874("สม") + "\0"s + ToCp874("ชาย");
+    thai.resize(100, '\0');
+    DecodeNames(record, thai + CardField("Mr.#A##B", 100) + "253004151");
+    EXPECT_EQ(record.TPRE, "นาย");
+    EXPECT_EQ(record.TNAME, "สม\0ชาย"s);
+}
+
+// The sex is read from a single byte; anything but a digit stores 0.
+TEST(DecodeNames, SexThatIsNotADigitIsStoredAsZero) {
+    ThaiNationalID record;
+    record.SEX = 1;
+    DecodeNames(record, NamesAnswer("a#b##c", "a#b##c", "25300415", "X"));
+    EXPECT_EQ(record.SEX, 0);
+}
+
+TEST(StoreField, AddressWithSoiLeavesTheSoiOutOfTheAddressLine) {
+    ThaiNationalID record;
+    StoreField(record, 4,
+               CardField("123/4#หมู่ที่ 5#ตรอกวัด#ซอยสุขใจ#ถนนมิตรภาพ#ตำบลหนองบัว#อำเภอเมือง#"
+                         "จังหวัดขอนแก่น",
+                         160));
+    EXPECT_EQ(record.ADDRNO, "123/4");
+    EXPECT_EQ(record.ADDRMU, "หมู่ที่ 5");
+    EXPECT_EQ(record.ADDRTR, "ตรอกวัด");
+    EXPECT_EQ(record.ADDRSOI, "ซอยสุขใจ");
+    EXPECT_EQ(record.ADDRRD, "ถนนมิตรภาพ");
+    EXPECT_EQ(record.ADDRTB, "ตำบลหนองบัว");
+    EXPECT_EQ(record.ADDRAP, "อำเภอเมือง");
+    EXPECT_EQ(record.ADDRCW, "จังหวัดขอนแก่น");
+    EXPECT_EQ(record.ADDRESS, "123/4 หมู่ที่ 5 ตรอกวัด ถนนมิตรภาพ ตำบลหนองบัว อำเภอเมือง จังหวัดขอนแก่น");
+}
+
+TEST(StoreField, AddressWithEmptyMooLaneAndRoadHasSingleBlanks) {
+    ThaiNationalID record;
+    StoreField(record, 4, CardField("99####แขวงสีลม#เขตบางรัก#กรุงเทพมหานคร", 160));
+    EXPECT_EQ(record.ADDRMU, "");
+    EXPECT_EQ(record.ADDRESS, "99 แขวงสีลม เขตบางรัก กรุงเทพมหานคร");
+}
+
+// Fewer "#" than parts: the rest of the address is empty.
+TEST(StoreField, AddressCutShortLeavesTheLaterPartsEmpty) {
+    ThaiNationalID record;
+    record.ADDRCW = "old";
+    StoreField(record, 4, CardField("7#หมู่ที่ 2", 160));
+    EXPECT_EQ(record.ADDRMU, "หมู่ที่ 2");
+    EXPECT_EQ(record.ADDRCW, "");
+    EXPECT_EQ(record.ADDRESS, "7 หมู่ที่ 2");
+}
+
+TEST(DecodeIssuer, DashesTheRequestNumberAndJoinsThePlaceOfIssue) {
+    ThaiNationalID record;
+    DecodeIssuer(record, IssuerAnswer("12345678901234567890", "อำเภอเมือง/ขอนแก่น"));
+    EXPECT_EQ(record.DOCREF, "1234-5-678901234567890");
+    EXPECT_EQ(record.ORGREF, "อำเภอเมือง ขอนแก่น");
+}
+
+TEST(DecodeIssuer, BlanksInsideThePartsStay) {
+    ThaiNationalID record;
+    DecodeIssuer(record, IssuerAnswer("12345678901234567890", " สำนักงาน เขต /  กรุงเทพ"));
+    EXPECT_EQ(record.ORGREF, "สำนักงาน เขต    กรุงเทพ");
+}
+
+// Without "/", the place of issue is its only part.
+TEST(DecodeIssuer, PlaceWithoutSlashIsTheWholeText) {
+    ThaiNationalID record;
+    DecodeIssuer(record, IssuerAnswer("12345678901234567890", "ท้องถิ่นเขตบางรัก"));
+    EXPECT_EQ(record.ORGREF, "ท้องถิ่นเขตบางรัก");
+}
+
+TEST(DecodeDates, TakesIssueExpiryAndReligion) {
+    ThaiNationalID record;
+    DecodeDates(record, "256001152569011401");
+    EXPECT_EQ(record.ISSUE, "25600115");
+    EXPECT_EQ(record.EXPIRY, "25690114");
+    EXPECT_EQ(record.RELIGION, "01");
+    // A short answer fills what its bytes reach.
+    DecodeDates(record, "2560011525");
+    EXPECT_EQ(record.ISSUE, "25600115");
+    EXPECT_EQ(record.EXPIRY, "25");
+    EXPECT_EQ(record.RELIGION, "");
+}
+
+TEST(StoreField, VersionAndCitizenNumber) {
+    const struct {
+        std::string answer;
+        std::uint8_t version;
+    } versions[] = {
+        {"0003", 3}, {"0300", 44}, {"00A3", 0}, {"", 0}, {"12", 12},
+    };
+    for (const auto& c : versions) {
+        ThaiNationalID record;
+        record.VER = 99;
+        StoreField(record, 0, c.answer);
+        EXPECT_EQ(record.VER, c.version) << c.answer;
+    }
+    ThaiNationalID record;
+    StoreField(record, 1, "1234567890123");
+    EXPECT_EQ(record.CID, "1234567890123");
+}
+
+TEST(StoreField, CardNumberGetsItsDashesEvenWhenShort) {
+    const struct {
+        std::string answer;
+        std::string number;
+    } cases[] = {
+        {"12345678901234", "1234-56-78901234"},
+        {"123456", "1234-56-"},
+        {"12345", "1234-5-"},
+        {"123", "123--"},
+        {"", "--"},
+    };
+    for (const auto& c : cases) {
+        ThaiNationalID record;
+        StoreField(record, 3, c.answer);
+        EXPECT_EQ(record.CARDNO, c.number) << c.answer;
+    }
+}
+
+TEST(StoreField, RefusedCommandsGiveEmptyFieldsAndBareDashes) {
+    ThaiNationalID record;
+    record.VER = 1;
+    record.SEX = 1;
+    record.CID = record.TPRE = record.TFULL = record.ADDRNO = record.ADDRESS = "x";
+    record.ORGREF = record.ISSUE = record.EXPIRY = record.RELIGION = record.BIRTH = "x";
+    for (int index = 0; index <= 6; ++index) {
+        StoreField(record, index, "");
+    }
+    ThaiNationalID expected;
+    expected.CARDNO = "--";
+    expected.DOCREF = "--";
+    EXPECT_EQ(record, expected);
+}
+
+TEST(StoreField, OtherIndicesChangeNothing) {
+    ThaiNationalID record;
+    record.CID = "1234567890123";
+    const ThaiNationalID before = record;
+    StoreField(record, -1, "0003");
+    StoreField(record, 7, "0003");
+    EXPECT_EQ(record, before);
+}
+
+TEST(StoreField, WritesTheSharedCardRecord) {
+    StoreField(1, "3100100123456");
+    EXPECT_EQ(CardData.CID, "3100100123456");
+    CardData = ThaiNationalID{};
+}
+
+// Digits and dates are ASCII on real cards; other bytes still give valid text.
+TEST(StoreField, StrayHighBytesInRawFieldsStayValidUtf8) {
+    ThaiNationalID record;
+    StoreField(record, 1, "\xA1\x81\xFF");
+    EXPECT_EQ(record.CID, "ก\u0081\u00FF");
+    StoreField(record, 3, "\xE0\xE0\xE0\xE0\xE0");
+    EXPECT_TRUE(IsValidUtf8(record.CARDNO));
+}
