@@ -56,7 +56,8 @@ std::string formatCID(std::string_view cid, int cidStyle) {
         return text;
     }
     for (std::size_t position : {13, 11, 6, 2}) {
-        text.insert(CharacterOffset(text, position - 1), separator);
+        const std::size_t at = CharacterOffset(text, position - 1);
+        text = text.substr(0, at) + std::string(separator) + text.substr(at);
     }
     return text;
 }

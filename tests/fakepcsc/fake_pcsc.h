@@ -1,13 +1,28 @@
 #pragma once
 
-// Control entry points of the stand-in PC/SC library, for tests.
+// Control entry points of the stand-in PC/SC library, for tests. The
+// library plays readers and cards on demand and logs the calls that matter
+// ("establish:N", "list:N", "release:N", "cancel:N", "status:NAME").
 extern "C" {
+void FakePcsc_Reset();
 // The bytes the next transmissions return (status word included), and the
 // result code they return.
 void FakePcsc_SetTransmitAnswer(const unsigned char* bytes, unsigned long length, long result);
 // The protocol a connection reports as active.
 void FakePcsc_SetActiveProtocol(unsigned long protocol);
-// How often the card-side entry point Transmit was called.
 int FakePcsc_TransmitCount();
-void FakePcsc_Reset();
+// The readers the service lists, one name a line.
+void FakePcsc_SetReaders(const char* names);
+// The event state (and ATR) a status query of one reader reports.
+void FakePcsc_SetReaderState(const char* name, unsigned long eventState, const unsigned char* atr,
+                             unsigned long atrLength);
+// 0: the plug-and-play pseudo-reader never reports a change to a query that
+// does not wait (pcsc-lite 1.9); 1: it reports the reader count in the upper
+// 16 bits of its state, as later versions do.
+void FakePcsc_SetPnpMode(int mode);
+// The next count listings (the sizing call) fail with the code.
+void FakePcsc_FailListings(long code, int count);
+// The call log, one entry a line; returns its length.
+unsigned long FakePcsc_Log(char* buffer, unsigned long size);
+void FakePcsc_ClearLog();
 }

@@ -42,3 +42,48 @@ void FakePcscControl::SetActiveProtocol(unsigned long protocol) {
 int FakePcscControl::TransmitCount() {
     return Entry<decltype(FakePcsc_TransmitCount)>("FakePcsc_TransmitCount")();
 }
+
+void FakePcscControl::SetReaders(const std::vector<std::string>& names) {
+    std::string lines;
+    for (const auto& name : names) {
+        lines += name + "\n";
+    }
+    Entry<decltype(FakePcsc_SetReaders)>("FakePcsc_SetReaders")(lines.c_str());
+}
+
+void FakePcscControl::SetReaderState(const std::string& name, unsigned long eventState,
+                                     const std::string& atrHex) {
+    const TBytes atr = HexToBytes(atrHex);
+    Entry<decltype(FakePcsc_SetReaderState)>("FakePcsc_SetReaderState")(name.c_str(), eventState,
+                                                                        atr.data(), atr.size());
+}
+
+void FakePcscControl::SetPnpMode(int mode) {
+    Entry<decltype(FakePcsc_SetPnpMode)>("FakePcsc_SetPnpMode")(mode);
+}
+
+void FakePcscControl::FailListings(long code, int count) {
+    Entry<decltype(FakePcsc_FailListings)>("FakePcsc_FailListings")(code, count);
+}
+
+std::vector<std::string> FakePcscControl::Log() {
+    auto* log = Entry<decltype(FakePcsc_Log)>("FakePcsc_Log");
+    std::string text(log(nullptr, 0) + 1, '\0');
+    log(text.data(), text.size());
+    text.resize(text.size() - 1);
+    std::vector<std::string> entries;
+    std::string entry;
+    for (char c : text) {
+        if (c == '\n') {
+            entries.push_back(entry);
+            entry.clear();
+        } else {
+            entry += c;
+        }
+    }
+    return entries;
+}
+
+void FakePcscControl::ClearLog() {
+    Entry<decltype(FakePcsc_ClearLog)>("FakePcsc_ClearLog")();
+}

@@ -3,6 +3,7 @@
 #include "fake_pcsc.h"
 
 #include <string>
+#include <vector>
 
 // Path of one of the stand-in PC/SC libraries built beside the tests:
 // "fake_pcsc_full", "fake_pcsc_no_reconnect", "fake_pcsc_no_status_change".
@@ -21,6 +22,13 @@ public:
     void SetTransmitAnswer(const std::string& hex, long result = 0);
     void SetActiveProtocol(unsigned long protocol);
     int TransmitCount();
+    void SetReaders(const std::vector<std::string>& names);
+    void SetReaderState(const std::string& name, unsigned long eventState,
+                        const std::string& atrHex = "");
+    void SetPnpMode(int mode);
+    void FailListings(long code, int count);
+    std::vector<std::string> Log();
+    void ClearLog();
 
 private:
     template <typename Function> Function* Entry(const char* name);

@@ -1,0 +1,126 @@
+#include "event.h"
+
+#include <utility>
+
+TPCSCEvent::TPCSCEvent(TPCSCEventKind kind, std::string readerName)
+    : Kind(kind), ReaderName(std::move(readerName)) {}
+
+TPCSCCardInsertEvent::TPCSCCardInsertEvent(std::string readerName, const TBytes& atr)
+    : TPCSCEvent(ekCardInsert, std::move(readerName)) {
+    AtrText = BytesToHex(atr);
+}
+
+TPCSCCardRemoveEvent::TPCSCCardRemoveEvent(std::string readerName)
+    : TPCSCEvent(ekCardRemove, std::move(readerName)) {}
+
+TPCSCCardErrorEvent::TPCSCCardErrorEvent(std::string readerName)
+    : TPCSCEvent(ekCardError, std::move(readerName)) {}
+
+TPCSCReaderFoundEvent::TPCSCReaderFoundEvent(std::string readerName)
+    : TPCSCEvent(ekReaderFound, std::move(readerName)) {}
+
+TPCSCReaderRemovedEvent::TPCSCReaderRemovedEvent(std::string readerName)
+    : TPCSCEvent(ekReaderRemoved, std::move(readerName)) {}
+
+void TPCSCEventList::Add(std::unique_ptr<TPCSCEvent> event) {
+    Items.push_back(std::move(event));
+    if (OnQueued) {
+        OnQueued();
+    }
+}
+
+void TPCSCEventList::AddCardInsert(const std::string& readerName, const TBytes& atr) {
+    Add(std::make_unique<TPCSCCardInsertEvent>(readerName, atr));
+}
+
+void TPCSCEventList::AddCardRemove(const std::string& readerName) {
+    Add(std::make_unique<TPCSCCardRemoveEvent>(readerName));
+}
+
+void TPCSCEventList::AddCardError(const std::string& readerName) {
+    Add(std::make_unique<TPCSCCardErrorEvent>(readerName));
+}
+
+void TPCSCEventList::AddReaderFound(const std::string& readerName) {
+    Add(std::make_unique<TPCSCReaderFoundEvent>(readerName));
+}
+
+void TPCSCEventList::AddReaderRemoved(const std::string& readerName) {
+    Add(std::make_unique<TPCSCReaderRemovedEvent>(readerName));
+}
+
+bool TPCSCEventList::HasPending(TPCSCEventKind kind, const std::string& readerName) const {
+    for (const auto& item : Items) {
+        if (item->Kind == kind && item->ReaderName == readerName) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TPCSCEventList::Deliver(const TPCSCEvent& event) {
+    const ReaderCallback* callback = nullptr;
+    switch (event.Kind) {
+    case ekCardInsert:
+        if (OnCardInsert) {
+            OnCardInsert(event.ReaderName, event.AtrText);
+        }
+        return;
+    case ekCardRemove:
+        callback = &OnCardRemove;
+        break;
+    case ekCardError:
+        callback = &OnCardError;
+        break;
+    case ekReaderFound:
+        callback = &OnReaderFound;
+        break;
+    case ekReaderRemoved:
+        callback = &OnReaderRemoved;
+        break;
+    case ekNone:
+        return;
+    }
+    if (callback != nullptr && *callback) {
+        (*callback)(event.ReaderName);
+    }
+}
+
+namespace {
+
+// Sets the flag for the lifetime of a handler, also when it throws.
+class BusyScope {
+public:
+    explicit BusyScope(bool& busy) : Busy(busy) { Busy = true; }
+    ~BusyScope() { Busy = false; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    bool& Busy;
+};
+
+} // namespace
+
+void TPCSCEventList::ProcessNext() {
+    if (Items.empty()) {
+        return;
+    }
+    // Taken off the queue first: a delivery nested inside the handler must
+    // see the queue without it.
+    const std::unique_ptr<TPCSCEvent> event = std::move(Items.front());
+    Items.pop_front();
+    if (event->Kind == ekNone || HasPending(event->Kind, event->ReaderName)) {
+        return;
+    }
+    // A card removal is delivered even in the middle of another handler.
+    if (event->Kind == ekCardRemove) {
+        Deliver(*event);
+        return;
+    }
+    if (Busy) {
+        return;
+    }
+    BusyScope busy(Busy);
+    Deliver(*event);
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "hex.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+enum TPCSCEventKind : std::uint8_t {
+    ekNone = 0,
+    ekCardInsert = 1,
+    ekCardRemove = 2,
+    ekCardError = 3,
+    ekReaderFound = 4,
+    ekReaderRemoved = 5,
+};
+
+// A reader or card event waiting to be delivered on the user-interface thread.
+class TPCSCEvent {
+public:
+    TPCSCEvent() = default;
+    virtual ~TPCSCEvent() = default;
+
+    TPCSCEventKind Kind = ekNone;
+    std::string ReaderName;
+    std::string AtrText;
+
+protected:
+    TPCSCEvent(TPCSCEventKind kind, std::string readerName);
+};
+
+class TPCSCCardInsertEvent : public TPCSCEvent {
+public:
+    TPCSCCardInsertEvent(std::string readerName, const TBytes& atr);
+};
+
+class TPCSCCardRemoveEvent : public TPCSCEvent {
+public:
+    explicit TPCSCCardRemoveEvent(std::string readerName);
+};
+
+class TPCSCCardErrorEvent : public TPCSCEvent {
+public:
+    explicit TPCSCCardErrorEvent(std::string readerName);
+};
+
+class TPCSCReaderFoundEvent : public TPCSCEvent {
+public:
+    explicit TPCSCReaderFoundEvent(std::string readerName);
+};
+
+class TPCSCReaderRemovedEvent : public TPCSCEvent {
+public:
+    explicit TPCSCReaderRemovedEvent(std::string readerName);
+};
+
+// The queue of reader and card events, delivered one at a time, oldest
+// first. An event is dropped when a newer one of its kind for the same reader
+// waits behind it, and, card removals apart, when it comes due while the
+// handler of an earlier event still runs (a nested message loop).
+class TPCSCEventList {
+public:
+    using ReaderCallback = std::function<void(const std::string& readerName)>;
+
+    TPCSCEventList() = default;
+    virtual ~TPCSCEventList() = default;
+    TPCSCEventList(const TPCSCEventList&) = delete;
+    TPCSCEventList& operator=(const TPCSCEventList&) = delete;
+
+    void AddCardInsert(const std::string& readerName, const TBytes& atr);
+    void AddCardRemove(const std::string& readerName);
+    void AddCardError(const std::string& readerName);
+    void AddReaderFound(const std::string& readerName);
+    void AddReaderRemoved(const std::string& readerName);
+
+    // Delivers or drops the oldest event.
+    void ProcessNext();
+    bool HasPending(TPCSCEventKind kind, const std::string& readerName) const;
+    bool IsEmpty() const { return Items.empty(); }
+    std::size_t Count() const { return Items.size(); }
+
+    std::deque<std::unique_ptr<TPCSCEvent>> Items;
+    std::function<void(const std::string& readerName, const std::string& atrText)> OnCardInsert;
+    ReaderCallback OnCardRemove;
+    ReaderCallback OnCardError;
+    ReaderCallback OnReaderFound;
+    ReaderCallback OnReaderRemoved;
+    bool Busy = false;
+    // Told of every event added, so that the owner can schedule delivery.
+    std::function<void()> OnQueued;
+
+private:
+    void Add(std::unique_ptr<TPCSCEvent> event);
+    void Deliver(const TPCSCEvent& event);
+};

@@ -1,0 +1,162 @@
+#include "reader_list_thread.h"
+
+#include <algorithm>
+#include <chrono>
+
+// A hand-over waiting for the user-interface thread. The queued work holds
+// it too, so a hand-over abandoned at shutdown is still there, marked, when
+// the queued work finally comes round: it then does nothing.
+// It carries its own lock, as the thread object may be gone by then.
+struct TReaderListThread::HandOver {
+    std::mutex Lock;
+    std::condition_variable Finished;
+    bool Done = false;
+    bool Abandoned = false;
+
+    void Abandon() {
+        {
+            std::lock_guard<std::mutex> guard(Lock);
+            Abandoned = true;
+        }
+        Finished.notify_all();
+    }
+};
+
+TReaderListThread::TReaderListThread(TPCSCRaw& raw, TUiThread& ui) : Raw(raw), Ui(ui) {
+    Raw.EstablishContext(scard::SCOPE_SYSTEM, nullptr, nullptr, &Context);
+}
+
+TReaderListThread::~TReaderListThread() {
+    Stop();
+}
+
+void TReaderListThread::Start() {
+    if (!Worker.joinable()) {
+        Worker = std::thread([this] { Execute(); });
+    }
+}
+
+void TReaderListThread::Stop() {
+    std::shared_ptr<HandOver> waiting;
+    {
+        std::lock_guard<std::mutex> guard(Lock);
+        Stopping = true;
+        waiting = Waiting;
+    }
+    Wake.notify_all();
+    if (waiting) {
+        waiting->Abandon();
+    }
+    if (Worker.joinable()) {
+        Worker.join();
+    }
+}
+
+bool TReaderListThread::StopRequested() {
+    std::lock_guard<std::mutex> guard(Lock);
+    return Stopping;
+}
+
+void TReaderListThread::SleepUnlessStopped() {
+    std::unique_lock<std::mutex> guard(Lock);
+    Wake.wait_for(guard, std::chrono::milliseconds(kPassIntervalMs), [this] { return Stopping; });
+}
+
+bool TReaderListThread::RunOnUiThread(const std::function<void()>& work) {
+    auto handOver = std::make_shared<HandOver>();
+    {
+        std::lock_guard<std::mutex> guard(Lock);
+        if (Stopping) {
+            return false;
+        }
+        Waiting = handOver;
+    }
+    Ui.Post([handOver, work] {
+        {
+            std::lock_guard<std::mutex> guard(handOver->Lock);
+            if (handOver->Abandoned) {
+                return;
+            }
+        }
+        work();
+        {
+            std::lock_guard<std::mutex> guard(handOver->Lock);
+            handOver->Done = true;
+        }
+        handOver->Finished.notify_all();
+    });
+    bool done = false;
+    {
+        std::unique_lock<std::mutex> guard(handOver->Lock);
+        handOver->Finished.wait(guard, [&] { return handOver->Done || handOver->Abandoned; });
+        done = handOver->Done;
+    }
+    std::lock_guard<std::mutex> guard(Lock);
+    Waiting.reset();
+    return done;
+}
+
+std::string TReaderListThread::ListReaderSet() {
+    DWORD length = 0;
+    if (Raw.ListReaders(Context, nullptr, nullptr, &length) != 0) {
+        return {};
+    }
+    std::string names(length, '\0');
+    if (Raw.ListReaders(Context, nullptr, names.data(), &length) != 0) {
+        return {};
+    }
+    names.resize(std::min<std::size_t>(length, names.size()));
+    return names;
+}
+
+// The plug-and-play pseudo-reader is asked first. pcsc-lite 1.9 never
+// reports a change to a query that does not wait, not even the first one
+// (current state 0), and each such query costs about a millisecond of CPU; a
+// service that answers the first query so is not asked again. The thread
+// also compares the reader names the service lists on its own context with
+// those of the last pass, so that a reader plugged in or pulled out is seen
+// within one pass on every version.
+TReaderListThread::TPass TReaderListThread::QueryReaderSet(bool firstPass) {
+    bool changed = firstPass;
+    if (PnpAnswers) {
+        PnpState.dwEventState = 0;
+        const scard::Result result =
+            Raw.GetStatusChange(Context, scard::PNP_TIMEOUT_MS, &PnpState, 1);
+        if (result == scard::E_CANCELLED) {
+            return TPass::Cancelled;
+        }
+        if (result == scard::S_SUCCESS) {
+            PnpState.dwCurrentState = PnpState.dwEventState;
+            changed = true;
+        } else if (firstPass && result == scard::E_TIMEOUT) {
+            PnpAnswers = false;
+        }
+    }
+    std::string readerSet = ListReaderSet();
+    if (readerSet != LastReaderSet) {
+        LastReaderSet = std::move(readerSet);
+        changed = true;
+    }
+    return changed ? TPass::Changed : TPass::Unchanged;
+}
+
+void TReaderListThread::Execute() {
+    PnpState = SCARD_READERSTATE{};
+    PnpState.szReader = scard::PNP_NOTIFICATION;
+    bool firstPass = true;
+    while (!StopRequested()) {
+        const TPass pass = QueryReaderSet(firstPass);
+        if (pass == TPass::Cancelled ||
+            (pass == TPass::Changed && !RunOnUiThread(OnReadersChanged))) {
+            break;
+        }
+        firstPass = false;
+        if (StopRequested() || !RunOnUiThread(OnPollReaders)) {
+            break;
+        }
+        SleepUnlessStopped();
+    }
+    if (Context != 0) {
+        Raw.ReleaseContext(Context);
+    }
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <functional>
+
+// The user-interface thread as the smart-card layer sees it: work can be
+// queued to it from any thread. The platform adapter runs queued work the
+// next time the thread processes its message queue, nested loops included.
+class TUiThread {
+public:
+    virtual ~TUiThread() = default;
+    virtual void Post(std::function<void()> work) = 0;
+};
