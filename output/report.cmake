@@ -1,0 +1,1 @@
+# The report engine, printing and the QR Code.
