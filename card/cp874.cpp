@@ -60,3 +60,20 @@ std::string Cp874ToUtf8(std::string_view raw) {
     }
     return text;
 }
+
+bool HasCp874Character(unsigned char byte) {
+    const bool unassigned = (byte >= 0x81 && byte <= 0x84) || (byte >= 0x86 && byte <= 0x90) ||
+                            (byte >= 0x98 && byte <= 0x9F) || (byte >= 0xDB && byte <= 0xDE) ||
+                            byte >= 0xFC;
+    return !unassigned;
+}
+
+std::string Cp874ToUtf8DroppingUnassigned(std::string_view raw) {
+    std::string assigned;
+    for (char c : raw) {
+        if (c != '\0' && HasCp874Character(static_cast<unsigned char>(c))) {
+            assigned += c;
+        }
+    }
+    return Cp874ToUtf8(assigned);
+}

@@ -1,0 +1,125 @@
+#include "card_session.h"
+
+#include "cp874.h"
+#include "errortext.h"
+#include "text_tools.h"
+
+#include <algorithm>
+#include <cstdio>
+
+std::string FailedLine(const std::string& what, scard::Result code) {
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08X", code);
+    return what + " failed with error code " + hex + " (" + ErrorText(code) + ")";
+}
+
+std::string StatusWordHex(std::uint16_t statusWord) {
+    char hex[5];
+    std::snprintf(hex, sizeof hex, "%04X", statusWord);
+    return hex;
+}
+
+TCardSession::TCardSession(TPCSC& pcsc, LogSink addLog) : Pcsc(pcsc), AddLog(std::move(addLog)) {}
+
+void TCardSession::SyncReaderList() {
+    const std::vector<std::string> known = Pcsc.ReaderNames();
+    const auto holds = [](const std::vector<std::string>& list, const std::string& name) {
+        return std::find(list.begin(), list.end(), name) != list.end();
+    };
+    for (auto item = ReaderList.size(); item-- > 0;) {
+        if (!holds(known, ReaderList[item])) {
+            ReaderList.erase(ReaderList.begin() + static_cast<long>(item));
+        }
+    }
+    for (const std::string& name : known) {
+        if (!holds(ReaderList, name)) {
+            ReaderList.push_back(name);
+        }
+    }
+}
+
+TPCSCReader* TCardSession::FirstReader() const {
+    return ReaderList.empty() ? nullptr : Pcsc.ReaderByName(ReaderList.front());
+}
+
+bool TCardSession::ConnectShared() {
+    TPCSCReader* reader = FirstReader();
+    if (reader == nullptr) {
+        return false;
+    }
+    const scard::Result result = reader->Connect(scard::SHARE_SHARED);
+    AddLog(result == scard::S_SUCCESS ? "Step 1 Card Connected."
+                                      : FailedLine("Card connect", result));
+    return true;
+}
+
+bool TCardSession::Disconnect() {
+    TPCSCReader* reader = FirstReader();
+    if (reader == nullptr) {
+        return false;
+    }
+    const scard::Result result = reader->Disconnect(scard::UNPOWER_CARD);
+    AddLog(result == scard::S_SUCCESS ? "Card Disconnected."
+                                      : FailedLine("Card Disconnect", result));
+    return true;
+}
+
+std::string TCardSession::SendApdu(const std::string& commandHex) {
+    TPCSCReader* reader = FirstReader();
+    if (reader == nullptr) {
+        return {};
+    }
+    TBytes response;
+    std::uint16_t statusWord = 0;
+    const scard::Result result = reader->Transmit(HexToBytes(commandHex), response, statusWord);
+    if (result != scard::S_SUCCESS) {
+        AddLog(FailedLine("Command Transmit", result));
+        return {};
+    }
+    if (!response.empty()) {
+        return BytesToHex(response);
+    }
+    const std::string status = StatusWordHex(statusWord);
+    return status.rfind("61", 0) == 0 ? status.substr(2) : std::string();
+}
+
+void TCardSession::Transmit(const std::string& commandText) {
+    TPCSCReader* reader = FirstReader();
+    if (reader == nullptr) {
+        return;
+    }
+    const TBytes command = HexToBytes(commandText);
+    AddLog("Sending APDU to card: " + BytesToHex(command));
+    TBytes response;
+    std::uint16_t statusWord = 0;
+    const scard::Result result = reader->Transmit(command, response, statusWord);
+    if (result != scard::S_SUCCESS) {
+        AddLog(FailedLine("SCardTransmit", result));
+        return;
+    }
+    AddLog("SCardTransmit succeeded.");
+    AddLog("Card response status word: " + StatusWordHex(statusWord) + " (" +
+           StatusWordText(statusWord) + ")");
+    if (!response.empty()) {
+        AddLog("Card response data: " +
+               Cp874ToUtf8DroppingUnassigned(std::string(response.begin(), response.end())));
+    }
+}
+
+TConnectionControls TCardSession::Controls(const std::string& commandText) const {
+    TConnectionControls controls;
+    const TPCSCReader* reader = FirstReader();
+    if (reader == nullptr) {
+        return controls;
+    }
+    const bool cardPresent =
+        reader->State == rsAvailable || reader->State == rsExclusive || reader->State == rsShared;
+    controls.ConnectShared = cardPresent && !reader->IsConnected();
+    if (reader->IsConnected()) {
+        controls.Disconnect = true;
+        controls.CommandBox = true;
+        controls.Transmit = TrimText(commandText).size() > 1;
+    }
+    controls.Start = controls.ConnectShared;
+    return controls;
+}

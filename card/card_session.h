@@ -1,0 +1,50 @@
+#pragma once
+
+#include "component.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Which connection controls of the main window are usable.
+struct TConnectionControls {
+    bool ConnectShared = false;
+    bool Start = false;
+    bool Disconnect = false;
+    bool CommandBox = false;
+    bool Transmit = false;
+};
+
+// The main window's side of the smart-card component: the one card connection
+// to the first listed reader, the exchanges of the reading sequence and of
+// the diagnostic console, and the lines they write to the log panel.
+class TCardSession {
+public:
+    using LogSink = std::function<void(const std::string& line)>;
+
+    TCardSession(TPCSC& pcsc, LogSink addLog);
+
+    // The reader names the connection operations use, in the component's
+    // order; the first one is the reader every exchange goes to.
+    std::vector<std::string> ReaderList;
+    void SyncReaderList();
+    TPCSCReader* FirstReader() const;
+
+    // Returns whether a first reader existed to act on.
+    bool ConnectShared();
+    bool Disconnect();
+    // Data as hex text; two hex digits for status 61xx without data; the
+    // empty text for everything else.
+    std::string SendApdu(const std::string& commandHex);
+    void Transmit(const std::string& commandText);
+    TConnectionControls Controls(const std::string& commandText) const;
+
+private:
+    TPCSC& Pcsc;
+    LogSink AddLog;
+};
+
+// "<what> failed with error code 80100004 (<sentence>)".
+std::string FailedLine(const std::string& what, scard::Result code);
+// Four upper-case hexadecimal digits.
+std::string StatusWordHex(std::uint16_t statusWord);

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "card_record.h"
+
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+
+// Sends a command given as hex text and gives back the answer text: data as
+// hex text, two hex digits for status 61xx, or the empty text.
+using TSendApdu = std::function<std::string(const std::string& commandHex)>;
+
+struct TCardType {
+    const char* SelectCommand;
+    const char* Name;
+};
+
+// Tried in this order; the index is the card type.
+inline constexpr std::array<TCardType, 3> kCardTypes{{
+    {"00A4040008A000000054480001", "บัตรประชาชนไทย"},
+    {"00A4040007A0000000031010", "บัตร VISA Card"},
+    {"00A4040007A0000000041010", "บัตร MASTER Card"},
+}};
+inline constexpr int kThaiIdCard = 0;
+inline constexpr int kUnknownCard = -1;
+
+// The seven read commands of the card's data, in reading order.
+inline constexpr std::array<const char*, 7> kReadCommands{
+    "80B00000020004", "80B0000402000D", "80B000110200D1", "80B0161902000E",
+    "80B015790200A0", "80B000E2020085", "80B00167020012",
+};
+inline constexpr const char* kGetResponse = "00C00000";
+
+// The commands the diagnostic console offers.
+inline constexpr std::array<const char*, 9> kConsoleCommands{
+    "00A4040008A000000054480001",
+    "80B00000020004",
+    "80B0000402000D",
+    "80B000110200D1",
+    "80B0161902000E",
+    "80B015790200A0",
+    "80B000F6020064",
+    "80B00167020012",
+    "00C00000",
+};
+
+// The type whose SELECT is answered with 61xx first, or kUnknownCard.
+int DetectCardType(const TSendApdu& send);
+
+// Sends the command and, when the answer says data is waiting (two hex
+// digits), fetches it with GET RESPONSE.
+std::string ExchangeWithResponse(const TSendApdu& send, const std::string& command);
+
+// Sends the seven read commands and stores every answer into the record.
+void ReadCardFields(const TSendApdu& send, ThaiNationalID& record);
+
+inline constexpr int kPhotoPieces = 21;
+// The read command of one of the 21 pieces of the photograph.
+std::string PhotoPieceCommand(int piece);
+// Reads the photograph piece by piece; progress is told the number of the
+// piece about to be read (1 to 21). A refused piece adds no bytes.
+std::string ReadPhotoBytes(const TSendApdu& send, const std::function<void(int)>& progress);

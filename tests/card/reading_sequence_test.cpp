@@ -1,0 +1,117 @@
+// The reading sequence against the virtual card's own answers, without a
+// reader in between, and against scripted answers.
+
+#include "card_applet.h"
+#include "card_profile.h"
+#include "card_session.h"
+#include "hex.h"
+#include "reading_sequence.h"
+#include "virtual_card.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+// Gives the answer texts a connected card session would give for the
+// virtual card, and counts the exchanges.
+struct AppletLink {
+    CardProfile Profile;
+    std::unique_ptr<CardApplet> Applet;
+    int Exchanges = 0;
+
+    AppletLink(const std::string& card, CardKind kind) {
+        std::string error;
+        EXPECT_TRUE(LoadCardProfile(VirtualCard::CardFile(card), Profile, error)) << error;
+        Applet = std::make_unique<CardApplet>(Profile, kind);
+    }
+
+    TSendApdu Send() {
+        return [this](const std::string& command) {
+            ++Exchanges;
+            const Bytes reply = Applet->Process(HexToBytes(command));
+            const TBytes data(reply.begin(), reply.end() - 2);
+            if (!data.empty()) {
+                return BytesToHex(data);
+            }
+            const std::string status = StatusWordHex(static_cast<std::uint16_t>(
+                (reply[reply.size() - 2] << 8) | reply[reply.size() - 1]));
+            return status.rfind("61", 0) == 0 ? status.substr(2) : std::string();
+        };
+    }
+};
+
+} // namespace
+
+TEST(ReadingSequence, ReadsEveryFieldOfTheCardWithGetResponseOrDirectly) {
+    for (CardKind kind : {CardKind::ThaiId, CardKind::ThaiIdDirect}) {
+        AppletLink link("somchai", kind);
+        const TSendApdu send = link.Send();
+        ASSERT_EQ(DetectCardType(send), kThaiIdCard);
+        ThaiNationalID record;
+        ReadCardFields(send, record);
+        EXPECT_EQ(record.VER, 3);
+        EXPECT_EQ(record.CID, "3409900123451");
+        EXPECT_EQ(record.TFULL, "นาย สมชาย ใจดี");
+        EXPECT_EQ(record.EFULL, "Mr. Somchai Jaidee");
+        EXPECT_EQ(record.BIRTH, "25300415");
+        EXPECT_EQ(record.SEX, 1);
+        EXPECT_EQ(record.CARDNO, "1502-01-23456789");
+        EXPECT_EQ(record.ADDRESS, "99 หมู่ที่ 5 ถนนมิตรภาพ ตำบลในเมือง อำเภอเมืองขอนแก่น จังหวัดขอนแก่น");
+        EXPECT_EQ(record.DOCREF, "4001-0-412000012345678");
+        EXPECT_EQ(record.ORGREF, "ท้องถิ่นอำเภอเมืองขอนแก่น ขอนแก่น");
+        EXPECT_EQ(record.ISSUE, "25650110");
+        EXPECT_EQ(record.EXPIRY, "25730414");
+        EXPECT_EQ(record.RELIGION, "01");
+        // One selection, then each of the seven reads with its GET RESPONSE.
+        EXPECT_EQ(link.Exchanges, kind == CardKind::ThaiId ? 15 : 8);
+    }
+}
+
+TEST(ReadingSequence, ReadsThePhotoInTwentyOnePieces) {
+    for (CardKind kind : {CardKind::ThaiId, CardKind::ThaiIdDirect}) {
+        AppletLink link("malee", kind);
+        const TSendApdu send = link.Send();
+        ASSERT_EQ(DetectCardType(send), kThaiIdCard);
+        link.Exchanges = 0;
+        std::vector<int> progress;
+        const std::string photo =
+            ReadPhotoBytes(send, [&](int piece) { progress.push_back(piece); });
+        EXPECT_EQ(photo, std::string(link.Profile.photo.begin(), link.Profile.photo.end()));
+        EXPECT_EQ(link.Exchanges, kind == CardKind::ThaiId ? 42 : 21);
+        ASSERT_EQ(progress.size(), 21u);
+        EXPECT_EQ(progress.front(), 1);
+        EXPECT_EQ(progress.back(), 21);
+    }
+}
+
+TEST(ReadingSequence, PhotoPieceCommandsCoverTheImageArea) {
+    EXPECT_EQ(PhotoPieceCommand(0), "80B0017B0200FA");
+    EXPECT_EQ(PhotoPieceCommand(1), "80B002750200FA");
+    EXPECT_EQ(PhotoPieceCommand(20), "80B01503020076");
+}
+
+TEST(ReadingSequence, TellsPaymentAndUnknownCardsApart) {
+    EXPECT_EQ(DetectCardType(AppletLink("john", CardKind::Visa).Send()), 1);
+    EXPECT_EQ(DetectCardType(AppletLink("john", CardKind::Mastercard).Send()), 2);
+    EXPECT_EQ(DetectCardType(AppletLink("john", CardKind::Refusing).Send()), kUnknownCard);
+    // 90 00 without data is no answer of the Thai application: it needs 61xx.
+    EXPECT_EQ(DetectCardType([](const std::string&) { return std::string(); }), kUnknownCard);
+}
+
+TEST(ReadingSequence, RefusedCommandsLeaveEmptyFieldsAndTheReadGoesOn) {
+    std::vector<std::string> sent;
+    ThaiNationalID record;
+    record.CID = "previous card";
+    ReadCardFields(
+        [&](const std::string& command) {
+            sent.push_back(command);
+            return std::string();
+        },
+        record);
+    EXPECT_EQ(sent.size(), 7u);
+    EXPECT_EQ(record.CID, "");
+    EXPECT_EQ(record.CARDNO, "--");
+    EXPECT_EQ(record.DOCREF, "--");
+}
