@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+// A file operation that did not work, in words for the user: what was being
+// done, the file's name and the system's reason.
+struct FileError {
+    std::string message;
+};
+
+// Nothing when the operation worked.
+using FileOutcome = std::optional<FileError>;
+
+// A value read from a file, with the error that made it fall back to its
+// defaults, if any.
+template <class T> struct Loaded {
+    T value;
+    FileOutcome error;
+};
+
+// "Cannot <action> <file>: <reason>", for example
+// "Cannot write the settings file /opt/koraven.INI: Permission denied".
+FileError describeFileError(std::string_view action, const std::filesystem::path& file,
+                            std::error_code reason);
+
+// The same with the reason in the calling thread's errno.
+FileError describeFileErrno(std::string_view action, const std::filesystem::path& file);

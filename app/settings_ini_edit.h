@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One key to store: section, key and the value as text.
+struct IniEntry {
+    std::string section;
+    std::string key;
+    std::string value;
+};
+
+// The INI text with the entries stored in it, in their order. Every other
+// line (keys, comments, blank lines, line ends) stays exactly as it was; a
+// byte-order mark is dropped. An existing key's line is replaced in place (each
+// line of it, if the key is there twice); a new key goes after the last key of
+// its section, a new section at the end. Line breaks inside a value become
+// blanks, so that a value can never add lines of its own to the file. New lines
+// end like the text's first line (CR LF or LF).
+std::string storeIniEntries(std::string_view text, const std::vector<IniEntry>& entries);

@@ -1,0 +1,20 @@
+#include "template_store.h"
+
+#include "settings_ini_file.h"
+#include "settings_keys.h"
+#include "template_items.h"
+
+Loaded<std::string> loadTemplate(const std::filesystem::path& settingsFile, int number) {
+    const Loaded<IniValues> ini = readIniFile(settingsFile);
+    return {ini.value.readText(kTemplateSection, templateKeyName(number)), ini.error};
+}
+
+FileOutcome saveTemplate(const std::filesystem::path& settingsFile, int number,
+                         const std::vector<std::string>& items) {
+    return writeIniFile(settingsFile, {IniEntry{std::string(kTemplateSection),
+                                                templateKeyName(number), joinTemplate(items)}});
+}
+
+bool isOKTemplate(const std::filesystem::path& settingsFile, int number) {
+    return !loadTemplate(settingsFile, number).value.empty();
+}

@@ -1,0 +1,119 @@
+#include "log_file.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "log_line.h"
+#include "log_paths.h"
+#include "settings_file_descriptor.h"
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+// Log type 1 follows the Fill Form template; every other value writes the
+// default layout, whose header then belongs at the top of a new file.
+constexpr int kTemplateLogStyle = 1;
+constexpr std::string_view kWriteAction = "write the log file";
+
+// Whether the last byte of the open file is a line end; true for an empty
+// file, which has no unfinished line.
+bool EndsWithLineEnd(int fd, off_t size) {
+    if (size == 0) {
+        return true;
+    }
+    char last = 0;
+    return ::pread(fd, &last, 1, size - 1) == 1 && (last == '\n' || last == '\r');
+}
+
+FileOutcome CreateLogFolder(const std::filesystem::path& logFolder,
+                            const std::filesystem::path& logFile) {
+    std::error_code error;
+    if (std::filesystem::is_directory(logFolder, error)) {
+        return std::nullopt;
+    }
+    std::filesystem::create_directory(logFolder, error);
+    if (error) {
+        return describeFileError(kWriteAction, logFile, error);
+    }
+    return std::nullopt;
+}
+
+FileOutcome AppendToExistingFile(int fd, const std::filesystem::path& logFile,
+                                 std::string_view logLine) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        return describeFileErrno(kWriteAction, logFile);
+    }
+    std::string bytes;
+    if (!EndsWithLineEnd(fd, status.st_size)) {
+        bytes += kLineEnd;
+    }
+    bytes += logLine;
+    bytes += kLineEnd;
+    if (!writeAll(fd, bytes) || ::fsync(fd) != 0) {
+        const FileError failure = describeFileErrno(kWriteAction, logFile);
+        // A part of the record must not stay behind as a broken last line;
+        // if even that fails, the next record starts on a line of its own.
+        [[maybe_unused]] const bool cutBack = ::ftruncate(fd, status.st_size) == 0;
+        return failure;
+    }
+    return std::nullopt;
+}
+
+FileOutcome WriteNewFile(int fd, const std::filesystem::path& logFile, std::string_view logLine,
+                         int logStyle) {
+    std::string bytes;
+    if (logStyle != kTemplateLogStyle) {
+        bytes += kLogHeader;
+        bytes += kLineEnd;
+    }
+    bytes += logLine;
+    bytes += kLineEnd;
+    if (!writeAll(fd, bytes) || ::fsync(fd) != 0) {
+        const FileError failure = describeFileErrno(kWriteAction, logFile);
+        std::error_code ignored;
+        std::filesystem::remove(logFile, ignored);
+        return failure;
+    }
+    return std::nullopt;
+}
+
+constexpr mode_t kNewFileMode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
+
+} // namespace
+
+FileOutcome writeLogFile(const std::filesystem::path& logFolder, std::string_view logLine,
+                         int logStyle) {
+    const std::filesystem::path logFile = logFileIn(logFolder);
+    if (logFolder.parent_path().empty()) {
+        return FileError{"Cannot write the log file " + logFile.string() +
+                         ": no data folder is set"};
+    }
+    if (auto failure = CreateLogFolder(logFolder, logFile)) {
+        return failure;
+    }
+    FileDescriptor created(
+        ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode));
+    FileOutcome outcome;
+    if (created.valid()) {
+        outcome = WriteNewFile(created.get(), logFile, logLine, logStyle);
+        if (!created.close() && !outcome) {
+            outcome = describeFileErrno(kWriteAction, logFile);
+        }
+        return outcome;
+    }
+    if (errno != EEXIST) {
+        return describeFileErrno(kWriteAction, logFile);
+    }
+    FileDescriptor existing(::open(logFile.c_str(), O_RDWR | O_APPEND | O_CLOEXEC));
+    if (!existing.valid()) {
+        return describeFileErrno(kWriteAction, logFile);
+    }
+    outcome = AppendToExistingFile(existing.get(), logFile, logLine);
+    if (!existing.close() && !outcome) {
+        outcome = describeFileErrno(kWriteAction, logFile);
+    }
+    return outcome;
+}

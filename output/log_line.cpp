@@ -1,0 +1,102 @@
+#include "log_line.h"
+
+#include <vector>
+
+#include "formatting.h"
+#include "log_paths.h"
+#include "template_items.h"
+
+namespace {
+
+constexpr bool kThaiCalendar = true;
+
+std::string Quoted(std::string_view value) {
+    return "\"" + std::string(value) + "\"";
+}
+
+// An age that could not be computed stays empty, as in the template layout.
+std::string AgeColumn(const std::string& age) {
+    return age.empty() ? age : age + " ปี";
+}
+
+std::string ThaiDate(const std::string& cardDate, const OutputStyles& styles) {
+    return formatDate(cardDate, styles.dateStyle, kThaiCalendar);
+}
+
+std::vector<std::string> DefaultColumns(const ThaiNationalID& card, const OutputStyles& styles) {
+    return {
+        ThaiDate(card.DATESTAMP, styles),
+        card.TIMESTAMP,
+        Quoted(formatCID(card.CID, styles.cidStyle)),
+        card.TPRE,
+        card.TNAME,
+        card.TMIDDLE + card.TLAST,
+        card.EPRE,
+        card.ENAME,
+        card.EMIDDLE + card.ELAST,
+        ThaiDate(card.BIRTH, styles),
+        sexText(card.SEX, styles.sexForm),
+        religionText(card.RELIGION),
+        AgeColumn(card.AGECARD),
+        AgeColumn(card.AGENOW),
+        card.ADDRNO,
+        card.ADDRMU,
+        card.ADDRTR,
+        card.ADDRSOI,
+        card.ADDRRD,
+        card.ADDRTB,
+        card.ADDRAP,
+        card.ADDRCW,
+        ThaiDate(card.ISSUE, styles),
+        ThaiDate(card.EXPIRY, styles),
+        Quoted(card.CARDNO),
+        card.ORGREF,
+        Quoted(card.DOCREF),
+        card.CUSTOM1,
+        card.CUSTOM2,
+        card.CUSTOM3,
+        card.CUSTOM4,
+    };
+}
+
+std::string TemplateItemText(const std::string& item, const ThaiNationalID& card,
+                             const LogLineSettings& settings) {
+    if (item == "PHOTO") {
+        return photoFileText(settings.dataFolder, card.CID);
+    }
+    return fieldText(card, item, settings.styles);
+}
+
+} // namespace
+
+std::string buildLogLine(const ThaiNationalID& card, const LogLineSettings& settings,
+                         bool photoReading) {
+    std::vector<std::string> columns = DefaultColumns(card, settings.styles);
+    if (photoReading) {
+        columns.push_back(photoFileText(settings.dataFolder, card.CID));
+    }
+    std::string line;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (i > 0) {
+            line += settings.separator;
+        }
+        line += columns[i];
+    }
+    return line;
+}
+
+std::string buildTemplateLogLine(std::string_view templateText, const ThaiNationalID& card,
+                                 const LogLineSettings& settings,
+                                 const std::function<void()>& clearClipboard) {
+    if (clearClipboard) {
+        clearClipboard();
+    }
+    std::string line;
+    for (const std::string& item : splitTemplate(templateText)) {
+        if (recogniseTemplateItem(item) == TemplateItemKind::FieldKey) {
+            line += TemplateItemText(item, card, settings);
+            line += settings.separator;
+        }
+    }
+    return line;
+}

@@ -1,0 +1,37 @@
+#include "log_paths.h"
+
+#include <algorithm>
+
+#include "text_tools.h"
+
+namespace {
+
+constexpr std::string_view kLogFolderName = "KORAVEN";
+
+} // namespace
+
+std::filesystem::path logFolderFor(std::string_view dataFolder) {
+    return std::filesystem::path(TrimText(dataFolder)) / kLogFolderName;
+}
+
+std::filesystem::path logFileIn(const std::filesystem::path& logFolder) {
+    return logFolder / "Data.txt";
+}
+
+bool isSafeCitizenNumber(std::string_view cid) {
+    return cid.size() == 13 &&
+           std::all_of(cid.begin(), cid.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::optional<std::filesystem::path> photoFileFor(std::string_view dataFolder,
+                                                  std::string_view cid) {
+    if (!isSafeCitizenNumber(cid)) {
+        return std::nullopt;
+    }
+    return std::filesystem::path(dataFolder) / kLogFolderName / (std::string(cid) + ".jpg");
+}
+
+std::string photoFileText(std::string_view dataFolder, std::string_view cid) {
+    const auto file = photoFileFor(dataFolder, cid);
+    return file ? file->string() : std::string();
+}

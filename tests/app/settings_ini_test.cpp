@@ -1,0 +1,118 @@
+#include "settings_ini_edit.h"
+#include "settings_ini_values.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(IniReadingRules, BooleanIsTrueWhenTheFirstCharacterIsOne) {
+    const struct {
+        std::optional<std::string> stored;
+        bool fallback;
+        bool expected;
+    } cases[] = {
+        {std::nullopt, true, true}, {"", true, true},     {"1", false, true},
+        {"1abc", false, true},      {"yes", true, false}, {"0", true, false},
+        {"true", true, false},      {" 1", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(iniBool(c.stored, c.fallback), c.expected) << c.stored.value_or("(missing)");
+    }
+}
+
+TEST(IniReadingRules, IntegerFallsBackUnlessAWholeDecimalNumber) {
+    const struct {
+        std::optional<std::string> stored;
+        int expected;
+    } cases[] = {
+        {std::nullopt, 7},  {"", 7},
+        {"5", 5},           {"-1", -1},
+        {"+3", 3},          {"abc", 7},
+        {"5x", 7},          {"1.5", 7},
+        {"99999999999", 7}, {"+-1", 7},
+        {"+", 7},           {"-", 7},
+        {"0x10", 7},        {"2147483647", 2147483647},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(iniInt(c.stored, 7), c.expected) << c.stored.value_or("(missing)");
+    }
+}
+
+TEST(IniValuesParse, ReadsAnotherEditorsFileWithBomCrLfAndComments) {
+    const IniValues ini = IniValues::parse("\xEF\xBB\xBF; made elsewhere\r\n\r\n"
+                                           "[main]\r\n"
+                                           "# about the run mode\r\n"
+                                           "autorun = 5 \r\n"
+                                           "[CONFIG]\r\n"
+                                           "CUST1TXT=แผนกบัญชี\r\n"
+                                           "REMARK=\"quoted\"\r\n"
+                                           "PATH=/first\r\n"
+                                           "PATH=/second\r\n"
+                                           "[TEMPLATE]\r\n"
+                                           "TEMPLATE1=CID;[TAB];TNAME;\r\n");
+    EXPECT_EQ(ini.find("MAIN", "AUTORUN"), "5");
+    EXPECT_EQ(ini.find("Config", "cust1txt"), "แผนกบัญชี");
+    EXPECT_EQ(ini.find("CONFIG", "REMARK"), "\"quoted\"");
+    EXPECT_EQ(ini.find("CONFIG", "PATH"), "/second");
+    EXPECT_EQ(ini.find("TEMPLATE", "TEMPLATE1"), "CID;[TAB];TNAME;");
+    EXPECT_EQ(ini.find("MAIN", "PICTURE"), std::nullopt);
+    EXPECT_EQ(ini.find("OTHER", "AUTORUN"), std::nullopt);
+}
+
+TEST(IniEdit, ReplacesOnlyTheLinesOfTheKeysStored) {
+    const std::string before = "; settings of the counter PC\n"
+                               "\n"
+                               "[MAIN]\n"
+                               "; 1 = automatic\n"
+                               "autorun = 5\n"
+                               "OTHER=kept\n"
+                               "\n"
+                               "[CONFIG]\n"
+                               "PATH=/data\n"
+                               "; last words\n";
+    const std::string after = storeIniEntries(
+        before, {{"MAIN", "AUTORUN", "1"}, {"CONFIG", "REMARK", "ใหม่"}, {"NEW", "KEY", "v"}});
+    EXPECT_EQ(after, "; settings of the counter PC\n"
+                     "\n"
+                     "[MAIN]\n"
+                     "; 1 = automatic\n"
+                     "AUTORUN=1\n"
+                     "OTHER=kept\n"
+                     "\n"
+                     "[CONFIG]\n"
+                     "PATH=/data\n"
+                     "REMARK=ใหม่\n"
+                     "; last words\n"
+                     "\n"
+                     "[NEW]\n"
+                     "KEY=v\n");
+}
+
+TEST(IniEdit, StartsAnEmptyFileWithSectionsInTheOrderOfTheEntries) {
+    EXPECT_EQ(
+        storeIniEntries(
+            "", {{"MAIN", "AUTORUN", "0"}, {"MAIN", "AUTOSAVE", "1"}, {"CONFIG", "YEARSOLD", "0"}}),
+        "[MAIN]\nAUTORUN=0\nAUTOSAVE=1\n\n[CONFIG]\nYEARSOLD=0\n");
+}
+
+TEST(IniEdit, KeepsCrLfDropsTheBomAndFinishesAnOpenLastLine) {
+    EXPECT_EQ(storeIniEntries("\xEF\xBB\xBF[MAIN]\r\nAUTORUN=0", {{"MAIN", "PICTURE", "1"}}),
+              "[MAIN]\r\nAUTORUN=0\r\nPICTURE=1\r\n");
+}
+
+TEST(IniEdit, ALineBreakInAValueCannotAddKeys) {
+    const std::string text =
+        storeIniEntries("", {{"CONFIG", "CUST1TXT", "a\r\n[TEMPLATE]\nTEMPLATE1=CID;"}});
+    const IniValues ini = IniValues::parse(text);
+    EXPECT_EQ(ini.find("CONFIG", "CUST1TXT"), "a  [TEMPLATE] TEMPLATE1=CID;");
+    EXPECT_EQ(ini.find("TEMPLATE", "TEMPLATE1"), std::nullopt);
+}
+
+TEST(IniEdit, AKeyWrittenTwiceReadsAsTheNewValue) {
+    const std::string text = storeIniEntries("[CONFIG]\nPATH=/a\n[MAIN]\n[config]\nPATH=/b\n",
+                                             {{"CONFIG", "PATH", "/c"}});
+    EXPECT_EQ(text, "[CONFIG]\nPATH=/c\n[MAIN]\n[config]\nPATH=/c\n");
+    EXPECT_EQ(IniValues::parse(text).find("CONFIG", "PATH"), "/c");
+}
+
+} // namespace

@@ -1,0 +1,63 @@
+#include "settings_path.h"
+
+#include <gtest/gtest.h>
+
+#include "temp_folder.h"
+
+namespace {
+
+using std::filesystem::path;
+
+SettingsEnvironment Environment(bool programFolderWritable, std::optional<path> xdg,
+                                std::optional<path> home) {
+    return SettingsEnvironment{
+        std::move(xdg), std::move(home),
+        [programFolderWritable](const path&) { return programFolderWritable; }};
+}
+
+TEST(SettingsFilePath, FollowsOverrideThenProgramFolderThenPerUserFolder) {
+    const path program = "/opt/koraven/bin/koraven";
+    const struct {
+        const char* what;
+        std::optional<path> iniOverride;
+        SettingsEnvironment environment;
+        path expected;
+    } cases[] = {
+        {"--ini names the file", path("/tmp/test.INI"), Environment(false, "/x", "/home/u"),
+         "/tmp/test.INI"},
+        {"beside a writable program", std::nullopt, Environment(true, "/x", "/home/u"),
+         "/opt/koraven/bin/koraven.INI"},
+        {"XDG_CONFIG_HOME", std::nullopt, Environment(false, "/home/u/.cfg", "/home/u"),
+         "/home/u/.cfg/koraven/koraven.INI"},
+        {"relative XDG_CONFIG_HOME is ignored", std::nullopt, Environment(false, "cfg", "/home/u"),
+         "/home/u/.config/koraven/koraven.INI"},
+        {"HOME alone", std::nullopt, Environment(false, std::nullopt, "/home/u"),
+         "/home/u/.config/koraven/koraven.INI"},
+        {"nowhere else", std::nullopt, Environment(false, std::nullopt, std::nullopt),
+         "/opt/koraven/bin/koraven.INI"},
+        {"empty --ini is no choice", path(), Environment(true, std::nullopt, std::nullopt),
+         "/opt/koraven/bin/koraven.INI"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(settingsFilePath(program, c.iniOverride, c.environment), c.expected) << c.what;
+    }
+}
+
+TEST(SettingsFilePath, TheExtensionIsReplacedByUpperCaseIni) {
+    const auto writable = Environment(true, std::nullopt, std::nullopt);
+    EXPECT_EQ(settingsFilePath("/apps/reader.exe", std::nullopt, writable), "/apps/reader.INI");
+    EXPECT_EQ(settingsFilePath("/apps/koraven", std::nullopt, writable), "/apps/koraven.INI");
+}
+
+TEST(SettingsFilePath, TheProcessCheckTellsAWritableFolderFromOneThatIsNot) {
+    TempFolder folder;
+    WriteBytes(folder.path() / "file", "x");
+    SettingsEnvironment environment = SettingsEnvironment::fromProcess();
+    environment.xdgConfigHome = folder.path() / "cfg";
+    EXPECT_EQ(settingsFilePath(folder.path() / "koraven", std::nullopt, environment),
+              folder.path() / "koraven.INI");
+    EXPECT_EQ(settingsFilePath(folder.path() / "file" / "koraven", std::nullopt, environment),
+              folder.path() / "cfg" / "koraven" / "koraven.INI");
+}
+
+} // namespace

@@ -1,0 +1,154 @@
+#include "log_file.h"
+#include "log_line.h"
+#include "log_paths.h"
+
+#include <gtest/gtest.h>
+
+#include "temp_folder.h"
+
+namespace {
+
+const std::string kHeader = std::string(kLogHeader);
+
+class LogFile : public ::testing::Test {
+protected:
+    TempFolder data;
+    std::filesystem::path logFolder = logFolderFor(data.path().string());
+    std::filesystem::path logFile = logFileIn(logFolder);
+};
+
+TEST_F(LogFile, ANewFileUnderLogType0StartsWithTheHeader) {
+    ASSERT_FALSE(writeLogFile(logFolder, "a,b", 0));
+    ASSERT_FALSE(writeLogFile(logFolder, "c,d", 0));
+    EXPECT_EQ(ReadBytes(logFile), kHeader + "\r\na,b\r\nc,d\r\n");
+}
+
+TEST_F(LogFile, ADefaultLayoutUnderAnOutOfRangeLogTypeAlsoGetsTheHeader) {
+    for (int logStyle : {-1, 2}) {
+        std::filesystem::remove(logFile);
+        ASSERT_FALSE(writeLogFile(logFolder, "a,b", logStyle));
+        EXPECT_EQ(ReadBytes(logFile), kHeader + "\r\na,b\r\n") << logStyle;
+    }
+}
+
+TEST_F(LogFile, LogType1NeverWritesTheHeader) {
+    ASSERT_FALSE(writeLogFile(logFolder, "a;b;", 1));
+    ASSERT_FALSE(writeLogFile(logFolder, "", 1));
+    EXPECT_EQ(ReadBytes(logFile), "a;b;\r\n\r\n");
+}
+
+TEST_F(LogFile, AnExistingFileGetsNoHeaderEvenUnderLogType0) {
+    ASSERT_FALSE(writeLogFile(logFolder, "written under type 1;", 1));
+    ASSERT_FALSE(writeLogFile(logFolder, "x", 0));
+    EXPECT_EQ(ReadBytes(logFile), "written under type 1;\r\nx\r\n");
+}
+
+TEST_F(LogFile, SemicolonRecordsFollowACommaHeader) {
+    ThaiNationalID card;
+    card.CID = "1234567890123";
+    LogLineSettings settings;
+    settings.separator = ";";
+    settings.dataFolder = data.path().string();
+    ASSERT_FALSE(writeLogFile(logFolder, buildLogLine(card, settings, false), 0));
+    const std::string text = ReadBytes(logFile);
+    const std::string record = text.substr(kHeader.size() + 2);
+    EXPECT_EQ(std::count(kHeader.begin(), kHeader.end(), ','), 31);
+    EXPECT_EQ(std::count(record.begin(), record.end(), ';'), 30);
+    EXPECT_EQ(std::count(record.begin(), record.end(), ','), 0);
+}
+
+// What reading every line of the file and saving them all again with the
+// record gives: any line end ends a line, and every line is saved with CR LF.
+std::string LoadAndSave(const std::string& before, const std::string& record) {
+    std::string after;
+    std::string line;
+    bool open = false;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        const char c = before[i];
+        if (c == '\r' || c == '\n') {
+            after += line + "\r\n";
+            line.clear();
+            open = false;
+            if (c == '\r' && i + 1 < before.size() && before[i + 1] == '\n') {
+                ++i;
+            }
+        } else {
+            line += c;
+            open = true;
+        }
+    }
+    if (open) {
+        after += line + "\r\n";
+    }
+    return after + record + "\r\n";
+}
+
+TEST_F(LogFile, AppendingGivesTheBytesOfLoadingAndSavingTheWholeFile) {
+    std::filesystem::create_directory(logFolder);
+    for (const std::string& before :
+         {std::string(), std::string("\r\n"), std::string("a\r\n"), std::string("a\r\nb"),
+          std::string("a"), kHeader + "\r\n1\r\n2\r\n"}) {
+        WriteBytes(logFile, before);
+        ASSERT_FALSE(writeLogFile(logFolder, "ใหม่,\"9\"", 0));
+        EXPECT_EQ(ReadBytes(logFile), LoadAndSave(before, "ใหม่,\"9\"")) << before;
+    }
+}
+
+TEST_F(LogFile, LinesOfAnotherEditorAreLeftAsTheyAre) {
+    std::filesystem::create_directory(logFolder);
+    WriteBytes(logFile, "\xEF\xBB\xBF"
+                        "a\nb\n");
+    ASSERT_FALSE(writeLogFile(logFolder, "c", 0));
+    EXPECT_EQ(ReadBytes(logFile), "\xEF\xBB\xBF"
+                                  "a\nb\nc\r\n");
+}
+
+TEST_F(LogFile, OnlyTheLogFolderIsCreated) {
+    const std::filesystem::path missingData = data.path() / "missing";
+    const std::filesystem::path folder = logFolderFor(missingData.string());
+    const FileOutcome failure = writeLogFile(folder, "x", 0);
+    ASSERT_TRUE(failure);
+    EXPECT_NE(failure->message.find("Cannot write the log file " + logFileIn(folder).string()),
+              std::string::npos);
+    EXPECT_NE(
+        failure->message.find(std::make_error_code(std::errc::no_such_file_or_directory).message()),
+        std::string::npos)
+        << failure->message;
+    EXPECT_FALSE(std::filesystem::exists(missingData));
+}
+
+TEST_F(LogFile, AFullDiskIsReportedWithTheFileNameAndReason) {
+    std::filesystem::create_directory(logFolder);
+    std::filesystem::create_symlink("/dev/full", logFile);
+    const FileOutcome failure = writeLogFile(logFolder, "x", 0);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->message, "Cannot write the log file " + logFile.string() + ": " +
+                                    std::make_error_code(std::errc::no_space_on_device).message());
+}
+
+TEST_F(LogFile, ALogFileThatIsAFolderIsReported) {
+    std::filesystem::create_directories(logFile);
+    const FileOutcome failure = writeLogFile(logFolder, "x", 0);
+    ASSERT_TRUE(failure);
+    EXPECT_NE(failure->message.find(logFile.string()), std::string::npos);
+}
+
+TEST(LogFileWithoutDataFolder, ABlankDataFolderWritesNothing) {
+    const FileOutcome failure = writeLogFile(logFolderFor("   "), "x", 0);
+    ASSERT_TRUE(failure);
+    EXPECT_NE(failure->message.find("no data folder"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists("KORAVEN/Data.txt"));
+}
+
+TEST_F(LogFile, ADataFolderWithTrailingBlanksLogsToTheTrimmedFolder) {
+    const std::string typed = data.path().string() + "  ";
+    ThaiNationalID card;
+    card.CID = "1234567890123";
+    LogLineSettings settings;
+    settings.dataFolder = typed;
+    ASSERT_FALSE(writeLogFile(logFolderFor(typed), buildLogLine(card, settings, true), 0));
+    const std::string text = ReadBytes(logFile);
+    EXPECT_TRUE(text.ends_with("," + typed + "/KORAVEN/1234567890123.jpg\r\n")) << text;
+}
+
+} // namespace

@@ -1,0 +1,137 @@
+#include "log_line.h"
+#include "log_paths.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+ThaiNationalID SampleCard() {
+    ThaiNationalID card;
+    card.VER = 3;
+    card.CID = "1234567890123";
+    card.TFULL = "นาย สมชาย ใจดี";
+    card.TPRE = "นาย";
+    card.TNAME = "สมชาย";
+    card.TLAST = "ใจดี";
+    card.EFULL = "Mr. Somchai Jaidee";
+    card.EPRE = "Mr.";
+    card.ENAME = "Somchai";
+    card.ELAST = "Jaidee";
+    card.BIRTH = "25300415";
+    card.SEX = 1;
+    card.AGECARD = "29.9";
+    card.AGENOW = "37.10";
+    card.CARDNO = "1234-56-78901234";
+    card.ADDRNO = "5";
+    card.ADDRMU = "หมู่ที่ 5";
+    card.ADDRRD = "ถนนมิตรภาพ";
+    card.ADDRTB = "ตำบลหนองบัว";
+    card.ADDRAP = "อำเภอเมือง";
+    card.ADDRCW = "จังหวัดขอนแก่น";
+    card.DOCREF = "1234-5-678901234567890";
+    card.ORGREF = "อำเภอเมือง ขอนแก่น";
+    card.ISSUE = "25600115";
+    card.EXPIRY = "99999999";
+    card.RELIGION = "01";
+    card.DATESTAMP = "25670303";
+    card.TIMESTAMP = "09:05";
+    card.CUSTOM1 = "c1";
+    card.CUSTOM3 = "ค3";
+    return card;
+}
+
+LogLineSettings Settings(std::string separator) {
+    LogLineSettings settings;
+    settings.styles = OutputStyles{
+        .cidStyle = 2, .dateStyle = 5, .thaiCalendar = false, .sexForm = 4, .dataType = 1};
+    settings.separator = std::move(separator);
+    settings.dataFolder = "/srv/data";
+    return settings;
+}
+
+const std::string kRecord31 =
+    "3 มีนาคม 2567,09:05,\"1-2345-67890-12-3\",นาย,สมชาย,ใจดี,Mr.,Somchai,Jaidee,"
+    "15 เมษายน 2530,ชาย,พุทธ,29.9 ปี,37.10 ปี,5,หมู่ที่ 5,,,ถนนมิตรภาพ,ตำบลหนองบัว,"
+    "อำเภอเมือง,จังหวัดขอนแก่น,15 มกราคม 2560,ตลอดชีพ,\"1234-56-78901234\","
+    "อำเภอเมือง ขอนแก่น,\"1234-5-678901234567890\",c1,,ค3,";
+
+std::size_t Columns(const std::string& line, char separator) {
+    return static_cast<std::size_t>(std::count(line.begin(), line.end(), separator)) + 1;
+}
+
+TEST(BuildLogLine, WritesThe31ColumnsInTheThaiCalendarWithThreeQuotedNumbers) {
+    const std::string line = buildLogLine(SampleCard(), Settings(","), false);
+    EXPECT_EQ(line, kRecord31);
+    EXPECT_EQ(Columns(line, ','), 31u);
+}
+
+TEST(BuildLogLine, PhotoReadingAddsTheFileNameAs32ndColumn) {
+    EXPECT_EQ(buildLogLine(SampleCard(), Settings(","), true),
+              kRecord31 + ",/srv/data/KORAVEN/1234567890123.jpg");
+}
+
+TEST(BuildLogLine, UsesTheChosenSeparator) {
+    for (const char* separator : {";", "\t"}) {
+        const std::string line = buildLogLine(SampleCard(), Settings(separator), true);
+        EXPECT_EQ(Columns(line, separator[0]), 32u) << separator;
+        EXPECT_TRUE(line.starts_with(std::string("3 มีนาคม 2567") + separator + "09:05"));
+    }
+}
+
+TEST(BuildLogLine, MiddleNamesRunIntoTheSurnameColumns) {
+    ThaiNationalID card = SampleCard();
+    card.TMIDDLE = "กลาง";
+    card.EMIDDLE = "Middle";
+    const std::string line = buildLogLine(card, Settings(";"), false);
+    EXPECT_NE(line.find(";สมชาย;กลางใจดี;Mr.;Somchai;MiddleJaidee;"), std::string::npos);
+}
+
+TEST(BuildLogLine, ACitizenNumberThatIsNot13DigitsNamesNoPhotoFile) {
+    for (const char* cid :
+         {"../../etc/x", "123456789012", "12345678901234", "123456789012a", "๑๒๓๔๕๖๗๘๙๐๑๒๓", ""}) {
+        ThaiNationalID card = SampleCard();
+        card.CID = cid;
+        const std::string line = buildLogLine(card, Settings(","), true);
+        EXPECT_TRUE(line.ends_with(",")) << cid;
+        EXPECT_EQ(Columns(line, ','), 32u) << cid;
+        EXPECT_FALSE(photoFileFor("/srv/data", cid)) << cid;
+    }
+}
+
+TEST(LogPaths, TheLogFolderIsTrimmedThePhotoNameIsNot) {
+    EXPECT_EQ(logFolderFor("  /srv/data  "), std::filesystem::path("/srv/data/KORAVEN"));
+    EXPECT_EQ(logFileIn(logFolderFor("/srv/data")),
+              std::filesystem::path("/srv/data/KORAVEN/Data.txt"));
+    EXPECT_EQ(photoFileText("/srv/data  ", "1234567890123"),
+              "/srv/data  /KORAVEN/1234567890123.jpg");
+}
+
+TEST(BuildTemplateLogLine, EachFieldKeyGivesItsTextAndOneSeparator) {
+    int clears = 0;
+    const std::string line =
+        buildTemplateLogLine("cid;[TAB];TNAME;;NAME;[CRLF];sex;photo;birth", SampleCard(),
+                             Settings("|"), [&clears] { ++clears; });
+    EXPECT_EQ(line, "1-2345-67890-12-3|สมชาย|ชาย|/srv/data/KORAVEN/1234567890123.jpg|"
+                    "15 April 1987|");
+    EXPECT_EQ(clears, 1);
+}
+
+TEST(BuildTemplateLogLine, TokensOnlyOrNothingGiveTheEmptyRecord) {
+    for (const char* text : {"", "[TAB];[CRLF];[UP];[DOWN];[LEFT];[RIGHT];", ";;", "[ENTER];"}) {
+        int clears = 0;
+        EXPECT_EQ(buildTemplateLogLine(text, SampleCard(), Settings(","), [&clears] { ++clears; }),
+                  "")
+            << text;
+        EXPECT_EQ(clears, 1) << "the clipboard is emptied whatever the template";
+    }
+    EXPECT_EQ(buildTemplateLogLine("CID;", SampleCard(), Settings(","), nullptr),
+              "1-2345-67890-12-3,");
+}
+
+TEST(BuildTemplateLogLine, PhotoIsEmptyForACitizenNumberThatIsNot13Digits) {
+    ThaiNationalID card = SampleCard();
+    card.CID = "../x";
+    EXPECT_EQ(buildTemplateLogLine("PHOTO;TNAME;", card, Settings(","), nullptr), ",สมชาย,");
+}
+
+} // namespace
