@@ -1,0 +1,44 @@
+#pragma once
+
+#include "report_symbol.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+// Shows its text as a QR Code symbol encoded by zint from the UTF-8 bytes,
+// black modules on white, each module a whole number of pixels, centred.
+//
+// An empty text shows an empty white square: there is nothing to scan. A
+// text too long for any QR Code symbol, or whose symbol has more modules than
+// the control has pixels, shows a white square crossed in red with the words
+// "Too long for QR Code".
+class TQRCode : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class TState { Empty, Symbol, TooLong };
+
+    explicit TQRCode(QWidget* parent = nullptr);
+
+    void setText(const QString& text);
+    QString text() const { return text_; }
+
+    // What the control shows at its present size.
+    TState state() const;
+    // Pixels per module at the present size; 0 unless a symbol is shown.
+    int moduleSize() const;
+
+    QSize sizeHint() const override { return {156, 156}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void paintTooLong(QPainter& painter) const;
+
+    QString text_;
+    std::optional<TSymbol> symbol_;
+    bool tooLong_ = false;
+};

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "report_line.h"
+
+#include <QColor>
+#include <QString>
+
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+// Reads the attributes of one template line by name. The first fault is kept
+// in error() and later reads return their fallback, so a parser can read all
+// it needs and look once at the end.
+class TTemplateAttributes {
+public:
+    explicit TTemplateAttributes(const std::vector<TTemplateAttribute>& attributes);
+
+    // A decimal number within [min, max]; a missing one is a fault unless
+    // there is a fallback.
+    double number(const QString& key, double min, double max,
+                  std::optional<double> fallback = std::nullopt);
+    QString text(const QString& key, const QString& fallback = {});
+    bool flag(const QString& key);
+    QColor color(const QString& key, const QColor& fallback);
+    // A colour, or none for the word "none" or a missing attribute.
+    std::optional<QColor> optionalColor(const QString& key);
+    // One of the given words, as its value.
+    template <typename T>
+    T choice(const QString& key, const std::vector<std::pair<QString, T>>& words, T fallback);
+
+    // Call after the last read: a key that nothing read is a fault.
+    void finish();
+    const QString& error() const { return error_; }
+
+private:
+    std::optional<QString> take(const QString& key, bool wantsValue);
+    void fail(const QString& message);
+
+    std::map<QString, std::optional<QString>> values_;
+    QString error_;
+};
+
+template <typename T>
+T TTemplateAttributes::choice(const QString& key, const std::vector<std::pair<QString, T>>& words,
+                              T fallback) {
+    const std::optional<QString> value = take(key, true);
+    if (!value) {
+        return fallback;
+    }
+    for (const auto& [word, result] : words) {
+        if (word == *value) {
+            return result;
+        }
+    }
+    QStringList allowed;
+    for (const auto& word : words) {
+        allowed << word.first;
+    }
+    fail(QStringLiteral("\"%1\" is not a value of %2 (use %3)")
+             .arg(*value, key, allowed.join(QStringLiteral(", "))));
+    return fallback;
+}

@@ -1,0 +1,120 @@
+#include "report_preview.h"
+
+#include "report_painter.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QStandardPaths>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr qreal zoomStep = 1.25;
+
+} // namespace
+
+TReportPreview::TReportPreview(const TPreparedReport& report, QWidget* parent)
+    : QDialog(parent), report_(report), printer_(QPrinter::HighResolution) {
+    setWindowTitle(QStringLiteral("ตัวอย่างก่อนพิมพ์"));
+    printer_.setPageLayout(reportPageLayout(report_.page));
+    view_ = new QPrintPreviewWidget(&printer_, this);
+    view_->setZoomMode(QPrintPreviewWidget::FitInView);
+    connect(view_, &QPrintPreviewWidget::paintRequested, this, &TReportPreview::paintPages);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    buildToolBar();
+    layout->addWidget(view_);
+    resize(820, 980);
+}
+
+QAction* TReportPreview::makeAction(const QString& text, const QKeySequence& shortcut,
+                                    void (TReportPreview::*slot)()) {
+    auto* action = new QAction(text, this);
+    action->setShortcut(shortcut);
+    connect(action, &QAction::triggered, this, slot);
+    return action;
+}
+
+void TReportPreview::buildToolBar() {
+    auto* bar = new QToolBar(this);
+    bar->addAction(
+        makeAction(QStringLiteral("ขยาย"), QKeySequence::ZoomIn, &TReportPreview::zoomIn));
+    bar->addAction(
+        makeAction(QStringLiteral("ย่อ"), QKeySequence::ZoomOut, &TReportPreview::zoomOut));
+    bar->addAction(makeAction(QStringLiteral("เต็มหน้า"), QKeySequence(), &TReportPreview::fitPage));
+    bar->addSeparator();
+    bar->addAction(
+        makeAction(QStringLiteral("พิมพ์..."), QKeySequence::Print, &TReportPreview::print));
+    bar->addAction(
+        makeAction(QStringLiteral("ตั้งค่าหน้ากระดาษ..."), QKeySequence(), &TReportPreview::pageSetup));
+    bar->addAction(makeAction(QStringLiteral("บันทึกเป็น PDF..."), QKeySequence::Save,
+                              &TReportPreview::chooseAndSavePdf));
+    bar->addSeparator();
+    bar->addAction(makeAction(QStringLiteral("ปิด"), QKeySequence(), &TReportPreview::reject));
+    static_cast<QVBoxLayout*>(layout())->addWidget(bar);
+}
+
+int TReportPreview::pageCount() const {
+    return static_cast<int>(report_.pages.size());
+}
+
+void TReportPreview::paintPages(QPrinter* printer) {
+    QPainter painter;
+    if (painter.begin(printer)) {
+        paintReport(painter, *printer, report_);
+    }
+}
+
+void TReportPreview::zoomIn() {
+    view_->zoomIn(zoomStep);
+}
+
+void TReportPreview::zoomOut() {
+    view_->zoomOut(zoomStep);
+}
+
+void TReportPreview::fitPage() {
+    view_->fitInView();
+}
+
+void TReportPreview::print() {
+    QPrintDialog dialog(&printer_, this);
+    if (dialog.exec() == QDialog::Accepted) {
+        view_->print();
+    }
+}
+
+void TReportPreview::pageSetup() {
+    QPageSetupDialog dialog(&printer_, this);
+    if (dialog.exec() == QDialog::Accepted) {
+        view_->updatePreview();
+    }
+}
+
+std::optional<QString> TReportPreview::saveAsPdf(const QString& path) {
+    return writeReportPdf(report_, path, printer_.pageLayout());
+}
+
+void TReportPreview::chooseAndSavePdf() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("บันทึกเป็น PDF"),
+                                                QDir(folder).filePath(QStringLiteral("report.pdf")),
+                                                QStringLiteral("PDF (*.pdf)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
+        path += QStringLiteral(".pdf");
+    }
+    if (const std::optional<QString> error = saveAsPdf(path)) {
+        QMessageBox::warning(this, QStringLiteral("บันทึกเป็น PDF"), *error);
+    }
+}

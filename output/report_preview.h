@@ -1,0 +1,43 @@
+#pragma once
+
+#include "report_engine.h"
+
+#include <QDialog>
+#include <QPrinter>
+
+#include <optional>
+
+class QAction;
+class QPrintPreviewWidget;
+
+// The preview window of a prepared report: zoom, print, page set-up, save as
+// PDF and close. Shown modally, it runs its own event loop, so the program
+// keeps handling its events meanwhile.
+class TReportPreview : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TReportPreview(const TPreparedReport& report, QWidget* parent = nullptr);
+
+    int pageCount() const;
+    QPrinter& printer() { return printer_; }
+
+    // Saves the report with the page set-up of the preview; the reason on failure.
+    std::optional<QString> saveAsPdf(const QString& path);
+
+private:
+    void buildToolBar();
+    QAction* makeAction(const QString& text, const QKeySequence& shortcut,
+                        void (TReportPreview::*slot)());
+    void paintPages(QPrinter* printer);
+    void zoomIn();
+    void zoomOut();
+    void fitPage();
+    void print();
+    void pageSetup();
+    void chooseAndSavePdf();
+
+    TPreparedReport report_;
+    QPrinter printer_;
+    QPrintPreviewWidget* view_ = nullptr;
+};

@@ -1,0 +1,69 @@
+#include "report_symbol.h"
+
+#include <zint.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+struct SymbolDeleter {
+    void operator()(zint_symbol* symbol) const { ZBarcode_Delete(symbol); }
+};
+using SymbolPointer = std::unique_ptr<zint_symbol, SymbolDeleter>;
+
+// zint keeps each row as bits, eight modules to a byte, lowest bit first.
+bool moduleIsSet(const zint_symbol& symbol, int row, int column) {
+    return ((symbol.encoded_data[row][column >> 3] >> (column & 7)) & 1) != 0;
+}
+
+constexpr int maxRows =
+    static_cast<int>(sizeof zint_symbol::encoded_data / sizeof zint_symbol::encoded_data[0]);
+constexpr int maxColumns = static_cast<int>(sizeof zint_symbol::encoded_data[0] * 8);
+
+TSymbol modulesOf(const zint_symbol& symbol) {
+    TSymbol result;
+    result.rows = std::clamp(symbol.rows, 0, maxRows);
+    result.columns = std::clamp(symbol.width, 0, maxColumns);
+    result.dark.reserve(static_cast<std::size_t>(result.rows * result.columns));
+    for (int row = 0; row < result.rows; ++row) {
+        for (int column = 0; column < result.columns; ++column) {
+            result.dark.push_back(moduleIsSet(symbol, row, column));
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+TSymbolResult encodeSymbol(TBarcodeType type, const QByteArray& data) {
+    if (data.isEmpty()) {
+        return {std::nullopt, QStringLiteral("no data"), false};
+    }
+    // Far beyond what any symbol holds; zint need not see it.
+    if (data.size() > 65536) {
+        return {std::nullopt, QStringLiteral("the data are too long"), true};
+    }
+    SymbolPointer symbol(ZBarcode_Create());
+    if (!symbol) {
+        return {std::nullopt, QStringLiteral("zint could not start"), false};
+    }
+    if (type == TBarcodeType::QRCode) {
+        symbol->symbology = BARCODE_QRCODE;
+        symbol->input_mode = DATA_MODE;
+    } else {
+        symbol->symbology = BARCODE_CODE128;
+        symbol->input_mode = UNICODE_MODE;
+    }
+    const int status =
+        ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(data.constData()),
+                        static_cast<int>(data.size()));
+    if (status >= ZINT_ERROR) {
+        return {std::nullopt, QString::fromUtf8(symbol->errtxt), status == ZINT_ERROR_TOO_LONG};
+    }
+    TSymbol modules = modulesOf(*symbol);
+    if (modules.rows == 0 || modules.columns == 0) {
+        return {std::nullopt, QStringLiteral("zint drew an empty symbol"), false};
+    }
+    return {std::move(modules), {}, false};
+}

@@ -1,0 +1,34 @@
+#include "report_variables.h"
+
+QString fillVariables(const QString& text, const TGetValue& getValue) {
+    QString result;
+    result.reserve(text.size());
+    qsizetype pos = 0;
+    while (pos < text.size()) {
+        const qsizetype open = text.indexOf(u'[', pos);
+        if (open < 0) {
+            break;
+        }
+        const qsizetype close = text.indexOf(u']', open + 1);
+        if (close < 0) {
+            break;
+        }
+        const qsizetype reopen = text.indexOf(u'[', open + 1);
+        if (reopen >= 0 && reopen < close) {
+            // "[a [Name]": the first bracket is plain text.
+            result += text.mid(pos, reopen - pos);
+            pos = reopen;
+            continue;
+        }
+        result += text.mid(pos, open - pos);
+        const QString name = text.mid(open + 1, close - open - 1);
+        std::optional<QString> value;
+        if (!name.isEmpty() && getValue) {
+            value = getValue(name);
+        }
+        result += value ? *value : text.mid(open, close - open + 1);
+        pos = close + 1;
+    }
+    result += text.mid(pos);
+    return result;
+}

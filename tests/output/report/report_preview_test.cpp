@@ -1,0 +1,60 @@
+#include "report_engine.h"
+#include "report_preview.h"
+#include "report_test_tools.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TPreparedReport somchaiReport() {
+    TReport report;
+    EXPECT_EQ(report.loadFromFile(defaultTemplate()), std::nullopt);
+    report.setGetValue(answersFrom(somchaiAnswers()));
+    report.setEnterRect(photoEnterRect(somchaiPhoto()));
+    EXPECT_TRUE(report.prepare());
+    return report.prepared();
+}
+
+} // namespace
+
+TEST(ReportPreview, OffersItsActionsAndSavesThePdf) {
+    TReportPreview preview(somchaiReport());
+    EXPECT_EQ(preview.pageCount(), 1);
+    QStringList actions;
+    for (const QAction* action : preview.findChild<QToolBar*>()->actions()) {
+        if (!action->isSeparator()) {
+            actions << action->text();
+        }
+    }
+    EXPECT_EQ(actions, QStringList({"ขยาย", "ย่อ", "เต็มหน้า", "พิมพ์...", "ตั้งค่าหน้ากระดาษ...",
+                                    "บันทึกเป็น PDF...", "ปิด"}));
+    EXPECT_EQ(preview.printer().pageLayout().pageSize().id(), QPageSize::A4);
+
+    const QString pdf = outputFile("preview.pdf");
+    EXPECT_EQ(preview.saveAsPdf(pdf), std::nullopt);
+    EXPECT_TRUE(pdfText(pdf).contains("นายสมชาย ใจดี"));
+    EXPECT_EQ(pdfImageCount(pdf), 1);
+}
+
+// The modal preview runs the event loop, so the program's timers go on.
+TEST(ReportPreview, ShownModallyWhileTheEventLoopRuns) {
+    TReport report;
+    ASSERT_EQ(report.loadFromFile(defaultTemplate()), std::nullopt);
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (++ticks == 5) {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                modal->close();
+            }
+        }
+    });
+    timer.start();
+    EXPECT_TRUE(report.showPreview());
+    EXPECT_GE(ticks, 5);
+}
