@@ -1,12 +1,23 @@
+#include "command_line.h"
+#include "main_window.h"
+#include "settings_path.h"
+
 #include <QApplication>
-#include <QLabel>
+#include <QMessageBox>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName("KORAVEN Professional");
-    QLabel window("KORAVEN");
-    window.setWindowTitle("KORAVEN Professional");
-    window.resize(710, 599);
+    QApplication::setApplicationName(QStringLiteral("KORAVEN Professional"));
+    const TCommandLine line = ParseCommandLine(QApplication::arguments());
+    if (!line.Error.empty()) {
+        QMessageBox::critical(nullptr, QStringLiteral("KORAVEN"),
+                              QString::fromStdString(line.Error));
+        return 2;
+    }
+    const std::filesystem::path settingsFile =
+        settingsFilePath(QApplication::applicationFilePath().toStdString(), line.IniFile,
+                         SettingsEnvironment::fromProcess());
+    TForm1 window(settingsFile);
     window.show();
     return QApplication::exec();
 }

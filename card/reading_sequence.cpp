@@ -35,11 +35,16 @@ std::string PhotoPieceCommand(int piece) {
     return command;
 }
 
-std::string ReadPhotoBytes(const TSendApdu& send, const std::function<void(int)>& progress) {
-    std::string photo;
+TPhotoRead ReadPhotoBytes(const TSendApdu& send, const std::function<void(int)>& progress) {
+    TPhotoRead photo;
     for (int piece = 0; piece < kPhotoPieces; ++piece) {
         progress(piece + 1);
-        photo += HexTextToRaw(ExchangeWithResponse(send, PhotoPieceCommand(piece)));
+        const std::string answer = ExchangeWithResponse(send, PhotoPieceCommand(piece));
+        if (answer.empty()) {
+            return photo;
+        }
+        photo.Bytes += HexTextToRaw(answer);
     }
+    photo.Complete = true;
     return photo;
 }

@@ -58,6 +58,13 @@ void ReadCardFields(const TSendApdu& send, ThaiNationalID& record);
 inline constexpr int kPhotoPieces = 21;
 // The read command of one of the 21 pieces of the photograph.
 std::string PhotoPieceCommand(int piece);
+struct TPhotoRead {
+    std::string Bytes;
+    bool Complete = false;
+};
+
 // Reads the photograph piece by piece; progress is told the number of the
-// piece about to be read (1 to 21). A refused piece adds no bytes.
-std::string ReadPhotoBytes(const TSendApdu& send, const std::function<void(int)>& progress);
+// piece about to be read (1 to 21). The reading stops at the first piece
+// that does not come back: a photo with a piece missing is no photo of the
+// holder, and a card pulled out answers nothing more.
+TPhotoRead ReadPhotoBytes(const TSendApdu& send, const std::function<void(int)>& progress);

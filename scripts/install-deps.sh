@@ -13,7 +13,7 @@ packages=(
   libx11-dev libxtst-dev
   # services and tools for running and testing
   pcscd vsmartcard-vpcd xvfb xauth icewm xdotool zenity x11-utils
-  fonts-thai-tlwg poppler-utils zbar-tools
+  fonts-thai-tlwg fonts-dejavu-core poppler-utils zbar-tools
 )
 
 missing=()

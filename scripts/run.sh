@@ -8,4 +8,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 if ! pgrep -x pcscd >/dev/null; then
     if [ "$(id -u)" -eq 0 ]; then pcscd; else sudo pcscd; fi
 fi
-exec "$root/build/app/koraven" "$@"
+# The report template "rep01.lrf" is looked up in the working folder.
+cd "$root/build/app"
+exec ./koraven "$@"

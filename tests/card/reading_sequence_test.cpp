@@ -76,14 +76,29 @@ TEST(ReadingSequence, ReadsThePhotoInTwentyOnePieces) {
         ASSERT_EQ(DetectCardType(send), kThaiIdCard);
         link.Exchanges = 0;
         std::vector<int> progress;
-        const std::string photo =
+        const TPhotoRead photo =
             ReadPhotoBytes(send, [&](int piece) { progress.push_back(piece); });
-        EXPECT_EQ(photo, std::string(link.Profile.photo.begin(), link.Profile.photo.end()));
+        EXPECT_TRUE(photo.Complete);
+        EXPECT_EQ(photo.Bytes, std::string(link.Profile.photo.begin(), link.Profile.photo.end()));
         EXPECT_EQ(link.Exchanges, kind == CardKind::ThaiId ? 42 : 21);
         ASSERT_EQ(progress.size(), 21u);
         EXPECT_EQ(progress.front(), 1);
         EXPECT_EQ(progress.back(), 21);
     }
+}
+
+TEST(ReadingSequence, APhotoPieceThatDoesNotComeBackEndsThePhoto) {
+    AppletLink link("malee", CardKind::ThaiId);
+    const TSendApdu card = link.Send();
+    int sent = 0;
+    const TSendApdu pulledAfterFivePieces = [&](const std::string& command) {
+        return ++sent > 10 ? std::string() : card(command);
+    };
+    ASSERT_EQ(DetectCardType(card), kThaiIdCard);
+    const TPhotoRead photo = ReadPhotoBytes(pulledAfterFivePieces, [](int) {});
+    EXPECT_FALSE(photo.Complete);
+    EXPECT_EQ(photo.Bytes.size(), 5u * 250u);
+    EXPECT_EQ(sent, 11) << "no further piece is asked for";
 }
 
 TEST(ReadingSequence, PhotoPieceCommandsCoverTheImageArea) {

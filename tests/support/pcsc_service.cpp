@@ -1,6 +1,6 @@
 #include "pcsc_service.h"
 
-#include "raw.h"
+#include "reader.h"
 
 #include <unistd.h>
 
@@ -91,6 +91,20 @@ void Stop() {
         (void)std::system("sudo -n pkill -x pcscd");
     }
     WaitFor([] { return RunningPid() == 0; }, std::chrono::seconds(10));
+}
+
+bool WaitForCard(const std::string& reader, bool present) {
+    TPCSCRaw raw;
+    if (!raw.Load()) {
+        return false;
+    }
+    TPCSCReader probe(reader, raw);
+    return WaitFor(
+        [&] {
+            probe.UpdateStatus();
+            return probe.State == (present ? rsAvailable : rsNoCard);
+        },
+        std::chrono::seconds(10));
 }
 
 } // namespace pcsc_service

@@ -18,5 +18,8 @@ std::vector<std::string> ListReaders();
 bool EnsureRunning(std::string& why);
 // Stops pcscd and waits until it is gone.
 void Stop();
+// Waits until the service reports a card in the reader (or none), at most
+// 10 s: a card played in or pulled out is seen by the service a moment later.
+bool WaitForCard(const std::string& reader, bool present);
 
 } // namespace pcsc_service

@@ -1,5 +1,9 @@
 #include "virtual_card.h"
 
+#include "process.h"
+
+#include <fcntl.h>
+
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -60,20 +64,10 @@ VirtualCard::VirtualCard(const std::string& cardName, int port, const std::strin
         ADD_FAILURE() << "pipe failed";
         return;
     }
-    Pid = fork();
-    if (Pid == 0) {
-        dup2(toChild[0], STDIN_FILENO);
-        dup2(fromChild[1], STDOUT_FILENO);
-        close(toChild[1]);
-        close(fromChild[0]);
-        std::vector<char*> argv;
-        for (auto& a : args) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    // The child must not keep the parent's ends of the pipes open.
+    fcntl(toChild[1], F_SETFD, FD_CLOEXEC);
+    fcntl(fromChild[0], F_SETFD, FD_CLOEXEC);
+    Pid = SpawnProcess(args, toChild[0], fromChild[1]);
     close(toChild[0]);
     close(fromChild[1]);
     Input = toChild[1];
@@ -83,10 +77,7 @@ VirtualCard::VirtualCard(const std::string& cardName, int port, const std::strin
 }
 
 VirtualCard::~VirtualCard() {
-    if (Pid > 0) {
-        kill(Pid, SIGTERM);
-        waitpid(Pid, nullptr, 0);
-    }
+    StopProcess(Pid);
     if (Input >= 0) {
         close(Input);
     }

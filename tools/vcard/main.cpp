@@ -28,6 +28,7 @@ struct Options {
     CardKind kind = CardKind::ThaiId;
     std::string atr;
     int waitSeconds = 10;
+    int baud = 0; // 0: answer at once
 };
 
 const char* kUsage =
@@ -40,6 +41,7 @@ const char* kUsage =
     "                 refusing (every command refused)\n"
     "  --atr \"HEX\"    answer to reset, overriding the card file\n"
     "  --wait S       seconds to keep trying to reach the reader (default 10)\n"
+    "  --baud N       answer at the pace of a card line of N bit/s (12 etu a byte)\n"
     "Lines on standard input: \"pull\" takes the card out, \"insert\" puts it back, \"quit\".\n";
 
 bool ParseKind(const std::string& text, CardKind& kind) {
@@ -86,6 +88,10 @@ bool ParseOptions(int argc, char* argv[], Options& options) {
             if (!ParseNumber(argv[++i], options.waitSeconds)) {
                 return false;
             }
+        } else if (arg == "--baud" && hasValue) {
+            if (!ParseNumber(argv[++i], options.baud) || options.baud == 0) {
+                return false;
+            }
         } else if (!arg.empty() && arg[0] != '-' && options.cardFile.empty()) {
             options.cardFile = arg;
         } else {
@@ -115,14 +121,25 @@ void Pull(VpcdLink& link) {
     std::cout << "pulled" << std::endl;
 }
 
+// Holds an answer for the time its command and answer take on the wire:
+// 12 elementary time units a byte (the T=0 character frame).
+void WaitForTheWire(std::size_t bytes, int baud) {
+    if (baud > 0) {
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(static_cast<long long>(bytes) * 12 * 1000000LL / baud));
+    }
+}
+
 // Answers one message from the reader; false when the link is gone.
-bool ServeReader(VpcdLink& link, CardApplet& applet, const CardProfile& profile) {
+bool ServeReader(VpcdLink& link, CardApplet& applet, const CardProfile& profile, int baud) {
     const auto message = link.Receive();
     if (!message) {
         return false;
     }
     if (message->size() != 1) {
-        return link.Send(applet.Process(*message));
+        const Bytes answer = applet.Process(*message);
+        WaitForTheWire(message->size() + answer.size(), baud);
+        return link.Send(answer);
     }
     switch ((*message)[0]) {
     case VpcdLink::kPowerOn:
@@ -168,7 +185,7 @@ int Play(const Options& options, const CardProfile& profile) {
             continue; // interrupted by a signal
         }
         if (link.IsOpen() && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0 &&
-            !ServeReader(link, applet, profile)) {
+            !ServeReader(link, applet, profile, options.baud)) {
             std::cerr << "koraven-vcard: the reader closed the link\n";
             return 1;
         }

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QStringList>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+// The program's start-up switches.
+struct TCommandLine {
+    std::optional<std::filesystem::path> IniFile; // --ini FILE
+    bool NoSplash = false;                        // --no-splash
+    std::string Error;                            // empty when the line was understood
+};
+
+TCommandLine ParseCommandLine(const QStringList& arguments);

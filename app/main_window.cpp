@@ -1,0 +1,214 @@
+#include "main_window.h"
+
+#include "confirm_dialog.h"
+#include "pictures.h"
+#include "reading_sequence.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+
+namespace {
+
+const QString kNoReader = QStringLiteral("No Smartcard Reader installed.");
+
+} // namespace
+
+TForm1::TForm1(std::filesystem::path settingsFile, QWidget* parent)
+    : QMainWindow(parent), SettingsFile(std::move(settingsFile)) {
+    ui.setupUi(this);
+    FormCreate();
+}
+
+TForm1::~TForm1() {
+    // The delivery goes before the component whose queue it serves.
+    Delivery.reset();
+    Session.reset();
+    PCSC.reset();
+}
+
+void TForm1::FormCreate() {
+    const QString caption = QStringLiteral("KORAVEN 2.3 : โปรแกรมอ่านบัตรประชาชนไทย");
+    setWindowTitle(caption);
+    setWindowIcon(ProgramIcon());
+    setFixedSize(710, 599);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+
+    for (int panel = 0; panel < 3; ++panel) {
+        StatusPanels[panel] = new QLabel(this);
+        StatusPanels[panel]->setObjectName(QStringLiteral("sBarPanel%1").arg(panel));
+        StatusPanels[panel]->setFixedWidth(std::array{250, 150, 200}[panel]);
+        statusBar()->addWidget(StatusPanels[panel]);
+    }
+    StatusPanels[0]->setAlignment(Qt::AlignCenter);
+    StatusPanels[0]->setLayoutDirection(Qt::RightToLeft);
+    StatusPanels[1]->setAlignment(Qt::AlignCenter);
+    statusBar()->setSizeGripEnabled(false);
+
+    ui.btAutoSave->setIcon(ToolbarImage(4));
+    ui.btReadPic->setIcon(ToolbarImage(14));
+    ui.btPrint->setIcon(ToolbarImage(10));
+    ui.btnOption->setIcon(ToolbarImage(12));
+    ui.btInfo->setIcon(ToolbarImage(20));
+    ui.btnFillform->setIcon(ToolbarImage(2));
+    ui.btnStart->setIcon(ReadButtonImage());
+    ui.btnStart->setIconSize(QSize(32, 32));
+    for (QAction* action : ui.TBar->actions()) {
+        if (QWidget* button = ui.TBar->widgetForAction(action)) {
+            button->setCursor(Qt::PointingHandCursor);
+        }
+    }
+    for (const char* command : kConsoleCommands) {
+        ui.CommandComboBox->addItem(command);
+    }
+    ui.CommandComboBox->setEditText(QStringLiteral("CommandComboBox"));
+
+    Timer1.setSingleShot(true);
+    Timer1.setInterval(1000);
+    Timer2.setSingleShot(true);
+    Timer2.setInterval(500);
+
+    ui.LogMemo->clear();
+    ShowCardData(true);
+    SetStatus(0, kNoReader);
+    ActivatedOnce = false;
+    SetRunMode(0);
+    getMainINI();
+    PCSC = std::make_unique<TPCSC>(UiThread);
+    Session = std::make_unique<TCardSession>(
+        *PCSC, [this](const std::string& line) { AddLog(QString::fromStdString(line)); });
+    UpdateControls();
+    getConfigINI();
+    ConnectControls();
+}
+
+void TForm1::ConnectControls() {
+    connect(&Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    connect(&Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
+    connect(ui.btRUN, &QAction::triggered, this, &TForm1::btRUNClick);
+    connect(ui.btAutoSave, &QAction::triggered, this, &TForm1::btAutoSaveClick);
+    connect(ui.btReadPic, &QAction::triggered, this, &TForm1::btReadPicClick);
+    connect(ui.btnStart, &QPushButton::clicked, this, &TForm1::btnStartClick);
+    connect(ui.DisconnectButton, &QPushButton::clicked, this, &TForm1::DisconnectButtonClick);
+    connect(ui.ConnectSharedButton, &QPushButton::clicked, this, &TForm1::ConnectSharedButtonClick);
+    connect(ui.TransmitButton, &QPushButton::clicked, this, &TForm1::TransmitButtonClick);
+    connect(ui.CommandComboBox, &QComboBox::editTextChanged, this, &TForm1::UpdateControls);
+    connect(ui.btnSelFolder, &QPushButton::clicked, this, &TForm1::btnSelFolderClick);
+    connect(ui.ckAge, &QCheckBox::toggled, this, &TForm1::ckAgeChange);
+    const std::array boxes{ui.ckCust1, ui.ckCust2, ui.ckCust3, ui.ckCust4};
+    for (int number = 1; number <= 4; ++number) {
+        connect(boxes[number - 1], &QCheckBox::toggled, this,
+                [this, number] { ckCustChange(number); });
+    }
+}
+
+void TForm1::SetStatus(int panel, const QString& text) {
+    StatusPanels[panel]->setText(text);
+}
+
+void TForm1::AddLog(const QString& line) {
+    ui.LogMemo->appendPlainText(line);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // A window that the platform never activates (no window manager) must
+    // still start watching the readers.
+    if (!ActivatedOnce) {
+        QTimer::singleShot(0, this, &TForm1::FormActivate);
+    }
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        FormActivate();
+    }
+}
+
+void TForm1::FormActivate() {
+    if (ActivatedOnce) {
+        return;
+    }
+    ActivatedOnce = true;
+    if (!PCSC->Valid) {
+        AddLog(QStringLiteral("ERROR! Smartcard Service not found."));
+        return;
+    }
+    AddLog(QStringLiteral("Windows Smartcard Service Ready."));
+    PCSC->OnReaderFound = [this](TPCSC&, const std::string& name) { PCSCReaderFound(name); };
+    PCSC->OnReaderRemoved = [this](TPCSC&, const std::string& name) { PCSCReaderRemoved(name); };
+    PCSC->OnReaderStateChange = [this](TPCSC& sender, const std::string& name) {
+        if (sender.ReaderByName(name) != nullptr) {
+            PCSCReaderStateChange(name);
+        }
+    };
+    PCSC->OnCardInsert = [this](TPCSC&, const std::string& name, const TBytes& atr) {
+        PCSCCardInsert(name, atr);
+    };
+    PCSC->OnCardRemove = [this](TPCSC&, const std::string& name) { PCSCCardRemove(name); };
+    PCSC->OnCardError = [this](TPCSC&, const std::string& name) { PCSCCardError(name); };
+    Delivery = std::make_unique<QtEventDelivery>(*PCSC);
+    PCSC->Start();
+}
+
+bool TForm1::IsAutomatic() const {
+    return ui.btnStart->isHidden();
+}
+
+void TForm1::SetRunMode(int tag) {
+    ui.btRUN->setProperty("tag", tag);
+    ui.btRUN->setProperty("imageIndex", tag);
+    ui.btRUN->setIcon(ToolbarImage(tag));
+    ui.btnStart->setVisible(tag == 0);
+    ui.btRUN->setToolTip(QStringLiteral("โหมดการทำงาน ") +
+                         (tag == 1 ? QStringLiteral("- Automatic") : QStringLiteral("- Manual")));
+}
+
+void TForm1::btRUNClick() {
+    SetRunMode(ui.btRUN->property("tag").toInt() == 0 ? 1 : 0);
+}
+
+void TForm1::btAutoSaveClick() {
+    const bool down = ui.btAutoSave->isChecked();
+    AddLog(down ? QStringLiteral("Auto save file - ON") : QStringLiteral("Auto save file - OFF"));
+    ui.btAutoSave->setToolTip(QStringLiteral("บันทึกลงไฟล์ ") +
+                              (down ? QStringLiteral("- เปิด") : QStringLiteral("- ปิด")));
+}
+
+void TForm1::btReadPicClick() {
+    ui.btReadPic->setToolTip(QStringLiteral("อ่านข้อมูลภาพถ่าย ") + (ui.btReadPic->isChecked()
+                                                                     ? QStringLiteral("- เปิด")
+                                                                     : QStringLiteral("- ปิด")));
+}
+
+void TForm1::ckCustChange(int number) {
+    const std::array boxes{ui.ckCust1, ui.ckCust2, ui.ckCust3, ui.ckCust4};
+    const std::array edits{ui.txtCustom1, ui.txtCustom2, ui.txtCustom3, ui.txtCustom4};
+    edits[number - 1]->setEnabled(boxes[number - 1]->isChecked());
+}
+
+void TForm1::btnSelFolderClick() {
+    const QString chosen =
+        QFileDialog::getExistingDirectory(this, QString(), ui.txtDataPath->text());
+    QString folder = chosen.isEmpty() ? ui.txtDataPath->text() : QDir::toNativeSeparators(chosen);
+    if (folder.endsWith(QDir::separator()) && folder.size() > 1) {
+        folder.chop(1);
+    }
+    ui.txtDataPath->setText(folder);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    if (!Confirm(this, QStringLiteral("ท่านต้องการออกจากโปรแกรม ใช่หรือไม่ ?"))) {
+        return;
+    }
+    setMainINI();
+    DisconnectButtonClick();
+    event->accept();
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "card_dates.h"
+#include "card_session.h"
+#include "component.h"
+#include "qt_ui_thread.h"
+#include "settings.h"
+#include "ui_main_window.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+#include <string>
+
+// The main window: the working surface of the program for the whole run.
+// Each handler keeps the name users of the old program know from its
+// documentation; the logic it runs lives in the layers below.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TForm1(std::filesystem::path settingsFile, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    Ui::TForm1 ui;
+
+    // Connection and log.
+    void AddLog(const QString& line);
+    void ConnectSharedButtonClick();
+    void DisconnectButtonClick();
+    std::string SendApdu(const std::string& commandHex);
+    void TransmitButtonClick();
+    void UpdateControls();
+    void SyncReaderList();
+
+    // Reading.
+    void btnStartClick();
+    int DetectCardType();
+    void Timer1Timer();
+    void Timer2Timer();
+    void ReadCardInfo();
+    void ReadPhoto();
+    void ShowCardData(bool clear);
+    void ckAgeChange();
+
+    // Modes and window.
+    void FormActivate();
+    void btRUNClick();
+    void btAutoSaveClick();
+    void btReadPicClick();
+    void btnSelFolderClick();
+    void ckCustChange(int number);
+
+    // Settings.
+    void getMainINI();
+    void setMainINI();
+    void getConfigINI();
+
+    // The temporary photo of the last read.
+    QString PhotoFile() const;
+
+    std::filesystem::path SettingsFile;
+    Settings Config;
+    std::unique_ptr<TPCSC> PCSC;
+    bool ActivatedOnce = false;
+    QTimer Timer1;
+    QTimer Timer2;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void ConnectControls();
+    void SetRunMode(int tag);
+    bool IsAutomatic() const;
+    void EndReadStage();
+    void SetStatus(int panel, const QString& text);
+    void SavePhotoCopy();
+    QString DataFolder() const;
+    AgeMode SelectedAgeMode() const;
+    std::string BuildCurrentLogLine() const;
+    std::string LoadCurrentTemplate();
+    void WriteLog();
+    void ShowFileError(const QString& message);
+    void ReportFileError(const QString& file, const QString& reason);
+    void ReportOutcome(const FileOutcome& outcome);
+
+    void PCSCReaderFound(const std::string& name);
+    void PCSCReaderRemoved(const std::string& name);
+    void PCSCReaderStateChange(const std::string& name);
+    void PCSCCardInsert(const std::string& name, const TBytes& atr);
+    void PCSCCardRemove(const std::string& name);
+    void PCSCCardError(const std::string& name);
+
+    QtUiThread UiThread;
+    std::unique_ptr<QtEventDelivery> Delivery;
+    std::unique_ptr<TCardSession> Session;
+    std::array<QLabel*, 3> StatusPanels{};
+    std::string CurrentTemplate;
+    std::string CurrentLogLine;
+};

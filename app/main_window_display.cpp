@@ -1,0 +1,104 @@
+// The main window's data panel: clearing, showing a read, the ages.
+
+#include "main_window.h"
+
+#include "log_line.h"
+#include "result_display.h"
+
+#include <QClipboard>
+#include <QDateTime>
+#include <QFile>
+#include <QGuiApplication>
+
+namespace {
+
+CalendarDate Today() {
+    const QDate today = QDate::currentDate();
+    return CalendarDate{std::chrono::year(today.year()),
+                        std::chrono::month(static_cast<unsigned>(today.month())),
+                        std::chrono::day(static_cast<unsigned>(today.day()))};
+}
+
+QString Text(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+AgeMode TForm1::SelectedAgeMode() const {
+    return ui.ckAge->isChecked() ? AgeMode::RoundedUp : AgeMode::YearsAndMonths;
+}
+
+void TForm1::ShowCardData(bool clear) {
+    if (clear) {
+        for (QLabel* label :
+             {ui.lbNID,   ui.lbTName,  ui.lbEName,  ui.lbBirth1,  ui.lbBirth2, ui.lbSex,
+              ui.lbSex2,  ui.lbRel,    ui.lbAge,    ui.lbOAge,    ui.lbAddr1,  ui.lbAddr2,
+              ui.lbIssue, ui.lbIssue2, ui.lbExpire, ui.lbExpire2, ui.lbCardNo, ui.lbOrg,
+              ui.lbDoc,   ui.lbType,   ui.lbVer,    ui.lbDate,    ui.lbTime}) {
+            label->clear();
+        }
+        ui.MyPIC->clear();
+        ui.myQR->setText(QStringLiteral("KORAVEN"));
+        QFile::remove(PhotoFile());
+        CurrentLogLine.clear();
+        return;
+    }
+    TReadMoment moment;
+    moment.Today = Today();
+    moment.Time = QTime::currentTime().toString(QStringLiteral("hh:mm")).toStdString();
+    moment.Ages = SelectedAgeMode();
+    moment.Custom = {ui.txtCustom1->text().toStdString(), ui.txtCustom2->text().toStdString(),
+                     ui.txtCustom3->text().toStdString(), ui.txtCustom4->text().toStdString()};
+    CompleteRecord(CardData, moment);
+    const TDisplayTexts texts =
+        DisplayTexts(CardData, Config.CIDSTYLE, Config.DATESTYLE, moment.Today);
+    ui.lbNID->setText(Text(texts.NID));
+    ui.lbTName->setText(Text(texts.TName));
+    ui.lbEName->setText(Text(texts.EName));
+    ui.lbBirth1->setText(Text(texts.Birth1));
+    ui.lbBirth2->setText(Text(texts.Birth2));
+    ui.lbSex->setText(Text(texts.Sex));
+    ui.lbSex2->setText(Text(texts.Sex2));
+    ui.lbRel->setText(Text(texts.Rel));
+    ui.lbOAge->setText(Text(texts.OAge));
+    ui.lbAge->setText(Text(texts.Age));
+    ui.lbAddr1->setText(Text(texts.Addr1));
+    ui.lbAddr2->setText(Text(texts.Addr2));
+    ui.lbIssue->setText(Text(texts.Issue));
+    ui.lbIssue2->setText(Text(texts.Issue2));
+    ui.lbExpire->setText(Text(texts.Expire));
+    ui.lbExpire2->setText(Text(texts.Expire2));
+    ui.lbCardStat->setText(Text(texts.CardStat));
+    ui.lbCardNo->setText(Text(texts.CardNo));
+    ui.lbOrg->setText(Text(texts.Org));
+    ui.lbDoc->setText(Text(texts.Doc));
+    ui.lbVer->setText(Text(texts.Ver));
+    ui.lbDate->setText(Text(texts.Date));
+    ui.lbTime->setText(Text(texts.Time));
+    CurrentLogLine = BuildCurrentLogLine();
+    if (ui.btReadPic->isChecked()) {
+        Timer2.start();
+    }
+}
+
+std::string TForm1::BuildCurrentLogLine() const {
+    LogLineSettings settings;
+    settings.styles = Config.outputStyles();
+    settings.separator = Config.FieldSeparator;
+    settings.dataFolder = ui.txtDataPath->text().toStdString();
+    if (Config.LOGSTYLE == 1) {
+        return buildTemplateLogLine(CurrentTemplate, CardData, settings,
+                                    [] { QGuiApplication::clipboard()->clear(); });
+    }
+    return buildLogLine(CardData, settings, ui.btReadPic->isChecked());
+}
+
+void TForm1::ckAgeChange() {
+    if (ui.lbAge->text().isEmpty()) {
+        return;
+    }
+    RecomputeAges(CardData, SelectedAgeMode(), Today());
+    ui.lbOAge->setText(Text(AgeWithUnit(CardData.AGECARD)));
+    ui.lbAge->setText(Text(AgeWithUnit(CardData.AGENOW)));
+}

@@ -1,0 +1,106 @@
+// The main window's settings: loaded at creation, written at a confirmed exit,
+// and the options dialog's values re-read after the dialog.
+
+#include "main_window.h"
+
+#include "log_file.h"
+#include "settings_data_folder.h"
+#include "template_store.h"
+
+#include <QMessageBox>
+#include <QStandardPaths>
+
+namespace {
+
+QString DocumentsFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+} // namespace
+
+void TForm1::ShowFileError(const QString& message) {
+    // Not modal: an automatic read goes on while the message waits.
+    auto* box =
+        new QMessageBox(QMessageBox::Warning, windowTitle(), message, QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("FileErrorMessage"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+}
+
+void TForm1::ReportFileError(const QString& file, const QString& reason) {
+    ShowFileError(QStringLiteral("Cannot write ") + file + QStringLiteral(": ") + reason);
+}
+
+void TForm1::ReportOutcome(const FileOutcome& outcome) {
+    if (outcome) {
+        ShowFileError(QString::fromStdString(outcome->message));
+    }
+}
+
+void TForm1::getMainINI() {
+    const Loaded<MainSettings> loaded =
+        readMainSettings(SettingsFile, DocumentsFolder().toStdString());
+    ReportOutcome(loaded.error);
+    const MainSettings& main = loaded.value;
+    if (main.AUTORUN != 0) {
+        btRUNClick();
+    }
+    ui.btAutoSave->setChecked(main.AUTOSAVE);
+    ui.btAutoSave->setToolTip(QStringLiteral("บันทึกลงไฟล์ ") +
+                              (main.AUTOSAVE ? QStringLiteral("- เปิด") : QStringLiteral("- ปิด")));
+    ui.btReadPic->setChecked(main.PICTURE);
+    btReadPicClick();
+    ui.ckAge->setChecked(main.YEARSOLD);
+    const std::array boxes{ui.ckCust1, ui.ckCust2, ui.ckCust3, ui.ckCust4};
+    const std::array edits{ui.txtCustom1, ui.txtCustom2, ui.txtCustom3, ui.txtCustom4};
+    for (std::size_t n = 0; n < 4; ++n) {
+        boxes[n]->setChecked(main.CUST[n]);
+        edits[n]->setEnabled(main.CUST[n]);
+        edits[n]->setText(QString::fromStdString(main.CUSTTXT[n]));
+    }
+    ui.picREM->setText(QString::fromStdString(main.REMARK));
+    ui.txtDataPath->setText(
+        QString::fromStdString(resolveDataFolder(main.PATH, DocumentsFolder().toStdString())));
+}
+
+void TForm1::setMainINI() {
+    MainSettings main;
+    main.AUTORUN = IsAutomatic() ? 1 : 0;
+    main.AUTOSAVE = ui.btAutoSave->isChecked();
+    main.PICTURE = ui.btReadPic->isChecked();
+    main.YEARSOLD = ui.ckAge->isChecked();
+    const std::array boxes{ui.ckCust1, ui.ckCust2, ui.ckCust3, ui.ckCust4};
+    const std::array edits{ui.txtCustom1, ui.txtCustom2, ui.txtCustom3, ui.txtCustom4};
+    for (std::size_t n = 0; n < 4; ++n) {
+        main.CUST[n] = boxes[n]->isChecked();
+        main.CUSTTXT[n] = edits[n]->text().toStdString();
+    }
+    main.PATH = ui.txtDataPath->text().toStdString();
+    main.REMARK = ui.picREM->text().toStdString();
+    ReportOutcome(writeMainSettings(SettingsFile, main));
+}
+
+void TForm1::getConfigINI() {
+    const Loaded<ConfigSettings> loaded = readConfigSettings(SettingsFile);
+    ReportOutcome(loaded.error);
+    Config = loaded.value.settings;
+    ui.btnFillform->setProperty("tag", loaded.value.TEMPLATE);
+    ui.btnFillform->setEnabled(loaded.value.templateHasText);
+}
+
+std::string TForm1::LoadCurrentTemplate() {
+    const Loaded<std::string> loaded =
+        loadTemplate(SettingsFile, ui.btnFillform->property("tag").toInt());
+    return loaded.value;
+}
+
+void TForm1::WriteLog() {
+    const std::filesystem::path folder =
+        std::filesystem::path(DataFolder().trimmed().toStdString()) / "KORAVEN";
+    ReportOutcome(writeLogFile(folder, CurrentLogLine, Config.LOGSTYLE));
+}
+
+QString TForm1::DataFolder() const {
+    return ui.txtDataPath->text();
+}

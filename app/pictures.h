@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QIcon>
+#include <QPixmap>
+
+// The program's own pictures, drawn in code.
+
+// The toolbar picture of an image index: 0 manual, 1 automatic, 2 Fill
+// Form, 4 auto-save, 10 print, 12 options, 14 photo, 20 about.
+QIcon ToolbarImage(int index);
+// The card picture of the read button.
+QIcon ReadButtonImage();
+// The window's and the tray's icon.
+QIcon ProgramIcon();

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "main_window.h"
+#include "pcsc_service.h"
+#include "qt_wait.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+
+// The main window on a private X server, with a settings file written by the
+// test and a data folder of its own, talking to the real pcscd.
+class MainWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        ASSERT_TRUE(pcsc_service::EnsureRunning(why)) << why;
+        ASSERT_TRUE(pcsc_service::WaitForCard(pcsc_service::kReader0, false));
+        ASSERT_TRUE(pcsc_service::WaitForCard(pcsc_service::kReader1, false));
+        ASSERT_TRUE(Folder.isValid());
+    }
+
+    void TearDown() override {
+        if (Window) {
+            // Leave without the exit question.
+            Window->hide();
+            Window.reset();
+        }
+    }
+
+    std::string DataPath() const { return Folder.path().toStdString(); }
+    std::string SettingsPath() const { return DataPath() + "/koraven.INI"; }
+
+    void WriteSettings(const std::string& text) {
+        std::ofstream(SettingsPath(), std::ios::binary) << text;
+    }
+
+    // Opens the window and waits until it watches both readers.
+    void Open() {
+        Window = std::make_unique<TForm1>(SettingsPath());
+        Window->show();
+        ASSERT_TRUE(RunEventLoopUntil([&] {
+            return Window->ui.ReaderListBox->count() == 2 && LogLines().size() >= 3;
+        })) << Log();
+    }
+
+    QStringList LogLines() const {
+        return Window->ui.LogMemo->toPlainText().split('\n', Qt::SkipEmptyParts);
+    }
+    std::string Log() const { return Window->ui.LogMemo->toPlainText().toStdString(); }
+    bool WaitForLog(const QString& line, int count = 1) {
+        return RunEventLoopUntil([&] { return LogLines().count(line) >= count; }, 20000);
+    }
+
+    QString Panel(int panel) const {
+        auto* label =
+            Window->statusBar()->findChild<QLabel*>(QStringLiteral("sBarPanel%1").arg(panel));
+        return label != nullptr ? label->text() : QString("<no panel>");
+    }
+
+    // Answers the next message box with the button of that caption, and keeps
+    // what it said.
+    void AnswerNextMessage(const QString& button) {
+        auto* timer = new QTimer(Window.get());
+        QObject::connect(timer, &QTimer::timeout, [this, timer, button] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) {
+                return;
+            }
+            Answered = Message{box->windowTitle(), box->text(), box->icon(), {}};
+            for (QAbstractButton* b : box->buttons()) {
+                Answered.Buttons << b->text();
+                if (b->text() == button) {
+                    b->click();
+                }
+            }
+            timer->deleteLater();
+        });
+        timer->start(50);
+    }
+
+    struct Message {
+        QString Title;
+        QString Text;
+        QMessageBox::Icon Icon = QMessageBox::NoIcon;
+        QStringList Buttons;
+    } Answered;
+
+    QTemporaryDir Folder;
+    std::unique_ptr<TForm1> Window;
+};

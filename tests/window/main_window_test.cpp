@@ -1,0 +1,217 @@
+// The road of one read, through the real window, the real pcscd and the
+// virtual card.
+
+#include "card_profile.h"
+#include "main_window_fixture.h"
+#include "virtual_card.h"
+
+#include <QFile>
+#include <QPixmap>
+
+namespace {
+
+const char* kAutomaticWithEverything = "[MAIN]\r\nAUTORUN=1\r\nAUTOSAVE=1\r\nPICTURE=1\r\n";
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::string CardPhoto(const std::string& card) {
+    CardProfile profile;
+    std::string error;
+    EXPECT_TRUE(LoadCardProfile(VirtualCard::CardFile(card), profile, error)) << error;
+    return std::string(profile.photo.begin(), profile.photo.end());
+}
+
+QStringList Columns(const QString& record) {
+    return record.split(',');
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, AnAutomaticReadFillsTheWindowTheLogAndThePhoto) {
+    WriteSettings(std::string(kAutomaticWithEverything) + "[CONFIG]\r\nPATH=" + DataPath() +
+                  "\r\n");
+    Open();
+    VirtualCard card("somchai");
+    ASSERT_TRUE(WaitForLog("Step 3 Read the picture.")) << Log();
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Window->ui.TBar->isEnabled(); }));
+
+    EXPECT_EQ(LogLines(),
+              (QStringList{"Windows Smartcard Service Ready.", "Card Disconnected.",
+                           "Card Disconnected.", "Step 1 Card Connected.",
+                           "Step 2 Read card information.", "Step 3 Read the picture."}));
+    EXPECT_EQ(Window->ui.lbNID->text(), "3409900123451");
+    EXPECT_EQ(Window->ui.lbTName->text(), "นาย สมชาย ใจดี");
+    EXPECT_EQ(Window->ui.lbEName->text(), "Mr. Somchai Jaidee");
+    EXPECT_EQ(Window->ui.lbBirth1->text(), "15/4/30");
+    EXPECT_EQ(Window->ui.lbBirth2->text(), "15/4/87");
+    EXPECT_EQ(Window->ui.lbSex->text(), "ชาย");
+    EXPECT_EQ(Window->ui.lbSex2->text(), "Male");
+    EXPECT_EQ(Window->ui.lbAddr1->text(), "99 หมู่ที่ 5 ถนนมิตรภาพ ตำบลในเมือง");
+    EXPECT_EQ(Window->ui.lbAddr2->text(), "อำเภอเมืองขอนแก่น จังหวัดขอนแก่น");
+    EXPECT_EQ(Window->ui.lbCardNo->text(), "1502-01-23456789");
+    EXPECT_EQ(Window->ui.lbCardStat->text(), "บัตรปกติ");
+    EXPECT_FALSE(Window->ui.MyPIC->pixmap().isNull());
+    EXPECT_EQ(Panel(1), "บัตรประชาชนไทย");
+    EXPECT_EQ(Panel(2), "ATR: 3B 67 00 00 4B 52 56 43 41 52 44");
+
+    const QStringList lines =
+        QString::fromStdString(ReadFile(DataPath() + "/KORAVEN/Data.txt")).split("\r\n");
+    ASSERT_EQ(lines.size(), 3) << "header, one record, and the end of the last line";
+    EXPECT_TRUE(lines[0].startsWith("วันที่,เวลา,เลขประจำตัวประชาชน,"));
+    EXPECT_EQ(lines[2], "");
+    const QStringList record = Columns(lines[1]);
+    ASSERT_EQ(record.size(), 32) << lines[1].toStdString();
+    EXPECT_EQ(record.mid(2, 7), (QStringList{"\"3409900123451\"", "นาย", "สมชาย", "ใจดี", "Mr.",
+                                             "Somchai", "Jaidee"}));
+    EXPECT_EQ(record[9], "15/4/30");
+    EXPECT_EQ(record[31], QString::fromStdString(DataPath() + "/KORAVEN/3409900123451.jpg"));
+    EXPECT_EQ(ReadFile(DataPath() + "/KORAVEN/3409900123451.jpg"), CardPhoto("somchai"));
+
+    QDir().mkpath(QString(KORAVEN_SCREENSHOT_DIR));
+    Window->grab().save(QString(KORAVEN_SCREENSHOT_DIR) + "/main_window_after_read.png");
+
+    card.Pull();
+    ASSERT_TRUE(WaitForLog("Card Disconnected.", 3)) << Log();
+    EXPECT_EQ(Panel(1), "No Card");
+    EXPECT_EQ(Panel(2), "");
+    EXPECT_EQ(Window->ui.lbCardStat->text(), "ไม่ได้เสียบบัตร");
+}
+
+TEST_F(MainWindowTest, AManualReadWaitsForTheButtonAndForTheDisconnect) {
+    WriteSettings("[CONFIG]\r\nPATH=" + DataPath() + "\r\n");
+    Open();
+    VirtualCard card("malee");
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Window->ui.btnStart->isEnabled(); }));
+    RunEventLoopFor(1500);
+    EXPECT_FALSE(LogLines().contains("Step 1 Card Connected.")) << "no read without the button";
+
+    Window->ui.btnStart->click();
+    ASSERT_TRUE(WaitForLog("Step 2 Read card information.")) << Log();
+    EXPECT_EQ(Window->ui.lbTName->text(), "นาง มาลี ศรีสุข");
+    EXPECT_TRUE(Window->ui.DisconnectButton->isVisible());
+    EXPECT_FALSE(Window->ui.btnStart->isEnabled());
+    Window->ui.btnStart->click(); // hidden behind Disconnect and disabled: nothing happens
+    EXPECT_EQ(LogLines().count("Step 1 Card Connected."), 1);
+
+    Window->ui.DisconnectButton->click();
+    EXPECT_EQ(LogLines().last(), "Card Disconnected.");
+    EXPECT_FALSE(Window->ui.DisconnectButton->isVisible());
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Panel(1) == "Card inserted"; }))
+        << "the card is reported again once it is free";
+    EXPECT_TRUE(Window->ui.btnStart->isEnabled());
+    EXPECT_EQ(QFile::exists(QString::fromStdString(DataPath() + "/KORAVEN/Data.txt")), false)
+        << "auto-save is off";
+}
+
+TEST_F(MainWindowTest, PaymentAndUnknownCardsAreToldApart) {
+    WriteSettings(kAutomaticWithEverything);
+    Open();
+    {
+        AnswerNextMessage("ตกลง");
+        VirtualCard card("john", pcsc_service::kPort0, "--kind visa");
+        ASSERT_TRUE(RunEventLoopUntil([&] { return !Answered.Text.isEmpty(); })) << Log();
+        EXPECT_EQ(Answered.Title, "ข้อผิดพลาด");
+        EXPECT_EQ(Answered.Text, "ขออภัย ตรวจพบบัตร VISA Card ไม่ใช่บัตรประชาชน");
+        EXPECT_EQ(Answered.Icon, QMessageBox::Critical);
+        EXPECT_EQ(Answered.Buttons, QStringList{"ตกลง"});
+        EXPECT_FALSE(LogLines().contains("Step 2 Read card information."));
+        EXPECT_EQ(Window->ui.lbNID->text(), "");
+    }
+    ASSERT_TRUE(WaitForLog("Card Disconnected.", 3));
+    VirtualCard refusing("john", pcsc_service::kPort0, "--kind refusing");
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Panel(2) == "ไม่ทราบประเภทบัตร"; })) << Log();
+    EXPECT_FALSE(LogLines().contains("Step 2 Read card information."));
+}
+
+TEST_F(MainWindowTest, ACardAnsweringDirectlyReadsTheSameValues) {
+    WriteSettings(std::string(kAutomaticWithEverything) + "[CONFIG]\r\nPATH=" + DataPath() +
+                  "\r\n");
+    Open();
+    VirtualCard card("somchai", pcsc_service::kPort0, "--kind direct");
+    ASSERT_TRUE(WaitForLog("Step 3 Read the picture.")) << Log();
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Window->ui.TBar->isEnabled(); }));
+    EXPECT_EQ(Window->ui.lbTName->text(), "นาย สมชาย ใจดี");
+    EXPECT_EQ(Window->ui.lbOrg->text(), "ท้องถิ่นอำเภอเมืองขอนแก่น ขอนแก่น");
+    EXPECT_EQ(ReadFile(DataPath() + "/KORAVEN/3409900123451.jpg"), CardPhoto("somchai"));
+}
+
+TEST_F(MainWindowTest, ACardPulledDuringThePhotoLeavesTheWindowUsable) {
+    WriteSettings(std::string(kAutomaticWithEverything) + "[CONFIG]\r\nPATH=" + DataPath() +
+                  "\r\n");
+    Open();
+    // At 9600 bit/s the photo takes seconds; the card goes in the middle.
+    VirtualCard card("somchai", pcsc_service::kPort0, "--baud 9600");
+    std::thread puller([&] {
+        const std::string log = DataPath() + "/KORAVEN/Data.txt";
+        for (int i = 0; i < 400 && !QFile::exists(QString::fromStdString(log)); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+        card.Pull();
+    });
+    const bool pulledAndShown = RunEventLoopUntil(
+        [&] { return LogLines().contains("Step 3 Read the picture.") && Panel(1) == "No Card"; },
+        60000);
+    puller.join();
+    ASSERT_TRUE(pulledAndShown) << Log();
+    EXPECT_TRUE(Window->ui.TBar->isEnabled());
+    EXPECT_TRUE(Window->ui.btPrint->isEnabled());
+    EXPECT_TRUE(LogLines().filter("Command Transmit failed with error code").size() > 0) << Log();
+    EXPECT_TRUE(LogLines().contains("The picture could not be read completely.")) << Log();
+    EXPECT_TRUE(Window->ui.MyPIC->pixmap().isNull());
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(DataPath() + "/KORAVEN/3409900123451.jpg")));
+}
+
+TEST_F(MainWindowTest, TheExitQuestionWritesTheSettingsOnlyOnYes) {
+    WriteSettings("[MAIN]\r\nAUTORUN=5\r\n[CONFIG]\r\nREMARK=สำเนา\r\nPATH=" + DataPath() +
+                  "/\r\n");
+    Open();
+    EXPECT_FALSE(Window->ui.btnStart->isVisible()) << "AUTORUN=5 is automatic";
+    EXPECT_EQ(Window->ui.txtDataPath->text().toStdString(), DataPath());
+    Window->ui.ckCust2->setChecked(true);
+    Window->ui.txtCustom2->setText("ห้อง 2");
+    Window->ui.btAutoSave->trigger();
+    const std::string before = ReadFile(SettingsPath());
+
+    AnswerNextMessage("ไม่ใช่");
+    Window->close();
+    EXPECT_EQ(Answered.Title, "Please Confirm");
+    EXPECT_EQ(Answered.Text, "ท่านต้องการออกจากโปรแกรม ใช่หรือไม่ ?");
+    EXPECT_EQ(Answered.Buttons, (QStringList{"ใช่", "ไม่ใช่"}));
+    EXPECT_TRUE(Window->isVisible());
+    EXPECT_EQ(ReadFile(SettingsPath()), before);
+
+    AnswerNextMessage("ใช่");
+    Window->close();
+    EXPECT_FALSE(Window->isVisible());
+    Window.reset();
+    const std::string after = ReadFile(SettingsPath());
+    for (const char* entry : {"AUTORUN=1", "AUTOSAVE=1", "PICTURE=0", "YEARSOLD=0", "CUST2=1",
+                              "CUST2TXT=ห้อง 2", "CUST1TXT=", "REMARK=สำเนา"}) {
+        EXPECT_NE(after.find(entry), std::string::npos) << entry << " in\n" << after;
+    }
+    EXPECT_NE(after.find("PATH=" + DataPath() + "\r\n"), std::string::npos) << after;
+
+    Open();
+    EXPECT_TRUE(Window->ui.ckCust2->isChecked());
+    EXPECT_EQ(Window->ui.txtCustom2->text(), "ห้อง 2");
+    EXPECT_TRUE(Window->ui.btAutoSave->isChecked());
+    EXPECT_EQ(Window->ui.picREM->text(), "สำเนา");
+}
+
+TEST(MainWindowWithoutPcsc, WorksAndSaysTheServiceIsMissing) {
+    QTemporaryDir folder;
+    qputenv("KORAVEN_PCSC_LIBRARY", "/nonexistent/libpcsclite.so.1");
+    TForm1 window((folder.path() + "/koraven.INI").toStdString());
+    qunsetenv("KORAVEN_PCSC_LIBRARY");
+    window.show();
+    RunEventLoopFor(500);
+    EXPECT_EQ(window.ui.LogMemo->toPlainText(), "ERROR! Smartcard Service not found.");
+    EXPECT_FALSE(window.ui.btnStart->isEnabled());
+    window.btRUNClick();
+    EXPECT_FALSE(window.ui.btnStart->isVisible()) << "the modes still switch";
+    window.hide();
+}
