@@ -1,0 +1,6 @@
+#include "key_sender.h"
+
+void pressKey(KeySender& keys, VirtualKey key) {
+    keys.keyDown(key);
+    keys.keyUp(key);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+// The keys that Fill Form presses, with the virtual key codes users of the
+// old program know from its documentation.
+enum class VirtualKey : int {
+    Tab = 9,
+    Enter = 13,
+    Control = 17,
+    Left = 37,
+    Up = 38,
+    Right = 39,
+    Down = 40,
+    V = 86,
+};
+
+// Injects key events into the input of whatever window has the keyboard
+// focus.
+class KeySender {
+public:
+    virtual ~KeySender() = default;
+    virtual void keyDown(VirtualKey key) = 0;
+    virtual void keyUp(VirtualKey key) = 0;
+};
+
+// Key down followed at once by key up.
+void pressKey(KeySender& keys, VirtualKey key);

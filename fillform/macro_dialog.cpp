@@ -1,0 +1,187 @@
+#include "macro_dialog.h"
+
+#include "arrow_icon.h"
+#include "field_text.h"
+#include "template_items.h"
+#include "template_store.h"
+
+#include <QMessageBox>
+#include <QShowEvent>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The row with the selection, -1 for none.
+int SelectedRow(const QListWidget* list) {
+    const QList<QListWidgetItem*> selected = list->selectedItems();
+    return selected.isEmpty() ? -1 : list->row(selected.first());
+}
+
+// Inserts the text after the selected row (at the top with none selected)
+// and selects it.
+void InsertAfterSelection(QListWidget* list, const QString& text) {
+    const int row = SelectedRow(list) + 1;
+    list->insertItem(row, text);
+    list->setCurrentRow(row);
+}
+
+void SelectNothing(QListWidget* list) {
+    list->setCurrentRow(-1);
+    list->clearSelection();
+}
+
+} // namespace
+
+TfrmMacro::TfrmMacro(std::filesystem::path settingsFile, QWidget* parent)
+    : QDialog(parent), SettingsFile(std::move(settingsFile)) {
+    ui.setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    for (std::string_view key : kFieldKeys) {
+        ui.lbScript->addItem(QString::fromLatin1(key.data(), static_cast<qsizetype>(key.size())));
+    }
+    ui.btnUP->setIcon(arrowIcon(ArrowDirection::Up));
+    ui.btnLF->setIcon(arrowIcon(ArrowDirection::Left));
+    ui.btnRT->setIcon(arrowIcon(ArrowDirection::Right));
+    ui.btnDWN->setIcon(arrowIcon(ArrowDirection::Down));
+    SetAddMode(true);
+    ConnectControls();
+}
+
+void TfrmMacro::ConnectControls() {
+    connect(ui.cmdAdd, &QPushButton::clicked, this, &TfrmMacro::cmdAddClick);
+    connect(ui.btnCLS, &QPushButton::clicked, this, &TfrmMacro::btnCLSClick);
+    connect(ui.btnSave, &QPushButton::clicked, this, &TfrmMacro::btnSaveClick);
+    connect(ui.btClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui.ListBox1, &QListWidget::itemClicked, this, &TfrmMacro::ListBox1Click);
+    connect(ui.ListBox1, &QListWidget::itemDoubleClicked, this, &TfrmMacro::ListBox1DblClick);
+    connect(ui.lbMacro, &QListWidget::itemClicked, this, &TfrmMacro::lbMacroClick);
+    connect(ui.lbMacro, &QListWidget::itemDoubleClicked, this, &TfrmMacro::lbMacroDblClick);
+    const std::pair<QPushButton*, const char*> tokens[] = {
+        {ui.btnTAB, "[TAB]"}, {ui.btnENT, "[CRLF]"}, {ui.btnUP, "[UP]"},
+        {ui.btnLF, "[LEFT]"}, {ui.btnRT, "[RIGHT]"}, {ui.btnDWN, "[DOWN]"},
+    };
+    for (const auto& [button, token] : tokens) {
+        const QString text = QString::fromLatin1(token);
+        connect(button, &QPushButton::clicked, this, [this, text] { InsertToken(text); });
+    }
+}
+
+int TfrmMacro::editTemplate(int number) {
+    setTag(number);
+    return exec();
+}
+
+void TfrmMacro::showEvent(QShowEvent* event) {
+    // A spontaneous show (the window manager restoring the window) keeps the
+    // edits.
+    if (!event->spontaneous()) {
+        FormShow();
+    }
+    QDialog::showEvent(event);
+}
+
+void TfrmMacro::FormShow() {
+    setWindowTitle(QStringLiteral("Template Design : Template No.") + QString::number(Tag));
+    ui.lbMacro->clear();
+    const Loaded<std::string> stored = loadTemplate(SettingsFile, Tag);
+    if (stored.error) {
+        ShowFileError(QString::fromStdString(stored.error->message));
+    }
+    for (const std::string& item : splitTemplate(stored.value)) {
+        ui.lbMacro->addItem(QString::fromStdString(item));
+    }
+    SelectNothing(ui.lbMacro);
+}
+
+QStringList TfrmMacro::templateItems() const {
+    QStringList items;
+    for (int row = 0; row < ui.lbMacro->count(); ++row) {
+        items << ui.lbMacro->item(row)->text();
+    }
+    return items;
+}
+
+void TfrmMacro::SetAddMode(bool add) {
+    ui.cmdAdd->setProperty("tag", add ? 0 : 1);
+    ui.cmdAdd->setText(add ? QStringLiteral(">>") : QStringLiteral("<<"));
+}
+
+void TfrmMacro::ListBox1Click() {
+    SetAddMode(true);
+}
+
+void TfrmMacro::lbMacroClick() {
+    SetAddMode(false);
+}
+
+void TfrmMacro::ListBox1DblClick() {
+    AddSelectedField();
+}
+
+void TfrmMacro::lbMacroDblClick() {
+    RemoveSelectedItem();
+}
+
+void TfrmMacro::cmdAddClick() {
+    if (ui.cmdAdd->property("tag").toInt() == 0) {
+        AddSelectedField();
+    } else {
+        RemoveSelectedItem();
+    }
+}
+
+void TfrmMacro::AddSelectedField() {
+    const int row = SelectedRow(ui.ListBox1);
+    if (row < 0 || row >= ui.lbScript->count()) {
+        return;
+    }
+    InsertAfterSelection(ui.lbMacro, ui.lbScript->item(row)->text());
+}
+
+void TfrmMacro::InsertToken(const QString& token) {
+    InsertAfterSelection(ui.lbMacro, token);
+}
+
+void TfrmMacro::RemoveSelectedItem() {
+    const int row = SelectedRow(ui.lbMacro);
+    if (row < 0) {
+        return;
+    }
+    delete ui.lbMacro->takeItem(row);
+    if (ui.lbMacro->count() > 0) {
+        ui.lbMacro->setCurrentRow(ui.lbMacro->count() - 1);
+    } else {
+        SelectNothing(ui.lbMacro);
+    }
+}
+
+void TfrmMacro::btnCLSClick() {
+    ui.lbMacro->clear();
+}
+
+void TfrmMacro::btnSaveClick() {
+    std::vector<std::string> items;
+    for (const QString& item : templateItems()) {
+        items.push_back(item.toStdString());
+    }
+    const FileOutcome outcome = saveTemplate(SettingsFile, Tag, items);
+    if (outcome) {
+        // The dialog stays open with the user's work.
+        ShowFileError(QString::fromStdString(outcome->message));
+        return;
+    }
+    accept();
+}
+
+void TfrmMacro::ShowFileError(const QString& message) {
+    auto* box =
+        new QMessageBox(QMessageBox::Warning, windowTitle(), message, QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("FileErrorMessage"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+}

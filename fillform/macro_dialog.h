@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ui_macro_dialog.h"
+
+#include <QDialog>
+#include <QStringList>
+
+#include <filesystem>
+
+class QListWidget;
+
+// The template designer: composes Fill Form template 1, 2 or 3 from field
+// captions and key buttons. The template number is the dialog's tag, set
+// before showing it; every showing reloads that template from the settings
+// file, and only the save button stores it.
+class TfrmMacro : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TfrmMacro(std::filesystem::path settingsFile, QWidget* parent = nullptr);
+
+    Ui::TfrmMacro ui;
+
+    int tag() const { return Tag; }
+    void setTag(int number) { Tag = number; }
+
+    // Sets the tag and shows the dialog modally; returns QDialog::Accepted
+    // when the template was saved.
+    int editTemplate(int number);
+
+    // The rows of lbMacro in order.
+    QStringList templateItems() const;
+
+    void FormShow();
+    void cmdAddClick();
+    void btnCLSClick();
+    void btnSaveClick();
+    void ListBox1Click();
+    void ListBox1DblClick();
+    void lbMacroClick();
+    void lbMacroDblClick();
+    void InsertToken(const QString& token);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void ConnectControls();
+    void SetAddMode(bool add);
+    void AddSelectedField();
+    void RemoveSelectedItem();
+    void ShowFileError(const QString& message);
+
+    std::filesystem::path SettingsFile;
+    int Tag = 0;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+// The clipboard as keystroke playback uses it.
+class PlaybackClipboard {
+public:
+    virtual ~PlaybackClipboard() = default;
+    virtual void setText(const QString& text) = 0;
+    virtual void setImage(const QImage& image) = 0;
+    virtual void clear() = 0;
+};
+
+// The system clipboard (QGuiApplication::clipboard()). On X11 this program
+// owns the clipboard while it holds something and serves each paste itself,
+// from its event loop.
+class SystemClipboard : public PlaybackClipboard {
+public:
+    void setText(const QString& text) override;
+    void setImage(const QImage& image) override;
+    void clear() override;
+};

@@ -1,0 +1,44 @@
+#include "recording_playback.h"
+
+const char* keyName(VirtualKey key) {
+    switch (key) {
+    case VirtualKey::Tab:
+        return "Tab";
+    case VirtualKey::Enter:
+        return "Enter";
+    case VirtualKey::Control:
+        return "Ctrl";
+    case VirtualKey::Left:
+        return "Left";
+    case VirtualKey::Up:
+        return "Up";
+    case VirtualKey::Right:
+        return "Right";
+    case VirtualKey::Down:
+        return "Down";
+    case VirtualKey::V:
+        return "V";
+    }
+    return "?";
+}
+
+void RecordingKeySender::keyDown(VirtualKey key) {
+    Record.push_back(std::string("down ") + keyName(key));
+}
+
+void RecordingKeySender::keyUp(VirtualKey key) {
+    Record.push_back(std::string("up ") + keyName(key));
+}
+
+void RecordingClipboard::setText(const QString& text) {
+    Record.push_back("text " + text.toStdString());
+}
+
+void RecordingClipboard::setImage(const QImage& image) {
+    Record.push_back("image " + std::to_string(image.width()) + "x" +
+                     std::to_string(image.height()));
+}
+
+void RecordingClipboard::clear() {
+    Record.push_back("clear");
+}

@@ -1,0 +1,128 @@
+#include "template_player.h"
+
+#include "jpeg_image.h"
+#include "template_items.h"
+
+#include <QFile>
+
+#include <optional>
+#include <utility>
+
+namespace {
+
+constexpr int kClipboardWaitMs = 100;
+
+// Far above any card photo (about 5 KB): a larger file is not one.
+constexpr qint64 kLargestPhotoFile = 16 * 1024 * 1024;
+
+std::optional<VirtualKey> KeyOfToken(std::string_view token) {
+    if (token == "[TAB]") {
+        return VirtualKey::Tab;
+    }
+    if (token == "[CRLF]") {
+        return VirtualKey::Enter;
+    }
+    return std::nullopt;
+}
+
+int ArrowOfToken(std::string_view token) {
+    if (token == "[UP]") {
+        return 1;
+    }
+    if (token == "[LEFT]") {
+        return 2;
+    }
+    if (token == "[RIGHT]") {
+        return 3;
+    }
+    if (token == "[DOWN]") {
+        return 4;
+    }
+    return 0;
+}
+
+} // namespace
+
+QImage loadPhotoPicture(const std::filesystem::path& file) {
+    QFile photo(QString::fromStdString(file.string()));
+    if (!photo.open(QIODevice::ReadOnly) || photo.size() > kLargestPhotoFile) {
+        return {};
+    }
+    const QByteArray bytes = photo.readAll();
+    const TJpegResult decoded =
+        DecodeJpeg(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    return decoded.Error.isEmpty() ? decoded.Image : QImage();
+}
+
+TemplatePlayer::TemplatePlayer(KeySender& keys, PlaybackClipboard& clipboard, PlaybackWait wait)
+    : Keys(keys), Clipboard(clipboard), Wait(std::move(wait)) {}
+
+bool TemplatePlayer::playTemplate(std::string_view templateText, const ThaiNationalID& card,
+                                  const OutputStyles& styles, const PlaybackPhoto& photo) {
+    if (Playing) {
+        return false;
+    }
+    if (templateText.empty()) {
+        return true;
+    }
+    Playing = true;
+    Clipboard.clear();
+    for (const std::string& item : splitTemplate(templateText)) {
+        PlayItem(item, card, styles, photo);
+    }
+    Playing = false;
+    return true;
+}
+
+void TemplatePlayer::PlayItem(const std::string& item, const ThaiNationalID& card,
+                              const OutputStyles& styles, const PlaybackPhoto& photo) {
+    switch (recogniseTemplateItem(item)) {
+    case TemplateItemKind::FieldKey:
+        if (item != "PHOTO") {
+            pasteText(fieldText(card, item, styles));
+        } else if (photo.readPhoto) {
+            pastePhoto(loadPhotoPicture(photo.file));
+        }
+        return;
+    case TemplateItemKind::KeyToken:
+        if (const std::optional<VirtualKey> key = KeyOfToken(item)) {
+            pressKey(Keys, *key);
+        } else {
+            pressArrow(ArrowOfToken(item));
+        }
+        return;
+    case TemplateItemKind::Empty:
+    case TemplateItemKind::Unknown:
+        return;
+    }
+}
+
+void TemplatePlayer::pasteText(const std::string& text) {
+    Clipboard.setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    PasteClipboard();
+}
+
+void TemplatePlayer::pastePhoto(const QImage& photo) {
+    if (photo.isNull()) {
+        return;
+    }
+    Clipboard.setImage(photo);
+    PasteClipboard();
+}
+
+void TemplatePlayer::PasteClipboard() {
+    Wait(kClipboardWaitMs);
+    Keys.keyDown(VirtualKey::Control);
+    pressKey(Keys, VirtualKey::V);
+    Keys.keyUp(VirtualKey::Control);
+    Wait(kClipboardWaitMs);
+    Clipboard.clear();
+}
+
+void TemplatePlayer::pressArrow(int direction) {
+    static constexpr VirtualKey kArrows[] = {VirtualKey::Up, VirtualKey::Left, VirtualKey::Right,
+                                             VirtualKey::Down};
+    if (direction >= 1 && direction <= 4) {
+        pressKey(Keys, kArrows[direction - 1]);
+    }
+}

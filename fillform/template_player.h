@@ -1,0 +1,65 @@
+#pragma once
+
+#include "card_record.h"
+#include "event_loop_wait.h"
+#include "field_text.h"
+#include "key_sender.h"
+#include "playback_clipboard.h"
+
+#include <QImage>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+// Waits the given number of milliseconds.
+using PlaybackWait = std::function<void(int milliseconds)>;
+
+// The photograph as playback sees it.
+struct PlaybackPhoto {
+    bool readPhoto = false;     // the photo toggle btReadPic is down
+    std::filesystem::path file; // the JPEG file of the photo on show
+};
+
+// Types Fill Form templates into the window that has the keyboard focus:
+// field values and the photo through the clipboard and Ctrl+V, key tokens as
+// key presses.
+class TemplatePlayer {
+public:
+    TemplatePlayer(KeySender& keys, PlaybackClipboard& clipboard,
+                   PlaybackWait wait = waitServingEvents);
+
+    // Types the template (its stored text) for the card under the styles.
+    // An empty template does nothing at all. Returns false, sending nothing,
+    // while a playback of this player is still running: its waits run the
+    // event loop, where another read can try to start one.
+    bool playTemplate(std::string_view templateText, const ThaiNationalID& card,
+                      const OutputStyles& styles, const PlaybackPhoto& photo);
+
+    // One UTF-8 text through the clipboard and Ctrl+V; the empty text too.
+    void pasteText(const std::string& text);
+
+    // The picture through the clipboard and Ctrl+V; a null picture sends
+    // nothing.
+    void pastePhoto(const QImage& photo);
+
+    // 1 Up, 2 Left, 3 Right, 4 Down; any other number sends nothing.
+    void pressArrow(int direction);
+
+    bool isPlaying() const { return Playing; }
+
+private:
+    void PlayItem(const std::string& item, const ThaiNationalID& card, const OutputStyles& styles,
+                  const PlaybackPhoto& photo);
+    void PasteClipboard();
+
+    KeySender& Keys;
+    PlaybackClipboard& Clipboard;
+    PlaybackWait Wait;
+    bool Playing = false;
+};
+
+// The photo file decoded for the clipboard; a null image when the file is
+// missing, too large for a card photo or not a JPEG image.
+QImage loadPhotoPicture(const std::filesystem::path& file);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "key_sender.h"
+
+#include <QString>
+
+#include <memory>
+
+// The key sender of this session, or why there is none.
+struct KeySenderChoice {
+    std::unique_ptr<KeySender> sender; // null when keys cannot be sent
+    QString reason;                    // why, in words for the user; empty with a sender
+};
+
+// Keys through the XTest extension of the X11 display that the application
+// shows its windows on. There is none when the application does not run on
+// X11 (another Qt platform such as "offscreen" or "wayland", or a Wayland
+// session whose XWayland would hand the keys to the wrong window), when the
+// display cannot be opened, when it lacks XTest, or when its keyboard map has
+// no key for one of the keys Fill Form presses.
+KeySenderChoice createKeySender();

@@ -1,0 +1,248 @@
+// The template designer, driven through its own widgets.
+#include "field_text.h"
+#include "macro_dialog.h"
+#include "settings_ini_file.h"
+#include "template_store.h"
+#include "x11_key_sender.h"
+
+#include <QMessageBox>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "temp_folder.h"
+
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+void ClickRow(QListWidget* list, int row) {
+    list->scrollToItem(list->item(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(row)).center());
+}
+
+// As a real double click arrives: press, release, double click, release.
+void DoubleClickRow(QListWidget* list, int row) {
+    list->scrollToItem(list->item(row));
+    const QPoint at = list->visualItemRect(list->item(row)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+int Row(std::string_view key) {
+    return static_cast<int>(std::find(kFieldKeys.begin(), kFieldKeys.end(), key) -
+                            kFieldKeys.begin());
+}
+
+QStringList RowsOf(const QListWidget* list) {
+    QStringList rows;
+    for (int i = 0; i < list->count(); ++i) {
+        rows << list->item(i)->text();
+    }
+    return rows;
+}
+
+int SelectedRow(const QListWidget* list) {
+    const QList<QListWidgetItem*> selected = list->selectedItems();
+    return selected.isEmpty() ? -1 : list->row(selected.first());
+}
+
+class Designer : public ::testing::Test {
+protected:
+    TempFolder folder;
+    std::filesystem::path ini = folder.path() / "koraven.INI";
+    TfrmMacro dialog{ini};
+    Ui::TfrmMacro& ui = dialog.ui;
+
+    void Open(int number) {
+        dialog.setTag(number);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    }
+
+    // A click on the field's caption, then on cmdAdd.
+    void AddField(std::string_view key) {
+        ClickRow(ui.ListBox1, Row(key));
+        QTest::mouseClick(ui.cmdAdd, Qt::LeftButton);
+    }
+
+    QStringList Rows() const { return RowsOf(ui.lbMacro); }
+
+    std::string Stored(int number) const {
+        return readIniFile(ini)
+            .value.find("TEMPLATE", "TEMPLATE" + std::to_string(number))
+            .value_or("(missing)");
+    }
+};
+
+TEST_F(Designer, ShowsEveryControlWithItsCaption) {
+    Open(1);
+    EXPECT_EQ(dialog.size(), QSize(447, 312));
+    EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize()) << "fixed size";
+    EXPECT_EQ(dialog.font().family(), "Loma");
+    EXPECT_EQ(ui.GroupBox1->title(), "ตัวเลือกข้อมูล");
+    EXPECT_EQ(ui.GroupBox2->title(), "ชุดคำสั่ง Template");
+    ASSERT_EQ(ui.ListBox1->count(), 38);
+    ASSERT_EQ(ui.lbScript->count(), 38);
+    EXPECT_EQ(ui.ListBox1->item(0)->text(), "1.เวอร์ชั่น");
+    EXPECT_EQ(ui.ListBox1->item(1)->text(), "2.เลขประจำตัวประชาชน");
+    EXPECT_EQ(ui.ListBox1->item(37)->text(), "38.ภาพถ่ายหน้าตรง");
+    for (int i = 0; i < 38; ++i) {
+        EXPECT_TRUE(ui.ListBox1->item(i)->text().startsWith(QString::number(i + 1) + "."));
+        EXPECT_EQ(ui.lbScript->item(i)->text().toStdString(), kFieldKeys[std::size_t(i)]);
+    }
+    EXPECT_FALSE(ui.lbScript->isVisible());
+    EXPECT_EQ(ui.cmdAdd->text(), ">>");
+    EXPECT_EQ(ui.cmdAdd->property("tag").toInt(), 0);
+    EXPECT_EQ(ui.btnCLS->text(), "Clear");
+    EXPECT_EQ(ui.btnTAB->text(), "Tab");
+    EXPECT_EQ(ui.btnENT->text(), "Enter");
+    EXPECT_EQ(ui.btnSave->text(), "บันทึก");
+    EXPECT_EQ(ui.btClose->text(), "ปิด");
+    for (QPushButton* arrow : {ui.btnUP, ui.btnLF, ui.btnRT, ui.btnDWN}) {
+        EXPECT_FALSE(arrow->icon().isNull()) << arrow->objectName().toStdString();
+    }
+    EXPECT_LT(ui.btnUP->y(), ui.btnLF->y());
+    EXPECT_LT(ui.btnLF->x(), ui.btnRT->x());
+    EXPECT_GT(ui.btnDWN->y(), ui.btnRT->y());
+}
+
+TEST_F(Designer, ATemplateNeverSavedShowsAnEmptyListAndItsNumberInTheCaption) {
+    for (int number : {1, 2, 3}) {
+        Open(number);
+        EXPECT_EQ(dialog.windowTitle(), "Template Design : Template No." + QString::number(number));
+        EXPECT_EQ(Rows(), QStringList{});
+        dialog.reject();
+    }
+}
+
+TEST_F(Designer, AStoredTemplateShowsTrimmedUpperCaseRowsWithNoneSelected) {
+    WriteBytes(ini, "[TEMPLATE]\nTEMPLATE2=cid ; [tab];;ชื่อ;name\n");
+    Open(2);
+    EXPECT_EQ(Rows(), (QStringList{"CID", "[TAB]", "", "ชื่อ", "NAME"}));
+    EXPECT_EQ(SelectedRow(ui.lbMacro), -1);
+}
+
+TEST_F(Designer, FieldsAddedInARowFollowOneAnother) {
+    Open(1);
+    AddField("CID");
+    AddField("TNAME");
+    DoubleClickRow(ui.ListBox1, Row("TLAST"));
+    EXPECT_EQ(Rows(), (QStringList{"CID", "TNAME", "TLAST"}));
+    EXPECT_EQ(SelectedRow(ui.lbMacro), 2);
+}
+
+TEST_F(Designer, InsertionsGoAfterTheSelectedRowOrToTheTop) {
+    Open(1);
+    QTest::mouseClick(ui.btnTAB, Qt::LeftButton);
+    QTest::mouseClick(ui.btnENT, Qt::LeftButton);
+    EXPECT_EQ(Rows(), (QStringList{"[TAB]", "[CRLF]"}));
+
+    ClickRow(ui.lbMacro, 0);
+    EXPECT_EQ(ui.cmdAdd->text(), "<<");
+    for (QPushButton* arrow : {ui.btnUP, ui.btnLF, ui.btnRT, ui.btnDWN}) {
+        QTest::mouseClick(arrow, Qt::LeftButton);
+    }
+    EXPECT_EQ(Rows(), (QStringList{"[TAB]", "[UP]", "[LEFT]", "[RIGHT]", "[DOWN]", "[CRLF]"}));
+
+    ClickRow(ui.lbMacro, 0);
+    AddField("PHOTO");
+    EXPECT_EQ(ui.cmdAdd->text(), ">>");
+    EXPECT_EQ(Rows().mid(0, 3), (QStringList{"[TAB]", "PHOTO", "[UP]"}));
+    EXPECT_EQ(SelectedRow(ui.lbMacro), 1);
+}
+
+TEST_F(Designer, RemovingSelectsTheLastRowSoTheNextAdditionGoesToTheEnd) {
+    WriteBytes(ini, "[TEMPLATE]\nTEMPLATE1=CID;[TAB];TNAME;[CRLF];\n");
+    Open(1);
+    ClickRow(ui.lbMacro, 1);
+    QTest::mouseClick(ui.cmdAdd, Qt::LeftButton);
+    EXPECT_EQ(Rows(), (QStringList{"CID", "TNAME", "[CRLF]"}));
+    EXPECT_EQ(SelectedRow(ui.lbMacro), 2);
+    AddField("TLAST");
+    EXPECT_EQ(Rows(), (QStringList{"CID", "TNAME", "[CRLF]", "TLAST"}));
+
+    DoubleClickRow(ui.lbMacro, 0);
+    EXPECT_EQ(Rows(), (QStringList{"TNAME", "[CRLF]", "TLAST"}));
+    EXPECT_EQ(SelectedRow(ui.lbMacro), 2);
+}
+
+TEST_F(Designer, WithNothingSelectedCmdAddDoesNothing) {
+    WriteBytes(ini, "[TEMPLATE]\nTEMPLATE1=CID;\n");
+    Open(1);
+    QTest::mouseClick(ui.cmdAdd, Qt::LeftButton);
+    EXPECT_EQ(Rows(), QStringList{"CID"}) << "add mode, no field chosen";
+
+    ClickRow(ui.lbMacro, 0);
+    QTest::mouseClick(ui.cmdAdd, Qt::LeftButton);
+    EXPECT_EQ(Rows(), QStringList{});
+    EXPECT_EQ(SelectedRow(ui.lbMacro), -1);
+    QTest::mouseClick(ui.cmdAdd, Qt::LeftButton);
+    EXPECT_EQ(Rows(), QStringList{}) << "remove mode, empty list";
+}
+
+TEST_F(Designer, SaveStoresTheRowsClosesAndTheyShowAgain) {
+    Open(2);
+    AddField("CID");
+    QTest::mouseClick(ui.btnTAB, Qt::LeftButton);
+    QTest::mouseClick(ui.btnSave, Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Stored(2), "CID;[TAB];");
+
+    Open(2);
+    EXPECT_EQ(Rows(), (QStringList{"CID", "[TAB]"}));
+}
+
+TEST_F(Designer, SavingAnEmptyListStoresTheEmptyValue) {
+    WriteBytes(ini, "[TEMPLATE]\nTEMPLATE3=CID;\n");
+    Open(3);
+    QTest::mouseClick(ui.btnCLS, Qt::LeftButton);
+    QTest::mouseClick(ui.btnSave, Qt::LeftButton);
+    EXPECT_EQ(Stored(3), "");
+    EXPECT_FALSE(isOKTemplate(ini, 3));
+}
+
+TEST_F(Designer, ClosingStoresNothingAndTheNextShowingDiscardsTheEdits) {
+    WriteBytes(ini, "[TEMPLATE]\nTEMPLATE1=CID;[TAB];\n");
+    const std::string before = ReadBytes(ini);
+    Open(1);
+    QTest::mouseClick(ui.btnCLS, Qt::LeftButton);
+    EXPECT_EQ(Rows(), QStringList{});
+    QTest::mouseClick(ui.btClose, Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(ReadBytes(ini), before);
+
+    Open(1);
+    EXPECT_EQ(Rows(), (QStringList{"CID", "[TAB]"}));
+    QTest::mouseClick(ui.btnENT, Qt::LeftButton);
+    dialog.close();
+    EXPECT_EQ(ReadBytes(ini), before) << "the close box";
+}
+
+TEST_F(Designer, ASaveThatFailsIsReportedAndTheDialogKeepsTheRows) {
+    std::filesystem::create_directory(ini);
+    Open(1);
+    EXPECT_NE(dialog.findChild<QMessageBox*>("FileErrorMessage"), nullptr)
+        << "the template could not be read";
+    AddField("CID");
+    QTest::mouseClick(ui.btnSave, Qt::LeftButton);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(Rows(), QStringList{"CID"});
+    const QList<QMessageBox*> messages = dialog.findChildren<QMessageBox*>("FileErrorMessage");
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages.last()->text().contains(QString::fromStdString(ini.string())))
+        << messages.last()->text().toStdString();
+}
+
+TEST(KeySenderFactory, OffTheX11PlatformThereIsNoSenderButAReason) {
+    const KeySenderChoice choice = createKeySender();
+    EXPECT_EQ(choice.sender, nullptr);
+    EXPECT_TRUE(choice.reason.contains("offscreen")) << choice.reason.toStdString();
+}
+
+} // namespace

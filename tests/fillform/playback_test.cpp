@@ -1,0 +1,159 @@
+// Keystroke playback against the recording keyboard and clipboard: what is
+// sent, in which order, with which waits.
+#include "jpeg_image.h"
+#include "recording_playback.h"
+#include "template_player.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "temp_folder.h"
+
+namespace {
+
+const std::filesystem::path kSomchaiPhoto =
+    std::filesystem::path(KORAVEN_CARDS_DIR) / "somchai.jpg";
+
+// Ctrl+V with the waits around it and the clipboard emptied afterwards.
+PlaybackRecord Paste(const std::string& filled) {
+    return {filled, "wait 100", "down Ctrl", "down V", "up V", "up Ctrl", "wait 100", "clear"};
+}
+
+PlaybackRecord Press(const std::string& key) {
+    return {"down " + key, "up " + key};
+}
+
+PlaybackRecord Joined(std::initializer_list<PlaybackRecord> parts) {
+    PlaybackRecord all;
+    for (const PlaybackRecord& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+ThaiNationalID Somchai() {
+    ThaiNationalID card;
+    card.CID = "1234567890123";
+    card.TPRE = "นาย";
+    card.TNAME = "สมชาย";
+    card.TLAST = "ใจดี";
+    return card;
+}
+
+class Playback : public ::testing::Test {
+protected:
+    PlaybackRecord record;
+    RecordingKeySender keys{record};
+    RecordingClipboard clipboard{record};
+    TemplatePlayer player{keys, clipboard,
+                          [this](int ms) { record.push_back("wait " + std::to_string(ms)); }};
+    ThaiNationalID card = Somchai();
+    OutputStyles styles{.cidStyle = 2, .dataType = 1};
+
+    PlaybackRecord Play(std::string_view templateText, PlaybackPhoto photo = {}) {
+        record.clear();
+        EXPECT_TRUE(player.playTemplate(templateText, card, styles, photo));
+        return record;
+    }
+};
+
+TEST_F(Playback, TextsArePastedAndTokensPressedInTemplateOrder) {
+    EXPECT_EQ(Play("CID;[TAB];TNAME;[CRLF];"), Joined({{"clear"},
+                                                       Paste("text 1-2345-67890-12-3"),
+                                                       Press("Tab"),
+                                                       Paste("text สมชาย"),
+                                                       Press("Enter")}));
+}
+
+TEST_F(Playback, EachItemSendsItsOwnKeysOrNothing) {
+    const struct {
+        const char* templateText;
+        PlaybackRecord afterClear;
+    } cases[] = {
+        {"[CRLF];", Press("Enter")},
+        {"[UP];[LEFT];[RIGHT];[DOWN];",
+         Joined({Press("Up"), Press("Left"), Press("Right"), Press("Down")})},
+        {"cid ; [tab]", Joined({Paste("text 1-2345-67890-12-3"), Press("Tab")})},
+        {"TMIDDLE;", Paste("text ")},
+        {"PHOTO;", {}},
+        {"[ENTER];NAME;;  ;CID[TAB];", {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Play(c.templateText), Joined({{"clear"}, c.afterClear})) << c.templateText;
+    }
+}
+
+TEST_F(Playback, AnEmptyTemplateTouchesNeitherKeysNorClipboard) {
+    EXPECT_EQ(Play(""), PlaybackRecord{});
+}
+
+TEST_F(Playback, ThePhotoIsPastedAsAPictureOfItsOwnSizeOnlyWithThePhotoToggleDown) {
+    const QImage decoded = loadPhotoPicture(kSomchaiPhoto);
+    ASSERT_FALSE(decoded.isNull());
+    const std::string size =
+        std::to_string(decoded.width()) + "x" + std::to_string(decoded.height());
+
+    EXPECT_EQ(Play("PHOTO;[TAB];", {.readPhoto = true, .file = kSomchaiPhoto}),
+              Joined({{"clear"}, Paste("image " + size), Press("Tab")}));
+    EXPECT_EQ(Play("PHOTO;[TAB];", {.readPhoto = false, .file = kSomchaiPhoto}),
+              Joined({{"clear"}, Press("Tab")}));
+}
+
+TEST_F(Playback, APhotoFileThatIsNotAPictureSendsNothingForPhoto) {
+    TempFolder folder;
+    const std::string photo = ReadBytes(kSomchaiPhoto);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } files[] = {
+        {"empty.jpg", ""},
+        {"text.jpg", "not a picture"},
+        {"header-only.jpg", photo.substr(0, 20)},
+    };
+    for (const auto& f : files) {
+        WriteBytes(folder.path() / f.name, f.bytes);
+        EXPECT_EQ(Play("PHOTO;[TAB];", {.readPhoto = true, .file = folder.path() / f.name}),
+                  Joined({{"clear"}, Press("Tab")}))
+            << f.name;
+    }
+    EXPECT_EQ(Play("PHOTO;", {.readPhoto = true, .file = folder.path() / "missing.jpg"}),
+              PlaybackRecord{"clear"});
+}
+
+TEST_F(Playback, PressArrowKnowsOneToFourOnly) {
+    const struct {
+        int direction;
+        PlaybackRecord sent;
+    } cases[] = {
+        {1, Press("Up")}, {2, Press("Left")}, {3, Press("Right")}, {4, Press("Down")}, {0, {}},
+        {5, {}},          {-1, {}},
+    };
+    for (const auto& c : cases) {
+        record.clear();
+        player.pressArrow(c.direction);
+        EXPECT_EQ(record, c.sent) << c.direction;
+    }
+}
+
+TEST_F(Playback, APlaybackStartedDuringTheWaitsOfAnotherSendsNothing) {
+    TemplatePlayer* running = nullptr;
+    int waits = 0;
+    bool nestedPlayed = true;
+    TemplatePlayer outer{keys, clipboard, [&](int) {
+                             if (++waits == 1) {
+                                 nestedPlayed =
+                                     running->playTemplate("TNAME;[CRLF];", card, styles, {});
+                             }
+                         }};
+    running = &outer;
+    ASSERT_TRUE(outer.playTemplate("CID;", card, styles, {}));
+    EXPECT_FALSE(nestedPlayed);
+    EXPECT_FALSE(outer.isPlaying());
+    EXPECT_EQ(record, (PlaybackRecord{"clear", "text 1-2345-67890-12-3", "down Ctrl", "down V",
+                                      "up V", "up Ctrl", "clear"}));
+    EXPECT_TRUE(outer.playTemplate("[TAB];", card, styles, {})) << "free again afterwards";
+}
+
+} // namespace
