@@ -93,6 +93,7 @@ void TForm1::ConnectControls() {
     connect(ui.btRUN, &QAction::triggered, this, &TForm1::btRUNClick);
     connect(ui.btAutoSave, &QAction::triggered, this, &TForm1::btAutoSaveClick);
     connect(ui.btReadPic, &QAction::triggered, this, &TForm1::btReadPicClick);
+    connect(ui.btPrint, &QAction::triggered, this, &TForm1::btPrintClick);
     connect(ui.btnStart, &QPushButton::clicked, this, &TForm1::btnStartClick);
     connect(ui.DisconnectButton, &QPushButton::clicked, this, &TForm1::DisconnectButtonClick);
     connect(ui.ConnectSharedButton, &QPushButton::clicked, this, &TForm1::ConnectSharedButtonClick);
@@ -105,6 +106,7 @@ void TForm1::ConnectControls() {
         connect(boxes[number - 1], &QCheckBox::toggled, this,
                 [this, number] { ckCustChange(number); });
     }
+    ConnectValueLabels();
 }
 
 void TForm1::SetStatus(int panel, const QString& text) {

@@ -4,14 +4,17 @@
 #include "card_session.h"
 #include "component.h"
 #include "qt_ui_thread.h"
+#include "report_template.h"
 #include "settings.h"
 #include "ui_main_window.h"
 
+#include <QLabel>
 #include <QMainWindow>
 #include <QString>
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 // The main window: the working surface of the program for the whole run.
@@ -53,6 +56,13 @@ public:
     void btnSelFolderClick();
     void ckCustChange(int number);
 
+    // Printing and the QR Code.
+    void btPrintClick();
+    std::optional<QString> frReport1GetValue(const QString& name) const;
+    void frReport1EnterRect(TReportObject& object) const;
+    void picREMDblClick();
+    void ShowInQRCode(QLabel* label);
+
     // Settings.
     void getMainINI();
     void setMainINI();
@@ -72,10 +82,12 @@ protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();
     void ConnectControls();
+    void ConnectValueLabels();
     void SetRunMode(int tag);
     bool IsAutomatic() const;
     void EndReadStage();

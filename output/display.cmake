@@ -1,5 +1,6 @@
 # What the main window shows of a read.
-add_library(koraven_display STATIC ${CMAKE_CURRENT_SOURCE_DIR}/result_display.cpp)
+add_library(koraven_display STATIC ${CMAKE_CURRENT_SOURCE_DIR}/result_display.cpp
+                                   ${CMAKE_CURRENT_SOURCE_DIR}/report_values.cpp)
 target_include_directories(koraven_display PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(koraven_display PUBLIC koraven_card)
 

@@ -1,0 +1,111 @@
+// The main window's printing, remark and QR Code panel.
+
+#include "main_window.h"
+
+#include "report_engine.h"
+#include "report_values.h"
+
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QMouseEvent>
+
+namespace {
+
+// The report template, looked up in the working folder.
+const QString kReportTemplate = QStringLiteral("rep01.lrf");
+
+} // namespace
+
+std::optional<QString> TForm1::frReport1GetValue(const QString& name) const {
+    const TReportSources sources{CardData, Config.CIDSTYLE, Config.DATESTYLE, Config.YEARSTYLE,
+                                 ui.picREM->text().toStdString()};
+    const auto value = ReportVariableValue(name.toStdString(), sources);
+    if (!value) {
+        return std::nullopt;
+    }
+    return QString::fromStdString(*value);
+}
+
+void TForm1::frReport1EnterRect(TReportObject& object) const {
+    if (object.kind != TReportObjectKind::Picture || object.name != QStringLiteral("MyPIC")) {
+        return;
+    }
+    const QString photo = ui.MyPIC->toolTip();
+    object.visible = !photo.isEmpty() && QFileInfo::exists(photo);
+    object.pictureFile = photo;
+}
+
+void TForm1::btPrintClick() {
+    TReport report;
+    if (const auto error = report.loadFromFile(kReportTemplate)) {
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("The report template cannot be used: ") +
+                                 error->describe());
+        return;
+    }
+    report.setGetValue([this](const QString& name) { return frReport1GetValue(name); });
+    report.setEnterRect([this](TReportObject& object) { frReport1EnterRect(object); });
+    report.showPreview(this);
+}
+
+void TForm1::picREMDblClick() {
+    bool ok = false;
+    const QString text = QInputDialog::getText(this, QStringLiteral("แก้ไขหมายเหตุ"),
+                                               QStringLiteral("ระบุข้อความที่ต้องการพิมพ์ลงในภาพ"),
+                                               QLineEdit::Normal, ui.picREM->text(), &ok);
+    if (ok) {
+        ui.picREM->setText(text);
+    }
+}
+
+// A value label put into the QR Code: its text as shown (the whole address
+// for the first address line), or the placeholder "-" before any read.
+void TForm1::ShowInQRCode(QLabel* label) {
+    static const std::map<QString, QString> kCaptions{
+        {"lbNID", " Identification Number"},
+        {"lbTName", "ชื่อตัวและชื่อสกุล"},
+        {"lbEName", " Full name"},
+        {"lbBirth1", "เกิดวันที่"},
+        {"lbBirth2", " Date of Birth"},
+        {"lbSex", "เพศ"},
+        {"lbSex2", " Sex"},
+        {"lbAddr1", "ที่อยู่ขณะขอมีบัตร"},
+        {"lbIssue", "วันออกบัตร"},
+        {"lbIssue2", " Date of Issue"},
+        {"lbExpire", "วันบัตรหมดอายุ"},
+        {"lbExpire2", " Date of Expiry"},
+    };
+    const auto caption = kCaptions.find(label->objectName());
+    if (caption == kCaptions.end()) {
+        return;
+    }
+    QString text = label == ui.lbAddr1 ? QString::fromStdString(CardData.ADDRESS) : label->text();
+    if (label->text().isEmpty()) {
+        text = QStringLiteral("-");
+    }
+    ui.myQR->setText(text);
+    ui.lbQRinfo->setText(caption->second);
+}
+
+void TForm1::ConnectValueLabels() {
+    for (QLabel* label :
+         {ui.lbNID, ui.lbTName, ui.lbEName, ui.lbBirth1, ui.lbBirth2, ui.lbSex, ui.lbSex2,
+          ui.lbAddr1, ui.lbIssue, ui.lbIssue2, ui.lbExpire, ui.lbExpire2, ui.picREM}) {
+        label->installEventFilter(this);
+    }
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    auto* label = qobject_cast<QLabel*>(watched);
+    if (label == ui.picREM && event->type() == QEvent::MouseButtonDblClick) {
+        picREMDblClick();
+        return true;
+    }
+    if (label != nullptr && label != ui.picREM && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        ShowInQRCode(label);
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
