@@ -85,6 +85,7 @@ void TForm1::FormCreate() {
     UpdateControls();
     getConfigINI();
     ConnectControls();
+    CreateTray();
 }
 
 void TForm1::ConnectControls() {
@@ -133,11 +134,22 @@ void TForm1::changeEvent(QEvent* event) {
     }
 }
 
+// The work of the first activation: watching the readers and, with
+// AUTOFILL, entering Fill Form mode. Later activations (a dialog closed, the
+// window shown again from the tray) do nothing here: with AUTOFILL on,
+// showing the window from the tray would otherwise send it straight back.
 void TForm1::FormActivate() {
     if (ActivatedOnce) {
         return;
     }
     ActivatedOnce = true;
+    StartCardMonitor();
+    if (Config.AUTOFILL && ui.btnFillform->isEnabled()) {
+        enterFillFormMode();
+    }
+}
+
+void TForm1::StartCardMonitor() {
     if (!PCSC->Valid) {
         AddLog(QStringLiteral("ERROR! Smartcard Service not found."));
         return;

@@ -6,11 +6,13 @@
 #include "qt_ui_thread.h"
 #include "report_template.h"
 #include "settings.h"
+#include "template_player.h"
 #include "ui_main_window.h"
 
 #include <QLabel>
 #include <QMainWindow>
 #include <QString>
+#include <QSystemTrayIcon>
 #include <QTimer>
 
 #include <memory>
@@ -56,6 +58,14 @@ public:
     void btnSelFolderClick();
     void ckCustChange(int number);
 
+    // Fill Form.
+    void btnFillformClick();
+    void enterFillFormMode();
+    void myTrayDblClick();
+    bool IsFillFormMode() const;
+    QSystemTrayIcon myTray;
+    bool autoForFillForm = false;
+
     // Printing and the QR Code.
     void btPrintClick();
     std::optional<QString> frReport1GetValue(const QString& name) const;
@@ -88,6 +98,10 @@ private:
     void FormCreate();
     void ConnectControls();
     void ConnectValueLabels();
+    void CreateTray();
+    void StartCardMonitor();
+    bool PrepareKeySender();
+    void PlayTemplateWhenFillingForms();
     void SetRunMode(int tag);
     bool IsAutomatic() const;
     void EndReadStage();
@@ -113,6 +127,11 @@ private:
     std::unique_ptr<QtEventDelivery> Delivery;
     std::unique_ptr<TCardSession> Session;
     std::array<QLabel*, 3> StatusPanels{};
+    std::unique_ptr<KeySender> Keys;
+    SystemClipboard Clipboard;
+    std::unique_ptr<TemplatePlayer> Player;
+    std::unique_ptr<QWidget> TrayStandIn;
+    QString BalloonTitle;
     std::string CurrentTemplate;
     std::string CurrentLogLine;
 };

@@ -222,6 +222,7 @@ void TForm1::ReadPhoto() {
         SavePhotoCopy();
     }
     EndReadStage();
+    PlayTemplateWhenFillingForms();
 }
 
 void TForm1::SavePhotoCopy() {

@@ -79,6 +79,8 @@ void TForm1::ShowCardData(bool clear) {
     CurrentLogLine = BuildCurrentLogLine();
     if (ui.btReadPic->isChecked()) {
         Timer2.start();
+    } else {
+        PlayTemplateWhenFillingForms();
     }
 }
 

@@ -17,4 +17,5 @@ echo "== tests"
 run_suite "$root/build"
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" \
     run_suite "$root/build-sanitize" -DKORAVEN_SANITIZE=ON

@@ -1,0 +1,123 @@
+// The main window's Fill Form mode: the window waits in the system tray and
+// each read is typed into the window that has the keyboard focus.
+
+#include "main_window.h"
+
+#include "confirm_dialog.h"
+#include "pictures.h"
+#include "x11_key_sender.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Stands in for the tray icon where the desktop has no system tray: a small
+// window that stays on top and leads back to the main window.
+class TTrayStandIn : public QWidget {
+public:
+    explicit TTrayStandIn(const std::function<void()>& back)
+        : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint) {
+        setObjectName(QStringLiteral("TrayStandIn"));
+        setWindowTitle(QStringLiteral("KORAVEN fill form mode"));
+        auto* layout = new QVBoxLayout(this);
+        auto* button = new QPushButton(QStringLiteral("KORAVEN: กลับสู่หน้าหลัก"), this);
+        button->setIcon(ProgramIcon());
+        layout->addWidget(button);
+        connect(button, &QPushButton::clicked, this, back);
+    }
+};
+
+} // namespace
+
+void TForm1::CreateTray() {
+    myTray.setIcon(ProgramIcon());
+    myTray.setToolTip(QStringLiteral("KORAVEN fill form mode"));
+    BalloonTitle = windowTitle() + QStringLiteral("-Fill form mode");
+    connect(&myTray, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::DoubleClick) {
+                    myTrayDblClick();
+                }
+            });
+    connect(ui.btnFillform, &QAction::triggered, this, &TForm1::btnFillformClick);
+}
+
+bool TForm1::IsFillFormMode() const {
+    return myTray.isVisible() || (TrayStandIn && TrayStandIn->isVisible());
+}
+
+void TForm1::btnFillformClick() {
+    if (Confirm(this, QStringLiteral("โหมด Fill Form จำเป็นต้องเก็บหน้าแสดงผลหลักไปไว้ที่ System "
+                                     "Tray เพื่อทำงานเบื้องหลัง ต้องการทำต่อหรือไม่ ?"))) {
+        enterFillFormMode();
+    }
+}
+
+// Keys can only be typed into other programs where the session lets this
+// program send them; otherwise the user is told why, and the mode is not
+// entered, so that the window is never hidden for nothing.
+bool TForm1::PrepareKeySender() {
+    if (Player) {
+        return true;
+    }
+    KeySenderChoice choice = createKeySender();
+    if (!choice.sender) {
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("Fill Form cannot type into other programs here: ") +
+                                 choice.reason);
+        return false;
+    }
+    Keys = std::move(choice.sender);
+    Player = std::make_unique<TemplatePlayer>(*Keys, Clipboard);
+    return true;
+}
+
+void TForm1::enterFillFormMode() {
+    if (!PrepareKeySender()) {
+        return;
+    }
+    if (!IsAutomatic()) {
+        autoForFillForm = true;
+        btRUNClick();
+    }
+    hide();
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        myTray.show();
+        myTray.showMessage(BalloonTitle, QString(), QSystemTrayIcon::Information, 2000);
+        return;
+    }
+    if (!TrayStandIn) {
+        TrayStandIn = std::make_unique<TTrayStandIn>([this] { myTrayDblClick(); });
+    }
+    TrayStandIn->show();
+}
+
+void TForm1::myTrayDblClick() {
+    myTray.hide();
+    if (TrayStandIn) {
+        TrayStandIn->hide();
+    }
+    setWindowState(Qt::WindowNoState);
+    if (autoForFillForm) {
+        btRUNClick();
+        autoForFillForm = false;
+    }
+    if (!IsAutomatic()) {
+        ui.DisconnectButton->show();
+    }
+    ui.TBar->setEnabled(true);
+    ui.btPrint->setEnabled(true);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TForm1::PlayTemplateWhenFillingForms() {
+    if (!ui.btnFillform->isEnabled() || !IsFillFormMode() || !Player) {
+        return;
+    }
+    Player->playTemplate(CurrentTemplate, CardData, Config.outputStyles(),
+                         PlaybackPhoto{ui.btReadPic->isChecked(), PhotoFile().toStdString()});
+}

@@ -1,0 +1,70 @@
+// Fill Form mode of the main window: the tray, the way back, and a read
+// typed into another program's form.
+
+#include "main_window_fixture.h"
+#include "other_program.h"
+#include "virtual_card.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace {
+
+void DoubleClickTray(TForm1& window) {
+    emit window.myTray.activated(QSystemTrayIcon::DoubleClick);
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, TheTrayLeadsBackToTheRunModeItWasEnteredFrom) {
+    WriteSettings("[CONFIG]\r\nTEMPLATE=1\r\n[TEMPLATE]\r\nTEMPLATE1=CID;\r\n");
+    Open();
+    ASSERT_TRUE(Window->ui.btnFillform->isEnabled());
+    ASSERT_TRUE(Window->ui.btnStart->isVisibleTo(Window.get())) << "manual mode";
+
+    AnswerNextMessage("ใช่");
+    Window->btnFillformClick();
+    EXPECT_TRUE(Answered.Text.startsWith("โหมด Fill Form จำเป็นต้องเก็บหน้าแสดงผลหลักไปไว้ที่"));
+    EXPECT_FALSE(Window->isVisible());
+    EXPECT_TRUE(Window->IsFillFormMode());
+    EXPECT_TRUE(Window->myTray.isVisible());
+    EXPECT_EQ(Window->myTray.toolTip(), "KORAVEN fill form mode");
+    EXPECT_TRUE(Window->autoForFillForm);
+    EXPECT_FALSE(Window->ui.btnStart->isVisibleTo(Window.get())) << "automatic while in the tray";
+
+    DoubleClickTray(*Window);
+    EXPECT_TRUE(Window->isVisible());
+    EXPECT_FALSE(Window->IsFillFormMode());
+    EXPECT_TRUE(Window->ui.btnStart->isVisibleTo(Window.get())) << "manual again";
+    EXPECT_TRUE(Window->ui.DisconnectButton->isVisibleTo(Window.get()));
+    EXPECT_TRUE(Window->ui.btPrint->isEnabled());
+    RunEventLoopFor(300);
+    EXPECT_TRUE(Window->isVisible()) << "activation does not send it back";
+
+    Window->btRUNClick(); // automatic
+    AnswerNextMessage("ใช่");
+    Window->btnFillformClick();
+    EXPECT_FALSE(Window->autoForFillForm);
+    DoubleClickTray(*Window);
+    EXPECT_FALSE(Window->ui.btnStart->isVisibleTo(Window.get())) << "still automatic";
+
+    AnswerNextMessage("ไม่ใช่");
+    Window->btnFillformClick();
+    EXPECT_TRUE(Window->isVisible()) << "refused";
+}
+
+TEST_F(MainWindowTest, EachReadIsTypedIntoTheFormThatHasTheFocus) {
+    // zenity's entries do not submit on Enter: two Tabs lead past Cancel to OK.
+    WriteSettings("[CONFIG]\r\nTEMPLATE=1\r\nAUTOFILL=1\r\nDATATYPE=1\r\nCIDSTYLE=2\r\n"
+                  "[TEMPLATE]\r\nTEMPLATE1=CID;[TAB];TNAME;[TAB];TLAST;[TAB];[TAB];[CRLF];\r\n");
+    Open();
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Window->IsFillFormMode(); }))
+        << "AUTOFILL enters Fill Form mode at the first activation";
+    OtherProgram form({"zenity", "--forms", "--title=Visitor form", "--add-entry=CID",
+                       "--add-entry=Name", "--add-entry=Surname"});
+    ASSERT_TRUE(ActivateWindow("Visitor form"));
+    VirtualCard card("somchai");
+    EXPECT_EQ(form.ReadLine(20000), "3-4099-00123-45-1|สมชาย|ใจดี") << Log();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
+    EXPECT_FALSE(Window->isVisible());
+}
