@@ -24,6 +24,9 @@ const Bytes* ApplicationOf(CardKind kind) {
     switch (kind) {
     case CardKind::ThaiId:
     case CardKind::ThaiIdDirect:
+    case CardKind::Mangled:
+    case CardKind::WrongLength:
+    case CardKind::Huge:
         return &kThaiId;
     case CardKind::Visa:
         return &kVisa;
@@ -33,6 +36,18 @@ const Bytes* ApplicationOf(CardKind kind) {
         break;
     }
     return nullptr;
+}
+
+// Bytes of every kind, the card's own separators and NUL included, the same
+// for the same offset.
+Bytes Noise(std::size_t length, std::size_t seed) {
+    Bytes noise(length);
+    std::uint32_t state = static_cast<std::uint32_t>(seed * 2654435761u + 1);
+    for (auto& byte : noise) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<std::uint8_t>(state >> 16);
+    }
+    return noise;
 }
 
 } // namespace
@@ -95,6 +110,12 @@ Bytes CardApplet::Read(const Bytes& apdu) {
     if (length == 0 || length > 0xFF || offset + length > Profile.memory.size()) {
         return Status(0x6B00);
     }
+    if (Kind == CardKind::Mangled) {
+        return Answer(Noise(length / 2 + 1, offset), false);
+    }
+    if (Kind == CardKind::Huge) {
+        return Answer(Noise(3000, offset), true);
+    }
     const auto begin = Profile.memory.begin() + static_cast<long>(offset);
     return Answer(Bytes(begin, begin + static_cast<long>(length)), Kind == CardKind::ThaiIdDirect);
 }
@@ -102,6 +123,9 @@ Bytes CardApplet::Read(const Bytes& apdu) {
 Bytes CardApplet::GetResponse(const Bytes& apdu) {
     if (Pending.empty()) {
         return Status(0x6985);
+    }
+    if (Kind == CardKind::WrongLength) {
+        return Status(static_cast<std::uint16_t>(0x6C00 | ((Pending.size() + 1) & 0xFF)));
     }
     const std::size_t wanted = apdu.size() >= 5 && apdu[4] != 0 ? apdu[4] : 256;
     if (wanted > Pending.size()) {

@@ -13,6 +13,10 @@ enum class CardKind {
     Visa,         // only the Visa application can be selected
     Mastercard,   // only the Mastercard application can be selected
     Refusing,     // every command refused
+    // Misbehaving Thai ID cards, for fault tests:
+    Mangled,     // reads announce another length and return bytes of noise
+    WrongLength, // GET RESPONSE always answers 6Cxx and never gives the data
+    Huge,        // reads return 3000 bytes of noise at once with 9000
 };
 
 // Layout of the card's memory: where each block the program reads lives.

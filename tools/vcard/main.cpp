@@ -38,7 +38,8 @@ const char* kUsage =
     "00 01\"\n"
     "  --host NAME    host of pcscd (default 127.0.0.1)\n"
     "  --kind KIND    thai (default), direct (reads answer with 9000), visa, mastercard,\n"
-    "                 refusing (every command refused)\n"
+    "                 refusing (every command refused), and misbehaving ID cards:\n"
+    "                 mangled (wrong lengths, noise), wrong-length (6Cxx), huge\n"
     "  --atr \"HEX\"    answer to reset, overriding the card file\n"
     "  --wait S       seconds to keep trying to reach the reader (default 10)\n"
     "  --baud N       answer at the pace of a card line of N bit/s (12 etu a byte)\n"
@@ -49,7 +50,10 @@ bool ParseKind(const std::string& text, CardKind& kind) {
                                                         {"direct", CardKind::ThaiIdDirect},
                                                         {"visa", CardKind::Visa},
                                                         {"mastercard", CardKind::Mastercard},
-                                                        {"refusing", CardKind::Refusing}};
+                                                        {"refusing", CardKind::Refusing},
+                                                        {"mangled", CardKind::Mangled},
+                                                        {"wrong-length", CardKind::WrongLength},
+                                                        {"huge", CardKind::Huge}};
     const auto found = kKinds.find(text);
     if (found == kKinds.end()) {
         return false;
