@@ -157,7 +157,16 @@ void TForm1::ReadCardInfo() {
     ui.TBar->setEnabled(false);
     CurrentTemplate = LoadCurrentTemplate();
     AddLog(QStringLiteral("Step 2 Read card information."));
-    ReadCardFields([this](const std::string& command) { return SendApdu(command); }, CardData);
+    Session->FailedExchanges = 0;
+    ThaiNationalID read = CardData;
+    ReadCardFields([this](const std::string& command) { return SendApdu(command); }, read);
+    if (Session->FailedExchanges > 0) {
+        // Half a card is no record of anyone: nothing is shown, saved or typed.
+        AddLog(QStringLiteral("The card could not be read completely."));
+        EndReadStage();
+        return;
+    }
+    CardData = read;
     ShowCardData(false);
     EndReadStage();
     if (ui.btAutoSave->isChecked()) {

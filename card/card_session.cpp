@@ -67,12 +67,14 @@ bool TCardSession::Disconnect() {
 std::string TCardSession::SendApdu(const std::string& commandHex) {
     TPCSCReader* reader = FirstReader();
     if (reader == nullptr) {
+        ++FailedExchanges;
         return {};
     }
     TBytes response;
     std::uint16_t statusWord = 0;
     const scard::Result result = reader->Transmit(HexToBytes(commandHex), response, statusWord);
     if (result != scard::S_SUCCESS) {
+        ++FailedExchanges;
         AddLog(FailedLine("Command Transmit", result));
         return {};
     }

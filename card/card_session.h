@@ -38,6 +38,9 @@ public:
     std::string SendApdu(const std::string& commandHex);
     void Transmit(const std::string& commandText);
     TConnectionControls Controls(const std::string& commandText) const;
+    // Exchanges that failed since the count was last reset: a read with a
+    // failed exchange (a card pulled, a reader gone) is incomplete.
+    int FailedExchanges = 0;
 
 private:
     TPCSC& Pcsc;

@@ -59,6 +59,7 @@ TEST_F(CardSessionWithFakeLibrary, FailuresAreLoggedWithTheCodeAndItsSentence) {
     ASSERT_TRUE(Session.ConnectShared());
     Fake.SetTransmitAnswer("90 00", 0x80100069);
     EXPECT_EQ(Session.SendApdu("80B0000402000D"), "");
+    EXPECT_EQ(Session.FailedExchanges, 2);
     EXPECT_EQ(Log, (Strings{"Command Transmit failed with error code 80100004 (One or more of the "
                             "supplied parameters could not be properly interpreted.)",
                             "Step 1 Card Connected.",

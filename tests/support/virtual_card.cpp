@@ -49,6 +49,9 @@ std::vector<std::string> Words(const std::string& text) {
 } // namespace
 
 std::string VirtualCard::CardFile(const std::string& cardName) {
+    if (cardName.find('/') != std::string::npos) {
+        return cardName;
+    }
     return std::string(KORAVEN_CARDS_DIR) + "/" + cardName + ".card";
 }
 

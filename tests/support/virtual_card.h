@@ -7,7 +7,8 @@
 // the reader from construction until Pull or destruction.
 class VirtualCard {
 public:
-    // cardName is a file of tools/cards without ".card"; extraArgs are passed on
+    // cardName is a file of tools/cards without ".card", or the path of a card
+    // file; extraArgs are passed on
     // ("--kind visa", ...).
     explicit VirtualCard(const std::string& cardName, int port = 35963,
                          const std::string& extraArgs = "");

@@ -1,0 +1,196 @@
+// Strange cards, failing files and a failing service, through the real
+// window: no crash, no hang, a message in words where the user must act, no
+// record of "Data.txt" lost or changed, no file written outside the data
+// folder.
+
+#include "main_window_fixture.h"
+#include "virtual_card.h"
+
+#include <QDirIterator>
+#include <QFile>
+
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+const std::string kOldRecords = "วันที่,เวลา\r\nold record 1\r\nold record 2\r\n";
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::string TestCard(const std::string& name) {
+    return std::string(KORAVEN_TEST_CARDS_DIR) + "/" + name + ".card";
+}
+
+} // namespace
+
+class FaultTest : public MainWindowTest {
+protected:
+    void OpenAutomatic(const std::string& extraConfig = "") {
+        std::filesystem::create_directory(DataPath() + "/KORAVEN");
+        std::ofstream(LogFile(), std::ios::binary) << kOldRecords;
+        WriteSettings("[MAIN]\r\nAUTORUN=1\r\nAUTOSAVE=1\r\nPICTURE=1\r\n[CONFIG]\r\nPATH=" +
+                      DataPath() + "\r\n" + extraConfig);
+        Open();
+    }
+
+    std::string LogFile() const { return DataPath() + "/KORAVEN/Data.txt"; }
+
+    // The read is over when the toolbar is back after the card was seen.
+    bool WaitForTheReadToEnd() {
+        return WaitForLog("Step 2 Read card information.") && RunEventLoopUntil([&] {
+                   return Window->ui.TBar->isEnabled() && !Window->Timer2.isActive();
+               }) &&
+               RunEventLoopUntil([&] { return !Window->ui.pgBar->isVisible(); });
+    }
+
+    void ExpectOldRecordsKept() {
+        EXPECT_EQ(ReadFile(LogFile()).substr(0, kOldRecords.size()), kOldRecords);
+    }
+
+    // Every file the data folder holds, relative to it.
+    QStringList DataFiles() const {
+        QStringList files;
+        QDirIterator it(Folder.path(), QDir::Files | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            files << QDir(Folder.path()).relativeFilePath(it.next());
+        }
+        files.sort();
+        return files;
+    }
+};
+
+TEST_F(FaultTest, MisbehavingCardsNeverStopTheWindowNorTouchOldRecords) {
+    OpenAutomatic();
+    for (const char* kind : {"mangled", "wrong-length", "huge"}) {
+        VirtualCard card("somchai", pcsc_service::kPort0, std::string("--kind ") + kind);
+        ASSERT_TRUE(WaitForTheReadToEnd()) << kind << "\n" << Log();
+        EXPECT_TRUE(Window->ui.TBar->isEnabled()) << kind;
+        ExpectOldRecordsKept();
+        card.Pull();
+        ASSERT_TRUE(RunEventLoopUntil([&] { return Panel(1) == "No Card"; })) << kind;
+        Window->ui.LogMemo->clear();
+    }
+    EXPECT_EQ(DataFiles(), QStringList({"KORAVEN/Data.txt", "koraven.INI"}))
+        << "no photo of noise was saved";
+}
+
+TEST_F(FaultTest, ACardCannotLeadAFileOutOfTheDataFolder) {
+    OpenAutomatic();
+    VirtualCard card(TestCard("evil_cid"));
+    ASSERT_TRUE(WaitForTheReadToEnd()) << Log();
+    EXPECT_TRUE(LogLines().contains(
+        "Picture not saved: the card's identification number is not 13 digits."))
+        << Log();
+    EXPECT_EQ(DataFiles(), QStringList({"KORAVEN/Data.txt", "koraven.INI"}));
+    EXPECT_FALSE(std::filesystem::exists(Folder.path().toStdString() + "/../x.jpg"));
+    EXPECT_FALSE(std::filesystem::exists("/tmp/x.jpg"));
+    ExpectOldRecordsKept();
+    EXPECT_NE(ReadFile(LogFile()).find("../../x"), std::string::npos) << "the read is logged";
+}
+
+TEST_F(FaultTest, APhotoThatIsNoPictureIsSaidAndNotSaved) {
+    OpenAutomatic();
+    VirtualCard card(TestCard("not_a_picture"));
+    ASSERT_TRUE(WaitForTheReadToEnd()) << Log();
+    ASSERT_TRUE(RunEventLoopUntil([&] { return LogLines().filter("Picture error: ").size() == 1; }))
+        << Log();
+    EXPECT_EQ(DataFiles(), QStringList({"KORAVEN/Data.txt", "koraven.INI"}));
+    ExpectOldRecordsKept();
+}
+
+TEST_F(FaultTest, ATruncatedPhotoIsShownAsFarAsItGoes) {
+    OpenAutomatic();
+    VirtualCard card(TestCard("truncated_photo"));
+    ASSERT_TRUE(WaitForTheReadToEnd()) << Log();
+    ASSERT_TRUE(RunEventLoopUntil([&] { return DataFiles().size() == 3; })) << Log();
+    EXPECT_EQ(DataFiles(),
+              QStringList({"KORAVEN/1234567890121.jpg", "KORAVEN/Data.txt", "koraven.INI"}));
+    ExpectOldRecordsKept();
+}
+
+TEST_F(FaultTest, AFullDiskIsSaidInWordsAndLosesNothingElse) {
+    std::filesystem::create_directory(DataPath() + "/KORAVEN");
+    std::filesystem::create_symlink("/dev/full", LogFile());
+    WriteSettings("[MAIN]\r\nAUTORUN=1\r\nAUTOSAVE=1\r\n[CONFIG]\r\nPATH=" + DataPath() + "\r\n");
+    Open();
+    VirtualCard card("somchai");
+    ASSERT_TRUE(WaitForTheReadToEnd()) << Log();
+    QMessageBox* message = nullptr;
+    ASSERT_TRUE(RunEventLoopUntil([&] {
+        message = Window->findChild<QMessageBox*>("FileErrorMessage");
+        return message != nullptr;
+    }));
+    EXPECT_TRUE(message->text().contains("Data.txt")) << message->text().toStdString();
+    EXPECT_TRUE(message->text().contains("No space left on device"))
+        << message->text().toStdString();
+    EXPECT_TRUE(Window->ui.TBar->isEnabled());
+}
+
+TEST_F(FaultTest, StrangeSettingsFilesStillOpenTheWindow) {
+    std::string garbage;
+    for (int i = 0; i < 4096; ++i) {
+        garbage += static_cast<char>((i * 7919) & 0xFF);
+    }
+    std::string huge = "[MAIN]\r\nAUTORUN=1\r\n";
+    for (int i = 0; i < 200000; ++i) {
+        huge += "KEY" + std::to_string(i) + "=" + std::string(60, 'x') + "\r\n";
+    }
+    for (const std::string& text : {garbage, huge}) {
+        WriteSettings(text);
+        Open();
+        EXPECT_TRUE(Window->isVisible());
+        EXPECT_FALSE(Window->ui.txtDataPath->text().isEmpty());
+        Window->hide();
+        Window.reset();
+    }
+    std::filesystem::remove(SettingsPath());
+    std::filesystem::create_directory(SettingsPath()); // cannot be read as a file
+    Open();
+    EXPECT_NE(Window->findChild<QMessageBox*>("FileErrorMessage"), nullptr);
+}
+
+TEST_F(FaultTest, TheServiceGoingAwayDuringAReadIsSurvived) {
+    OpenAutomatic();
+    {
+        VirtualCard card("somchai", pcsc_service::kPort0, "--baud 9600");
+        std::thread stopper([&] {
+            for (int i = 0; i < 400 && ReadFile(LogFile()).size() == kOldRecords.size(); ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            pcsc_service::Stop(); // readers and card vanish in the photo stage
+        });
+        const bool over = RunEventLoopUntil(
+            [&] {
+                return Panel(0) == "No Smartcard Reader installed." && Window->ui.TBar->isEnabled();
+            },
+            60000);
+        stopper.join();
+        ASSERT_TRUE(over) << Log();
+    }
+    EXPECT_TRUE(LogLines().filter("Command Transmit failed with error code").size() > 0) << Log();
+    EXPECT_EQ(DataFiles(), QStringList({"KORAVEN/Data.txt", "koraven.INI"}));
+    ExpectOldRecordsKept();
+    std::string why;
+    ASSERT_TRUE(pcsc_service::EnsureRunning(why)) << why;
+}
+
+TEST_F(FaultTest, ACardPulledInTheDataStageWritesNoRecord) {
+    OpenAutomatic();
+    VirtualCard card("somchai", pcsc_service::kPort0, "--baud 1200");
+    ASSERT_TRUE(WaitForLog("Step 1 Card Connected.")) << Log();
+    std::thread puller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+        card.Pull();
+    });
+    const bool over = RunEventLoopUntil(
+        [&] { return LogLines().contains("The card could not be read completely."); }, 60000);
+    puller.join();
+    ASSERT_TRUE(over) << Log();
+    EXPECT_TRUE(Window->ui.TBar->isEnabled());
+    EXPECT_EQ(ReadFile(LogFile()), kOldRecords) << "no half record";
+}
