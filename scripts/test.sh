@@ -1,24 +1,29 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs every test twice: as built, and
-# under AddressSanitizer and UndefinedBehaviorSanitizer. Integration tests
-# start pcscd themselves when it does not run.
+# under AddressSanitizer and UndefinedBehaviorSanitizer (all but the soak);
+# then the card monitor and its shutdown under ThreadSanitizer. Integration
+# tests start pcscd themselves when it does not run, window tests their own
+# X server. KORAVEN_SOAK_READS sets the length of the soak (100 reads).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 
+# run_suite BUILD-DIR "CTEST-OPTIONS" [CMAKE-OPTIONS...]
 run_suite() {
-    local dir=$1
-    shift
+    local dir=$1 ctest_options=$2
+    shift 2
     "$root/scripts/build.sh" "$dir" "$@"
-    (cd "$dir" && ctest --output-on-failure --timeout 600)
+    # shellcheck disable=SC2086
+    (cd "$dir" && ctest --output-on-failure --timeout 1800 $ctest_options)
 }
 
-echo "== tests"
-run_suite "$root/build"
+echo "== tests (the soak with ${KORAVEN_SOAK_READS:=100} reads)"
+export KORAVEN_SOAK_READS
+run_suite "$root/build" ""
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" \
-    run_suite "$root/build-sanitize" -DKORAVEN_SANITIZE=ON
+    run_suite "$root/build-sanitize" "-LE soak" -DKORAVEN_SANITIZE=ON
 
 echo "== the card monitor and its shutdown under ThreadSanitizer"
 cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
