@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ui_options_dialog.h"
+
+#include <QDialog>
+
+#include <filesystem>
+#include <functional>
+
+// The options dialog: output styles, log type and separator, the Fill Form
+// template and whether Fill Form mode starts by itself. It always shows what
+// the settings file holds, and writes it back only on "ตกลง".
+class TfrmOption : public QDialog {
+    Q_OBJECT
+
+public:
+    // Opens the template designer modally for a template number (1 to 3) and
+    // returns when it has closed.
+    using DesignerOpener = std::function<void(int templateNumber)>;
+
+    TfrmOption(std::filesystem::path settingsFile, DesignerOpener openDesigner,
+               QWidget* parent = nullptr);
+
+    Ui::TfrmOption ui;
+
+    void getINI();
+    // Shows why when the file cannot be written.
+    void setINI();
+    bool isOKTemplate(int number) const;
+
+    void FormActivate();
+    void Button1Click();
+    void Button2Click();
+    void cbDateStyleChange();
+    void eYearChange();
+    void cbMacroChange();
+    void ckAutoRunChange();
+    void btnMacroClick();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void ConnectControls();
+    int SelectedDataType() const;
+    void KeepAutoRunOnlyForATemplateWithText();
+
+    std::filesystem::path SettingsFile;
+    DesignerOpener OpenDesigner;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "ui_splash_window.h"
+
+#include <QDialog>
+#include <QTimer>
+
+// The splash screen of the start: a progress bar fills for about two and a
+// half seconds, then the button "เปิดใช้งาน" takes its place. The button, or
+// 20 seconds after creation, closes the splash.
+class TfrmSplash : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TfrmSplash(QWidget* parent = nullptr);
+
+    Ui::TfrmSplash ui;
+    QTimer Timer1; // advances the bar
+    QTimer Timer2; // the time limit
+
+    void Timer1Timer();
+    void Timer2Timer();
+    void Button1Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormCreate();
+};

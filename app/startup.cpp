@@ -1,0 +1,56 @@
+#include "startup.h"
+
+#include "about_dialog.h"
+#include "main_window.h"
+#include "options_dialog.h"
+#include "settings_path.h"
+#include "splash_window.h"
+
+#include <QMessageBox>
+
+#include <memory>
+
+namespace {
+
+void ShowSplash() {
+    TfrmSplash splash;
+    splash.exec();
+}
+
+std::filesystem::path SettingsFile(const TCommandLine& line) {
+    return settingsFilePath(QApplication::applicationFilePath().toStdString(), line.IniFile,
+                            SettingsEnvironment::fromProcess());
+}
+
+} // namespace
+
+int RunKoraven(QApplication& app, const TCommandLine& line,
+               const TemplateDesignerFactory& createDesigner) {
+    QGuiApplication::setApplicationDisplayName(QString::fromUtf8(kStartupTitle));
+    if (!line.Error.empty()) {
+        QMessageBox::critical(nullptr, QString::fromUtf8(kStartupTitle),
+                              QString::fromStdString(line.Error));
+        return 2;
+    }
+    if (!line.NoSplash) {
+        ShowSplash();
+    }
+
+    const std::filesystem::path settingsFile = SettingsFile(line);
+    auto form = std::make_unique<TForm1>(settingsFile);
+    // The main window's caption becomes the application's title, so the task
+    // bar shows it alone.
+    QGuiApplication::setApplicationDisplayName(form->windowTitle());
+    new TfrmAbout(form.get());
+    TemplateDesigner designer;
+    if (createDesigner) {
+        designer = createDesigner(settingsFile, form.get());
+        if (designer.window != nullptr) {
+            designer.window->setObjectName(QStringLiteral("frmMacro"));
+        }
+    }
+    new TfrmOption(settingsFile, designer.open, form.get());
+
+    form->show();
+    return app.exec();
+}

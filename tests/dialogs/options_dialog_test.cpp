@@ -1,0 +1,245 @@
+// The options dialog on a private X server, driven through its own widgets,
+// with a real settings file in a fresh folder.
+#include "dialog_test_support.h"
+#include "options_dialog.h"
+#include "process.h"
+#include "template_store.h"
+
+#include <QDate>
+#include <QDialog>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <vector>
+
+namespace {
+
+// Real input through the X server, as a user's mouse and keyboard give it.
+void Xdotool(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "xdotool");
+    const pid_t pid = SpawnProcess(arguments);
+    int status = 0;
+    RunEventLoopUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+}
+
+void ClickWithTheMouse(QWidget& widget) {
+    const QPoint centre = widget.mapToGlobal(widget.rect().center());
+    Xdotool({"mousemove", "--sync", std::to_string(centre.x()), std::to_string(centre.y()), "click",
+             "1"});
+}
+
+// The key lines of the file in their order, without line ends.
+QStringList Lines(const std::filesystem::path& file) {
+    QStringList lines = QString::fromStdString(ReadBytes(file)).split('\n', Qt::SkipEmptyParts);
+    for (QString& line : lines) {
+        line.remove('\r');
+    }
+    return lines;
+}
+
+const QStringList kDefaultsWritten = {"[CONFIG]",    "TEMPLATE=0",  "AUTOFILL=0", "CIDSTYLE=0",
+                                      "DATESTYLE=0", "YEARSTYLE=1", "LOGSTYLE=0", "SPLITTER=0",
+                                      "SEXFORM=0",   "DATATYPE=0"};
+
+class OptionsDialogTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(Folder.isValid()); }
+
+    std::filesystem::path SettingsFile() const {
+        return std::filesystem::path(Folder.path().toStdString()) / "koraven.INI";
+    }
+
+    TfrmOption& Open() {
+        Dialog = std::make_unique<TfrmOption>(SettingsFile(), [this](int number) {
+            DesignerOpenedFor.push_back(number);
+            if (Designer) {
+                Designer(number);
+            }
+        });
+        EXPECT_TRUE(ShowActive(*Dialog));
+        return *Dialog;
+    }
+
+    QTemporaryDir Folder;
+    std::unique_ptr<TfrmOption> Dialog;
+    std::function<void(int)> Designer;
+    std::vector<int> DesignerOpenedFor;
+};
+
+TEST_F(OptionsDialogTest, WithoutASettingsFileShowsTheDefaultsAndOkWritesThem) {
+    TfrmOption& dialog = Open();
+    const Ui::TfrmOption& ui = dialog.ui;
+
+    EXPECT_EQ(dialog.windowTitle(), "การตั้งค่า");
+    EXPECT_EQ(dialog.size(), QSize(321, 454));
+    EXPECT_EQ(ui.cbMacro->currentText(), "โปรดเลือกแม่แบบ");
+    EXPECT_FALSE(ui.btnMacro->isEnabled());
+    EXPECT_EQ(ui.btnMacro->toolTip(), "ปรับแก้แม่แบบการ Fill Form");
+    EXPECT_FALSE(ui.ckAutoRun->isVisible());
+    EXPECT_TRUE(ui.dType1->isChecked());
+    EXPECT_EQ(ui.dType1->text(), "ข้อมูลต้นฉบับโดยตรงจากบัตร");
+    EXPECT_EQ(ui.cbSex->currentText(), "1,2");
+    EXPECT_EQ(ui.cbCIDstyle->currentText(), "\"9999999999999\"");
+    EXPECT_EQ(ui.cbDateStyle->currentText(), "D/M/YY");
+    EXPECT_EQ(ui.cbLogtype->currentText(), "ค่าเริ่มต้นของโปรแกรม");
+    EXPECT_EQ(ui.cbSplitter->currentText(), "Standard CSV [ , ]");
+    EXPECT_TRUE(ui.tYear->isChecked());
+    EXPECT_FALSE(ui.eYear->isChecked());
+    const QString buddhistYear = QString::number(QDate::currentDate().year() + 543);
+    EXPECT_EQ(ui.lbExam->text(), "1/1/" + buddhistYear.right(2));
+    EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
+
+    ClickWithTheMouse(*ui.Button1);
+    ASSERT_TRUE(RunEventLoopUntil([&] { return !dialog.isVisible(); }));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Lines(SettingsFile()), kDefaultsWritten);
+}
+
+TEST_F(OptionsDialogTest, AutomaticFillFormCanOnlyBeTickedForATemplateWithText) {
+    ASSERT_FALSE(saveTemplate(SettingsFile(), 1, {"CID", "[TAB]"}));
+    const Ui::TfrmOption& ui = Open().ui;
+
+    // Template 2 has no text: the choice shows, the tick is refused.
+    ui.cbMacro->setCurrentIndex(2);
+    EXPECT_TRUE(ui.ckAutoRun->isVisible());
+    EXPECT_TRUE(ui.btnMacro->isEnabled());
+    ui.ckAutoRun->click();
+    EXPECT_FALSE(ui.ckAutoRun->isChecked());
+
+    // Template 1 has text: the tick stays.
+    ui.cbMacro->setCurrentIndex(1);
+    ui.ckAutoRun->click();
+    EXPECT_TRUE(ui.ckAutoRun->isChecked());
+    SaveScreenshot(*Dialog, "options_dialog");
+
+    // Choosing a template without text clears it; "no template" hides it.
+    ui.cbMacro->setCurrentIndex(3);
+    EXPECT_FALSE(ui.ckAutoRun->isChecked());
+    ui.cbMacro->setCurrentIndex(1);
+    ui.ckAutoRun->click();
+    ui.cbMacro->setCurrentIndex(0);
+    EXPECT_FALSE(ui.ckAutoRun->isVisible());
+    EXPECT_FALSE(ui.ckAutoRun->isChecked());
+    EXPECT_FALSE(ui.btnMacro->isEnabled());
+}
+
+TEST_F(OptionsDialogTest, ThePreviewFollowsTheDateStyleAndTheCalendar) {
+    const Ui::TfrmOption& ui = Open().ui;
+    const QString y = QString::number(QDate::currentDate().year());
+    const QString be = QString::number(QDate::currentDate().year() + 543);
+    struct Case {
+        int style;
+        QString english;
+        QString thai;
+    };
+    const std::vector<Case> cases = {
+        {0, "1/1/" + y.right(2), "1/1/" + be.right(2)},
+        {1, "1-1-" + y.right(2), "1-1-" + be.right(2)},
+        {2, "1/01/" + y, "1/01/" + be},
+        {3, "1-01-" + y, "1-01-" + be},
+        {4, "1 Jan. " + y, "1 ม.ค. " + be},
+        {5, "1 January " + y, "1 มกราคม " + be},
+    };
+    for (const Case& c : cases) {
+        ui.cbDateStyle->setCurrentIndex(c.style);
+        ui.eYear->click();
+        EXPECT_EQ(ui.lbExam->text(), c.english) << c.style;
+        ui.tYear->click();
+        EXPECT_EQ(ui.lbExam->text(), c.thai) << c.style;
+    }
+}
+
+// The dialog reloads the stored values whenever it becomes active again:
+// choices made in its own lists survive, those left unconfirmed when the
+// designer opens do not, and a template saved in the designer counts at once.
+TEST_F(OptionsDialogTest, AfterTheDesignerTheStoredDateStyleComesBack) {
+    WriteBytes(SettingsFile(), "[CONFIG]\nTEMPLATE=2\nDATESTYLE=3\n");
+    const Ui::TfrmOption& ui = Open().ui;
+    ASSERT_EQ(ui.cbDateStyle->currentIndex(), 3);
+
+    ClickWithTheMouse(*ui.cbDateStyle);
+    ASSERT_TRUE(RunEventLoopUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+    Xdotool({"key", "Down", "Down", "Return"});
+    ASSERT_TRUE(RunEventLoopUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+    RunEventLoopFor(300);
+    EXPECT_EQ(ui.cbDateStyle->currentIndex(), 5);
+    EXPECT_TRUE(ui.lbExam->text().contains("มกราคม"));
+
+    Designer = [&](int number) {
+        QDialog designer(Dialog.get());
+        designer.setWindowTitle("designer");
+        QTimer::singleShot(0, &designer, [&] {
+            RunEventLoopUntil([&] { return designer.isActiveWindow(); });
+            EXPECT_FALSE(saveTemplate(SettingsFile(), number, {"TFULL"}));
+            designer.accept();
+        });
+        designer.exec();
+    };
+    ClickWithTheMouse(*ui.btnMacro);
+    ASSERT_TRUE(RunEventLoopUntil([&] { return !DesignerOpenedFor.empty(); }));
+    EXPECT_EQ(DesignerOpenedFor, std::vector<int>{2});
+    ASSERT_TRUE(RunEventLoopUntil([&] { return ui.cbDateStyle->currentIndex() == 3; }));
+    EXPECT_TRUE(Dialog->isActiveWindow());
+
+    ui.ckAutoRun->click();
+    EXPECT_TRUE(ui.ckAutoRun->isChecked());
+}
+
+TEST_F(OptionsDialogTest, CancelWritesNothing) {
+    const std::string stored = "[CONFIG]\nTEMPLATE=1\nDATESTYLE=2\n[TEMPLATE]\nTEMPLATE1=CID;\n";
+    WriteBytes(SettingsFile(), stored);
+    TfrmOption& dialog = Open();
+    dialog.ui.cbDateStyle->setCurrentIndex(4);
+    dialog.ui.cbSex->setCurrentIndex(3);
+    dialog.ui.eYear->click();
+    dialog.ui.ckAutoRun->click();
+
+    ClickWithTheMouse(*dialog.ui.Button2);
+    ASSERT_TRUE(RunEventLoopUntil([&] { return !dialog.isVisible(); }));
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(ReadBytes(SettingsFile()), stored);
+}
+
+// Values that have no entry show the key's default, also at a later showing,
+// and "ตกลง" stores valid values in their place.
+TEST_F(OptionsDialogTest, StoredValuesOutOfRangeShowAndStoreTheDefaults) {
+    WriteBytes(SettingsFile(), "[CONFIG]\nDATESTYLE=4\n");
+    TfrmOption& dialog = Open();
+    ASSERT_EQ(dialog.ui.cbDateStyle->currentIndex(), 4);
+    dialog.hide();
+    RunEventLoopFor(300);
+
+    WriteBytes(SettingsFile(), "[CONFIG]\nTEMPLATE=7\nAUTOFILL=1\nCIDSTYLE=-1\nDATESTYLE=9\n"
+                               "YEARSTYLE=5\nLOGSTYLE=x\nSPLITTER=4\nSEXFORM=-3\nDATATYPE=3\n");
+    ASSERT_TRUE(ShowActive(dialog));
+    const Ui::TfrmOption& ui = dialog.ui;
+    EXPECT_EQ(ui.cbMacro->currentIndex(), 0);
+    EXPECT_FALSE(ui.ckAutoRun->isChecked());
+    EXPECT_EQ(ui.cbCIDstyle->currentIndex(), 0);
+    EXPECT_EQ(ui.cbDateStyle->currentIndex(), 0);
+    EXPECT_TRUE(ui.tYear->isChecked());
+    EXPECT_EQ(ui.cbSplitter->currentIndex(), 0);
+    EXPECT_EQ(ui.cbSex->currentIndex(), 0);
+    EXPECT_TRUE(ui.dType1->isChecked());
+
+    QTest::mouseClick(ui.Button1, Qt::LeftButton);
+    EXPECT_EQ(Lines(SettingsFile()), kDefaultsWritten);
+}
+
+TEST_F(OptionsDialogTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheDialogCloses) {
+    std::filesystem::create_directory(SettingsFile()); // a folder where the file should be
+    TfrmOption& dialog = Open();
+    AnsweredMessage message;
+    AnswerNextMessage(message, &dialog);
+
+    QTest::mouseClick(dialog.ui.Button1, Qt::LeftButton);
+    ASSERT_TRUE(message.answered);
+    EXPECT_TRUE(message.text.startsWith("Cannot ")) << message.text.toStdString();
+    EXPECT_TRUE(message.text.contains("koraven.INI")) << message.text.toStdString();
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+} // namespace

@@ -1,0 +1,181 @@
+// The program's start on a private X server: title, splash screen, the four
+// windows and the message loop, watched from a timer as a user would see it.
+#include "about_dialog.h"
+#include "dialog_test_support.h"
+#include "main_window.h"
+#include "options_dialog.h"
+#include "splash_window.h"
+#include "startup.h"
+#include "x_window.h"
+
+#include <QDialog>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QApplication& App() {
+    return *qobject_cast<QApplication*>(QCoreApplication::instance());
+}
+
+template <class Window> Window* VisibleWindow() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<Window*>(widget); window && window->isVisible()) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+// What a user sees while the program starts; it ends the message loop once
+// the main window is on the screen and known to the window manager.
+struct StartWatch {
+    bool pressButton = true;
+    std::function<void()> whileSplashShows;
+
+    bool splashSeen = false;
+    bool splashInTaskBar = false;
+    std::string splashTitle;
+    bool buttonShown = false;
+    bool buttonHadFocus = false;
+    bool buttonPressed = false;
+    bool splashGoneWhenMainWindowShowed = false;
+    std::string mainTitle;
+    QString dataPath;
+
+    void Tick(QTimer& timer) {
+        if (auto* splash = VisibleWindow<TfrmSplash>()) {
+            WatchSplash(*splash);
+        }
+        if (auto* form = VisibleWindow<TForm1>(); form && XWindowInTaskBar(*form)) {
+            splashGoneWhenMainWindowShowed = VisibleWindow<TfrmSplash>() == nullptr;
+            mainTitle = XWindowTitle(*form);
+            dataPath = form->ui.txtDataPath->text();
+            timer.stop();
+            // Not quit(): that would first ask the main window to close.
+            QCoreApplication::exit(0);
+        }
+    }
+
+    void WatchSplash(TfrmSplash& splash) {
+        if (!splashSeen) {
+            splashSeen = true;
+            if (whileSplashShows) {
+                whileSplashShows();
+            }
+        }
+        if (!splashInTaskBar && XWindowInTaskBar(splash)) {
+            splashInTaskBar = true;
+            splashTitle = XWindowTitle(splash);
+        }
+        if (splash.ui.Button1->isVisible() && !buttonShown) {
+            buttonShown = true;
+            buttonHadFocus = splash.ui.Button1->hasFocus();
+        }
+        if (buttonShown && pressButton && splashInTaskBar && !buttonPressed) {
+            buttonPressed = true;
+            splash.ui.Button1->click();
+        }
+    }
+};
+
+class StartupTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Folder.isValid());
+        std::filesystem::create_directory(DataFolder());
+    }
+
+    std::filesystem::path Dir() const { return Folder.path().toStdString(); }
+    std::filesystem::path SettingsFile() const { return Dir() / "koraven.INI"; }
+    std::filesystem::path DataFolder() const { return Dir() / "data"; }
+    void WriteSettings() const {
+        WriteBytes(SettingsFile(), "[CONFIG]\nPATH=" + DataFolder().string() + "\n");
+    }
+
+    // Runs the program to its message loop; `guardMs` only keeps a broken
+    // start from hanging the test, and makes it fail with exit code 3.
+    int Run(StartWatch& watch, bool noSplash, int guardMs) {
+        TCommandLine line;
+        line.IniFile = SettingsFile();
+        line.NoSplash = noSplash;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] { watch.Tick(timer); });
+        timer.start(20);
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(3); });
+        guard.start(guardMs);
+        return RunKoraven(App(), line, [this](const std::filesystem::path& file, QWidget* main) {
+            DesignerFile = file;
+            AboutBeforeDesigner = main->findChild<TfrmAbout*>() != nullptr;
+            OptionsBeforeDesigner = main->findChild<TfrmOption*>() != nullptr;
+            auto* designer = new QDialog(main);
+            return TemplateDesigner{designer, [designer](int) { designer->exec(); }};
+        });
+    }
+
+    QTemporaryDir Folder;
+    std::filesystem::path DesignerFile;
+    bool AboutBeforeDesigner = false;
+    bool OptionsBeforeDesigner = true;
+};
+
+const std::string kMainCaption = "KORAVEN 2.3 : โปรแกรมอ่านบัตรประชาชนไทย";
+
+TEST_F(StartupTest, TheSplashShowsUnderTheProgramTitleAndItsButtonOpensTheMainWindow) {
+    // The settings file appears only while the splash shows: the main window
+    // still finds it, because nothing reads the settings before.
+    StartWatch watch;
+    watch.whileSplashShows = [this] { WriteSettings(); };
+    EXPECT_EQ(Run(watch, false, 15000), 0);
+
+    EXPECT_TRUE(watch.splashSeen);
+    EXPECT_TRUE(watch.splashInTaskBar);
+    EXPECT_EQ(watch.splashTitle, "KORAVEN Professional");
+    EXPECT_TRUE(watch.buttonHadFocus);
+    ASSERT_TRUE(watch.buttonPressed);
+    // Well before the 20-second limit: the button opened it.
+    EXPECT_TRUE(watch.splashGoneWhenMainWindowShowed);
+    EXPECT_EQ(watch.mainTitle, kMainCaption);
+    EXPECT_EQ(watch.dataPath.toStdString(), DataFolder().string());
+
+    EXPECT_EQ(DesignerFile, SettingsFile());
+    EXPECT_TRUE(AboutBeforeDesigner);
+    EXPECT_FALSE(OptionsBeforeDesigner);
+}
+
+TEST_F(StartupTest, LeftAloneTheSplashClosesByItselfAndTheMainWindowOpens) {
+    WriteSettings();
+    StartWatch watch;
+    watch.pressButton = false;
+    EXPECT_EQ(Run(watch, false, 90000), 0);
+
+    EXPECT_TRUE(watch.splashSeen);
+    EXPECT_TRUE(watch.buttonShown);
+    EXPECT_FALSE(watch.buttonPressed);
+    EXPECT_TRUE(watch.splashGoneWhenMainWindowShowed);
+    EXPECT_EQ(watch.mainTitle, kMainCaption);
+}
+
+TEST_F(StartupTest, WithoutTheSplashTheMainWindowOpensDirectly) {
+    WriteSettings();
+    StartWatch watch;
+    EXPECT_EQ(Run(watch, true, 15000), 0);
+    EXPECT_FALSE(watch.splashSeen);
+    EXPECT_EQ(watch.mainTitle, kMainCaption);
+}
+
+TEST_F(StartupTest, ACommandLineNotUnderstoodIsShownAndEndsTheProgram) {
+    TCommandLine line;
+    line.Error = "Unknown option --nope";
+    QObject owner;
+    AnsweredMessage message;
+    AnswerNextMessage(message, &owner);
+    EXPECT_EQ(RunKoraven(App(), line), 2);
+    EXPECT_TRUE(message.answered);
+    EXPECT_EQ(message.text, "Unknown option --nope");
+    EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
+}
+
+} // namespace
