@@ -5,6 +5,7 @@
 #include "reading_sequence.h"
 
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
@@ -95,6 +96,8 @@ void TForm1::ConnectControls() {
     connect(ui.btAutoSave, &QAction::triggered, this, &TForm1::btAutoSaveClick);
     connect(ui.btReadPic, &QAction::triggered, this, &TForm1::btReadPicClick);
     connect(ui.btPrint, &QAction::triggered, this, &TForm1::btPrintClick);
+    connect(ui.btnOption, &QAction::triggered, this, &TForm1::btnOptionClick);
+    connect(ui.btInfo, &QAction::triggered, this, &TForm1::btInfoClick);
     connect(ui.btnStart, &QPushButton::clicked, this, &TForm1::btnStartClick);
     connect(ui.DisconnectButton, &QPushButton::clicked, this, &TForm1::DisconnectButtonClick);
     connect(ui.ConnectSharedButton, &QPushButton::clicked, this, &TForm1::ConnectSharedButtonClick);
@@ -199,6 +202,20 @@ void TForm1::btReadPicClick() {
     ui.btReadPic->setToolTip(QStringLiteral("อ่านข้อมูลภาพถ่าย ") + (ui.btReadPic->isChecked()
                                                                      ? QStringLiteral("- เปิด")
                                                                      : QStringLiteral("- ปิด")));
+}
+
+// The dialogs are created at start-up as children of this window.
+void TForm1::btnOptionClick() {
+    if (auto* options = findChild<QDialog*>(QStringLiteral("frmOption"))) {
+        options->exec();
+    }
+    getConfigINI();
+}
+
+void TForm1::btInfoClick() {
+    if (auto* about = findChild<QDialog*>(QStringLiteral("frmAbout"))) {
+        about->exec();
+    }
 }
 
 void TForm1::ckCustChange(int number) {

@@ -56,6 +56,8 @@ public:
     void btAutoSaveClick();
     void btReadPicClick();
     void btnSelFolderClick();
+    void btnOptionClick();
+    void btInfoClick();
     void ckCustChange(int number);
 
     // Fill Form.

@@ -2,7 +2,9 @@
 // typed into another program's form.
 
 #include "main_window_fixture.h"
+#include "options_dialog.h"
 #include "other_program.h"
+#include "template_store.h"
 #include "virtual_card.h"
 
 #include <QClipboard>
@@ -67,4 +69,18 @@ TEST_F(MainWindowTest, EachReadIsTypedIntoTheFormThatHasTheFocus) {
     EXPECT_EQ(form.ReadLine(20000), "3-4099-00123-45-1|สมชาย|ใจดี") << Log();
     EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
     EXPECT_FALSE(Window->isVisible());
+}
+
+TEST_F(MainWindowTest, TheOptionsButtonRereadsTheSettingsWhicheverButtonClosedIt) {
+    WriteSettings("[CONFIG]\r\nTEMPLATE=2\r\n");
+    Open();
+    EXPECT_FALSE(Window->ui.btnFillform->isEnabled()) << "template 2 is empty";
+    auto* options = new TfrmOption(
+        SettingsPath(), [](int) {}, Window.get());
+    // A template saved in the designer meanwhile.
+    ASSERT_FALSE(saveTemplate(SettingsPath(), 2, {"CID", "[TAB]"}).has_value());
+    QTimer::singleShot(300, [options] { options->ui.Button2->click(); });
+    Window->ui.btnOption->trigger();
+    EXPECT_TRUE(Window->ui.btnFillform->isEnabled());
+    EXPECT_EQ(Window->ui.btnFillform->property("tag").toInt(), 2);
 }
