@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <map>
@@ -29,6 +30,7 @@ struct Options {
     std::string atr;
     int waitSeconds = 10;
     int baud = 0; // 0: answer at once
+    std::string traceFile;
 };
 
 const char* kUsage =
@@ -43,6 +45,9 @@ const char* kUsage =
     "  --atr \"HEX\"    answer to reset, overriding the card file\n"
     "  --wait S       seconds to keep trying to reach the reader (default 10)\n"
     "  --baud N       answer at the pace of a card line of N bit/s (12 etu a byte)\n"
+    "  --trace FILE   append a line for every message from the reader, with the time\n"
+    "                 of the monotonic clock in microseconds: \"T inserted\", \"T pulled\",\n"
+    "                 \"T control N\", \"T apdu T-ANSWERED COMMAND ANSWER\" (hex)\n"
     "Lines on standard input: \"pull\" takes the card out, \"insert\" puts it back, \"quit\".\n";
 
 bool ParseKind(const std::string& text, CardKind& kind) {
@@ -96,6 +101,8 @@ bool ParseOptions(int argc, char* argv[], Options& options) {
             if (!ParseNumber(argv[++i], options.baud) || options.baud == 0) {
                 return false;
             }
+        } else if (arg == "--trace" && hasValue) {
+            options.traceFile = argv[++i];
         } else if (!arg.empty() && arg[0] != '-' && options.cardFile.empty()) {
             options.cardFile = arg;
         } else {
@@ -105,7 +112,54 @@ bool ParseOptions(int argc, char* argv[], Options& options) {
     return !options.cardFile.empty();
 }
 
-bool Insert(VpcdLink& link, const Options& options) {
+using Clock = std::chrono::steady_clock;
+
+// Every message the card sees, for counting exchanges and timing them from
+// outside; a no-op without --trace.
+class Trace {
+public:
+    explicit Trace(const std::string& file)
+        : File(file.empty() ? nullptr : std::fopen(file.c_str(), "a")) {}
+    ~Trace() {
+        if (File != nullptr) {
+            std::fclose(File);
+        }
+    }
+    Trace(const Trace&) = delete;
+    Trace& operator=(const Trace&) = delete;
+
+    void Event(const std::string& what) {
+        if (File != nullptr) {
+            std::fprintf(File, "%lld %s\n", Micros(Clock::now()), what.c_str());
+            std::fflush(File);
+        }
+    }
+    void Exchange(Clock::time_point arrived, const Bytes& command, const Bytes& answer) {
+        if (File != nullptr) {
+            std::fprintf(File, "%lld apdu %lld %s %s\n", Micros(arrived), Micros(Clock::now()),
+                         Hex(command).c_str(), Hex(answer).c_str());
+            std::fflush(File);
+        }
+    }
+
+private:
+    static long long Micros(Clock::time_point time) {
+        return std::chrono::duration_cast<std::chrono::microseconds>(time.time_since_epoch())
+            .count();
+    }
+    static std::string Hex(const Bytes& bytes) {
+        static const char* kDigits = "0123456789ABCDEF";
+        std::string text;
+        for (const auto byte : bytes) {
+            text += kDigits[byte >> 4];
+            text += kDigits[byte & 0x0F];
+        }
+        return text.empty() ? "-" : text;
+    }
+    std::FILE* File;
+};
+
+bool Insert(VpcdLink& link, const Options& options, Trace& trace) {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::seconds(options.waitSeconds);
     while (!link.Connect(options.host, options.port)) {
@@ -116,35 +170,44 @@ bool Insert(VpcdLink& link, const Options& options) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+    trace.Event("inserted");
     std::cout << "inserted" << std::endl;
     return true;
 }
 
-void Pull(VpcdLink& link) {
+void Pull(VpcdLink& link, Trace& trace) {
     link.Close();
+    trace.Event("pulled");
     std::cout << "pulled" << std::endl;
 }
 
-// Holds an answer for the time its command and answer take on the wire:
-// 12 elementary time units a byte (the T=0 character frame).
-void WaitForTheWire(std::size_t bytes, int baud) {
+// Holds an answer until its command and answer would have crossed the wire,
+// counted from the command's arrival: 12 elementary time units a byte (the
+// T=0 character frame), so (command + answer bytes) x 12 / baud seconds.
+void WaitForTheWire(Clock::time_point arrived, std::size_t bytes, int baud) {
     if (baud > 0) {
-        std::this_thread::sleep_for(
-            std::chrono::microseconds(static_cast<long long>(bytes) * 12 * 1000000LL / baud));
+        std::this_thread::sleep_until(
+            arrived +
+            std::chrono::nanoseconds(static_cast<long long>(bytes) * 12 * 1'000'000'000LL / baud));
     }
 }
 
 // Answers one message from the reader; false when the link is gone.
-bool ServeReader(VpcdLink& link, CardApplet& applet, const CardProfile& profile, int baud) {
+bool ServeReader(VpcdLink& link, CardApplet& applet, const CardProfile& profile, int baud,
+                 Trace& trace) {
     const auto message = link.Receive();
+    const auto arrived = Clock::now();
     if (!message) {
         return false;
     }
     if (message->size() != 1) {
         const Bytes answer = applet.Process(*message);
-        WaitForTheWire(message->size() + answer.size(), baud);
-        return link.Send(answer);
+        WaitForTheWire(arrived, message->size() + answer.size(), baud);
+        const bool sent = link.Send(answer);
+        trace.Exchange(arrived, *message, answer);
+        return sent;
     }
+    trace.Event("control " + std::to_string((*message)[0]));
     switch ((*message)[0]) {
     case VpcdLink::kPowerOn:
     case VpcdLink::kReset:
@@ -178,7 +241,8 @@ Command ReadCommand(bool& inputOpen) {
 int Play(const Options& options, const CardProfile& profile) {
     CardApplet applet(profile, options.kind);
     VpcdLink link;
-    if (!Insert(link, options)) {
+    Trace trace(options.traceFile);
+    if (!Insert(link, options, trace)) {
         return 1;
     }
     bool inputOpen = true;
@@ -189,17 +253,17 @@ int Play(const Options& options, const CardProfile& profile) {
             continue; // interrupted by a signal
         }
         if (link.IsOpen() && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0 &&
-            !ServeReader(link, applet, profile, options.baud)) {
+            !ServeReader(link, applet, profile, options.baud, trace)) {
             std::cerr << "koraven-vcard: the reader closed the link\n";
             return 1;
         }
         if (inputOpen && (fds[1].revents & (POLLIN | POLLHUP)) != 0) {
             switch (ReadCommand(inputOpen)) {
             case Command::Pull:
-                Pull(link);
+                Pull(link, trace);
                 break;
             case Command::Insert:
-                if (!link.IsOpen() && !Insert(link, options)) {
+                if (!link.IsOpen() && !Insert(link, options, trace)) {
                     return 1;
                 }
                 break;

@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -41,6 +43,12 @@ void VpcdLink::Close() {
 bool VpcdLink::ReadExactly(std::uint8_t* data, std::size_t size) {
     std::size_t done = 0;
     while (done < size) {
+        // The driver writes a message's length and its bytes separately; an
+        // acknowledgement held back for the length would hold the bytes back
+        // too (some 40 ms), so acknowledge at once. Linux clears the flag
+        // again on its own, hence before every receive.
+        const int on = 1;
+        setsockopt(Socket, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
         const ssize_t n = recv(Socket, data + done, size - done, 0);
         if (n <= 0) {
             return false;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// One line of the summary table.
+struct Row {
+    std::string figure;
+    std::string measured;
+    std::string goal;
+    bool met = true;
+};
+
+// Each bench prints its details as it goes and returns its summary lines.
+// `work` is a fresh folder of the bench's own.
+std::vector<Row> BenchStartup(const std::string& work, int runs);
+std::vector<Row> BenchReadTime(const std::string& work, int runs, int baud);
+std::vector<Row> BenchIdle(const std::string& work, int seconds);
+std::vector<Row> BenchMemory(const std::string& work, int reads);
+
+// Shared steps of the benches that read the card.
+class CardPlayer;
+class FolderWatch;
+struct ReadTimes {
+    long long record = -1; // Data.txt written
+    long long photo = -1;  // photo saved
+};
+ReadTimes AwaitRead(FolderWatch& watch);
+// Pulls the card and waits until the program can have seen it go.
+bool PullAndSettle(CardPlayer& card);
+void Settle(int milliseconds);
+std::string Format(const char* format, double value);
+double Median(std::vector<double> values);

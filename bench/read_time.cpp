@@ -1,0 +1,153 @@
+// Read time against the physical limit: the card answers at the pace of a
+// real card line, and the time from the card played in to the record in
+// Data.txt and to the saved photo is set beside the wire time of the
+// exchanges counted in the card's trace plus the program's fixed waits.
+
+#include "benches.h"
+#include "card_player.h"
+#include "folder_watch.h"
+#include "program.h"
+#include "vcard_trace.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr double kDataWait = 1.0;  // before the data stage
+constexpr double kPhotoWait = 0.5; // before the photo stage
+constexpr double kPoll = 0.1;      // one pass of the reader monitor
+
+struct Stages {
+    std::vector<TraceLine> data;  // SELECT, reads and GET RESPONSE
+    std::vector<TraceLine> photo; // from the first photo piece on
+    long long inserted = 0;
+    long long serviceSaw = 0; // the service's first message to the card
+};
+
+Stages Split(const std::vector<TraceLine>& trace) {
+    Stages stages;
+    bool photo = false;
+    for (const auto& line : trace) {
+        if (line.event == "inserted") {
+            stages.inserted = line.at;
+        } else if (line.event == "control" && stages.serviceSaw == 0) {
+            stages.serviceSaw = line.at;
+        } else if (line.event == "apdu") {
+            photo = photo || IsPhotoPiece(line);
+            (photo ? stages.photo : stages.data).push_back(line);
+        }
+    }
+    return stages;
+}
+
+double Ms(long long from, long long to) {
+    return static_cast<double>(to - from) / 1000.0;
+}
+
+struct Run {
+    double dataRatio = 0;
+    double photoRatio = 0;
+    std::size_t dataExchanges = 0;
+    std::size_t photoExchanges = 0;
+    bool complete = false;
+};
+
+void PrintBreakdown(const Stages& s, const ReadTimes& t) {
+    const auto& d = s.data;
+    const auto& p = s.photo;
+    std::printf("    service saw the card %.1f ms after insertion; SELECT %.1f ms later\n",
+                Ms(s.inserted, s.serviceSaw), Ms(s.serviceSaw, d.front().at));
+    if (d.size() > 1) {
+        std::printf("    SELECT answered -> first read %.1f ms; data exchanges %.1f ms; "
+                    "last answer -> Data.txt %.1f ms\n",
+                    Ms(d.front().answeredAt, d[1].at), Ms(d[1].at, d.back().answeredAt),
+                    Ms(d.back().answeredAt, t.record));
+    }
+    if (!p.empty()) {
+        std::printf("    Data.txt -> first piece %.1f ms; photo exchanges %.1f ms; "
+                    "last answer -> photo saved %.1f ms\n",
+                    Ms(t.record, p.front().at), Ms(p.front().at, p.back().answeredAt),
+                    Ms(p.back().answeredAt, t.photo));
+    }
+}
+
+Run MeasureOne(Program& program, const std::string& traceFile, int baud, int number) {
+    FolderWatch watch(program.LogFolder());
+    CardPlayer card("somchai", traceFile, {"--baud", std::to_string(baud)});
+    const ReadTimes times = AwaitRead(watch);
+    PullAndSettle(card);
+    Run run;
+    const Stages s = Split(ReadTrace(traceFile));
+    run.dataExchanges = s.data.size();
+    run.photoExchanges = s.photo.size();
+    if (times.record < 0 || times.photo < 0 || s.data.empty() || s.inserted == 0) {
+        std::printf("  read %d: incomplete (record %s, photo %s)\n", number,
+                    times.record < 0 ? "missing" : "seen", times.photo < 0 ? "missing" : "seen");
+        return run;
+    }
+    const double dataWire = WireSeconds(s.data, baud);
+    const double photoWire = WireSeconds(s.photo, baud);
+    const double dataLimit = dataWire + kDataWait + kPoll;
+    const double photoLimit = dataLimit + kPhotoWait + photoWire;
+    const double toRecord = Ms(s.inserted, times.record) / 1000;
+    const double toPhoto = Ms(s.inserted, times.photo) / 1000;
+    run.dataRatio = toRecord / dataLimit;
+    run.photoRatio = toPhoto / photoLimit;
+    run.complete = true;
+    std::printf("  read %d: record %.3f s / limit %.3f s = %.3f; photo %.3f s / limit %.3f s = "
+                "%.3f; exchanges %zu + %zu (wire %.3f s + %.3f s)\n",
+                number, toRecord, dataLimit, run.dataRatio, toPhoto, photoLimit, run.photoRatio,
+                run.dataExchanges, run.photoExchanges, dataWire, photoWire);
+    PrintBreakdown(s, times);
+    return run;
+}
+
+std::string Counts(const std::vector<Run>& runs, bool photo) {
+    std::string text;
+    for (const auto& run : runs) {
+        text += (text.empty() ? "" : ",") +
+                std::to_string(photo ? run.photoExchanges : run.dataExchanges);
+    }
+    return text;
+}
+
+} // namespace
+
+std::vector<Row> BenchReadTime(const std::string& work, int runs, int baud) {
+    std::printf("read time at %d bit/s, %d reads (limit = wire time of the counted exchanges "
+                "+ %.0f ms + %.0f ms + one %.0f ms poll)\n",
+                baud, runs, kDataWait * 1000, kPhotoWait * 1000, kPoll * 1000);
+    Program program(work);
+    if (program.Start() < 0) {
+        return {{"read time", "program window not shown", "", false}};
+    }
+    Settle(1500);
+    std::vector<Run> done;
+    for (int i = 1; i <= runs; ++i) {
+        done.push_back(MeasureOne(program, work + "/trace" + std::to_string(i) + ".txt", baud, i));
+    }
+    std::vector<double> data;
+    std::vector<double> photo;
+    bool exact = true;
+    for (const auto& run : done) {
+        exact = exact && run.complete && run.dataExchanges == 15 && run.photoExchanges == 42;
+        if (run.complete) {
+            data.push_back(run.dataRatio);
+            photo.push_back(run.photoRatio);
+        }
+    }
+    const auto worst = [](const std::vector<double>& v) {
+        return v.empty() ? -1.0 : *std::max_element(v.begin(), v.end());
+    };
+    return {
+        {"read to Data.txt / limit",
+         Format("%.3f median", Median(data)) + Format(", %.3f max", worst(data)), "<= 1.05",
+         !data.empty() && worst(data) <= 1.05},
+        {"read to photo / limit",
+         Format("%.3f median", Median(photo)) + Format(", %.3f max", worst(photo)), "<= 1.05",
+         !photo.empty() && worst(photo) <= 1.05},
+        {"exchanges data / photo", Counts(done, false) + " / " + Counts(done, true), "15 / 42",
+         exact},
+    };
+}
