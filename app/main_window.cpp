@@ -69,9 +69,12 @@ void TForm1::FormCreate() {
     }
     ui.CommandComboBox->setEditText(QStringLiteral("CommandComboBox"));
 
-    Timer1.setSingleShot(true);
+    // Precise: a coarse timer may fire 5 % late, and the read waits on both.
+    for (QTimer* timer : {&Timer1, &Timer2}) {
+        timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer);
+    }
     Timer1.setInterval(1000);
-    Timer2.setSingleShot(true);
     Timer2.setInterval(500);
 
     ui.LogMemo->clear();
