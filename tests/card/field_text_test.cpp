@@ -1,4 +1,5 @@
 #include "field_text.h"
+#include "sample_card.h"
 
 #include <gtest/gtest.h>
 
@@ -6,43 +7,15 @@
 
 namespace {
 
-ThaiNationalID SampleCard() {
-    ThaiNationalID card;
-    card.VER = 3;
-    card.CID = "1234567890123";
-    card.TFULL = "นาย สมชาย ใจดี";
-    card.TPRE = "นาย";
-    card.TNAME = "สมชาย";
-    card.TLAST = "ใจดี";
-    card.EFULL = "Mr. Somchai Jaidee";
-    card.EPRE = "Mr.";
-    card.ENAME = "Somchai";
-    card.ELAST = "Jaidee";
-    card.BIRTH = "25300415";
-    card.SEX = 1;
+// The sample with every field of the address and all four custom texts.
+ThaiNationalID SampleCardWithEveryField() {
+    ThaiNationalID card = SampleCard();
     card.AGECARD = "30.6";
     card.AGENOW = "37";
-    card.CARDNO = "1234-56-78901234";
     card.ADDRESS = "5 หมู่ที่ 5 ถนนมิตรภาพ ตำบลหนองบัว อำเภอเมือง จังหวัดขอนแก่น";
-    card.ADDRNO = "5";
-    card.ADDRMU = "หมู่ที่ 5";
     card.ADDRTR = "ตรอกวัด";
     card.ADDRSOI = "ซอยสุขใจ";
-    card.ADDRRD = "ถนนมิตรภาพ";
-    card.ADDRTB = "ตำบลหนองบัว";
-    card.ADDRAP = "อำเภอเมือง";
-    card.ADDRCW = "จังหวัดขอนแก่น";
-    card.DOCREF = "1234-5-678901234567890";
-    card.ORGREF = "อำเภอเมือง ขอนแก่น";
-    card.ISSUE = "25600115";
-    card.EXPIRY = "99999999";
-    card.RELIGION = "01";
-    card.DATESTAMP = "25670303";
-    card.TIMESTAMP = "09:05";
-    card.CUSTOM1 = "c1";
     card.CUSTOM2 = "c2";
-    card.CUSTOM3 = "ค3";
-    card.CUSTOM4 = "";
     return card;
 }
 
@@ -104,7 +77,7 @@ const KeyCase kKeyCases[] = {
 } // namespace
 
 TEST(FieldText, EveryKeyUnderEachDataType) {
-    const ThaiNationalID card = SampleCard();
+    const ThaiNationalID card = SampleCardWithEveryField();
     for (const KeyCase& c : kKeyCases) {
         EXPECT_EQ(fieldText(card, c.key, Styles(0)), c.raw) << c.key;
         EXPECT_EQ(fieldText(card, c.key, Styles(1)), c.formatted) << c.key;
@@ -122,7 +95,7 @@ TEST(FieldText, TheCasesCoverEveryKey) {
 
 // -1 is what the options dialog writes when no data type is ticked.
 TEST(FieldText, DataTypeOutOfRangeGivesTheRawValues) {
-    const ThaiNationalID card = SampleCard();
+    const ThaiNationalID card = SampleCardWithEveryField();
     for (std::string_view key : kFieldKeys) {
         EXPECT_EQ(fieldText(card, key, Styles(-1)), fieldText(card, key, Styles(0))) << key;
         EXPECT_EQ(fieldText(card, key, Styles(3)), fieldText(card, key, Styles(0))) << key;
@@ -154,7 +127,7 @@ TEST(FieldText, UnreadableValuesGiveNoUnitOrName) {
 }
 
 TEST(FieldText, UnknownKeysGiveNothing) {
-    const ThaiNationalID card = SampleCard();
+    const ThaiNationalID card = SampleCardWithEveryField();
     for (const char* key : {"", "cid", " CID", "NAME", "[TAB]"}) {
         EXPECT_EQ(fieldText(card, key, Styles(1)), "") << key;
     }
