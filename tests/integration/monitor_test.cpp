@@ -2,11 +2,8 @@
 // and the virtual card, delivering through Qt's event loop.
 
 #include "card_profile.h"
-#include "component.h"
-#include "event_recorder.h"
+#include "component_fixture.h"
 #include "pcsc_service.h"
-#include "qt_ui_thread.h"
-#include "qt_wait.h"
 #include "virtual_card.h"
 
 #include <gtest/gtest.h>
@@ -17,42 +14,17 @@ using Strings = std::vector<std::string>;
 const std::string& R0 = pcsc_service::kReader0;
 const std::string& R1 = pcsc_service::kReader1;
 
-class RealMonitor : public testing::Test {
+class RealMonitor : public ComponentTest {
 protected:
     void SetUp() override {
         std::string why;
         ASSERT_TRUE(pcsc_service::EnsureRunning(why)) << why;
     }
 
-    void StartComponent() {
-        Component = std::make_unique<TPCSC>(Ui);
-        ASSERT_TRUE(Component->Valid);
-        Recorder.Attach(*Component);
-        Delivery = std::make_unique<QtEventDelivery>(*Component);
-        Component->Start();
+    // A card played in or pulled out is seen by the service a moment later.
+    static void WaitUntilEmpty(const std::string& reader) {
+        ASSERT_TRUE(pcsc_service::WaitForCard(reader, false));
     }
-
-    void TearDown() override {
-        Delivery.reset();
-        Component.reset();
-    }
-
-    bool WaitForEvents(std::size_t count) {
-        return RunEventLoopUntil([&] { return Recorder.Count() >= count; });
-    }
-
-    // Waits until the service reports the reader in that state: a card
-    // played in or pulled out is seen by the service a moment later.
-    static void WaitForService(const std::string& reader, TReaderState state) {
-        TPCSCRaw raw;
-        ASSERT_TRUE(raw.Load());
-        TPCSCReader probe(reader, raw);
-        ASSERT_TRUE(RunEventLoopUntil([&] {
-            probe.UpdateStatus();
-            return probe.State == state;
-        }));
-    }
-    static void WaitUntilEmpty(const std::string& reader) { WaitForService(reader, rsNoCard); }
 
     static std::string AtrOf(const std::string& card) {
         CardProfile profile;
@@ -60,11 +32,6 @@ protected:
         EXPECT_TRUE(LoadCardProfile(VirtualCard::CardFile(card), profile, error)) << error;
         return BytesToHex(profile.atr);
     }
-
-    QtUiThread Ui;
-    std::unique_ptr<TPCSC> Component;
-    std::unique_ptr<QtEventDelivery> Delivery;
-    EventRecorder Recorder;
 };
 
 } // namespace
@@ -82,7 +49,7 @@ TEST_F(RealMonitor, StartingWithEmptyReadersFindsThemThenReportsNoCard) {
 TEST_F(RealMonitor, StartingWithACardReportsItsAtrByteForByte) {
     WaitUntilEmpty(R1);
     VirtualCard card("somchai", pcsc_service::kPort0);
-    WaitForService(R0, rsAvailable);
+    ASSERT_TRUE(pcsc_service::WaitForCard(R0, true));
     StartComponent();
     ASSERT_TRUE(WaitForEvents(4));
     EXPECT_EQ(Recorder.Events, (Strings{"found " + R0, "found " + R1,

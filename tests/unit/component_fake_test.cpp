@@ -2,8 +2,7 @@
 // reader arrivals, removals and failures on demand, with Qt's event loop
 // doing the hand-over and the delivery.
 
-#include "component.h"
-#include "event_recorder.h"
+#include "component_fixture.h"
 #include "fake_pcsc_control.h"
 #include "qt_ui_thread.h"
 #include "qt_wait.h"
@@ -25,32 +24,15 @@ std::size_t CountOf(const Strings& log, const std::string& entry) {
     return static_cast<std::size_t>(std::count(log.begin(), log.end(), entry));
 }
 
-class ComponentWithFakeLibrary : public testing::Test {
+class ComponentWithFakeLibrary : public ComponentTest {
 protected:
     void StartWith(const Strings& readers, int pnpMode = 0) {
         Fake.SetReaders(readers);
         Fake.SetPnpMode(pnpMode);
-        Component = std::make_unique<TPCSC>(Ui, Fake.Path());
-        ASSERT_TRUE(Component->Valid);
-        Recorder.Attach(*Component);
-        Delivery = std::make_unique<QtEventDelivery>(*Component);
-        Component->Start();
-    }
-
-    void TearDown() override {
-        Delivery.reset();
-        Component.reset();
-    }
-
-    bool WaitForEvents(std::size_t count) {
-        return RunEventLoopUntil([&] { return Recorder.Count() >= count; });
+        StartComponent(Fake.Path());
     }
 
     FakePcscControl Fake;
-    QtUiThread Ui;
-    std::unique_ptr<TPCSC> Component;
-    std::unique_ptr<QtEventDelivery> Delivery;
-    EventRecorder Recorder;
 };
 
 } // namespace
