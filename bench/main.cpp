@@ -1,9 +1,9 @@
 // Performance figures of the whole program against the real PC/SC service
 // with the virtual readers, under a private X server:
-//   bench_program [--quick] [startup] [read] [idle] [memory]
-// (all four when none is named). Prints the details of each, then a table.
-// Needs the vpcd readers to itself: it will not start while a test program
-// runs.
+//   bench_program [--quick] [--reads N] [startup] [read] [idle] [memory]
+// (all four when none is named; --reads N sets the reads of the memory
+// benchmark). Prints the details of each, then a table. Needs the vpcd
+// readers to itself: it will not start while a test program runs.
 
 #include "benches.h"
 #include "pcsc_service.h"
@@ -11,7 +11,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -56,10 +58,13 @@ int main(int argc, char* argv[]) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::set<std::string> wanted;
     bool quick = false;
+    int memoryReads = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--quick") {
             quick = true;
+        } else if (arg == "--reads" && i + 1 < argc) {
+            memoryReads = std::max(2, std::atoi(argv[++i]));
         } else {
             wanted.insert(arg);
         }
@@ -81,7 +86,9 @@ int main(int argc, char* argv[]) {
         {"startup", [&](const std::string& f) { return BenchStartup(f, quick ? 2 : 5); }},
         {"read", [&](const std::string& f) { return BenchReadTime(f, quick ? 1 : 5, 9600); }},
         {"idle", [&](const std::string& f) { return BenchIdle(f, quick ? 5 : 60); }},
-        {"memory", [&](const std::string& f) { return BenchMemory(f, quick ? 5 : 100); }}};
+        {"memory", [&](const std::string& f) {
+             return BenchMemory(f, memoryReads > 0 ? memoryReads : quick ? 5 : 100);
+         }}};
     std::vector<Row> rows;
     for (const char* name : {"startup", "read", "idle", "memory"}) {
         if (wanted.empty() || wanted.count(name) != 0) {

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -55,10 +56,22 @@ Program::~Program() {
     StopProcess(Pid);
 }
 
+std::vector<std::string> Program::Command() const {
+    std::vector<std::string> command;
+    if (const char* wrapper = std::getenv("KORAVEN_BENCH_WRAPPER")) {
+        std::istringstream words(wrapper);
+        for (std::string word; words >> word;) {
+            command.push_back(word);
+        }
+    }
+    command.insert(command.end(), {KORAVEN_PROGRAM_PATH, "--no-splash", "--ini", Settings});
+    return command;
+}
+
 double Program::Start() {
     WindowWatch watch;
     const long long start = MonotonicMicros();
-    Pid = SpawnProcess({KORAVEN_PROGRAM_PATH, "--no-splash", "--ini", Settings});
+    Pid = SpawnProcess(Command());
     const long long shown = watch.WaitForMapped("KORAVEN", 20000);
     return shown < 0 ? -1 : static_cast<double>(shown - start) / 1e6;
 }

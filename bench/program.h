@@ -2,9 +2,13 @@
 
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 // The koraven program, started from its binary with its own settings file:
 // automatic reading, auto-save and photo on, data folder in `folder`/data.
+// KORAVEN_BENCH_WRAPPER, when set, is a command (words split at blanks) that
+// the binary is started under, such as a heap profiler; the process figures
+// are then those of the wrapper.
 class Program {
 public:
     explicit Program(const std::string& folder);
@@ -23,6 +27,7 @@ public:
     long ResidentKb() const;
 
 private:
+    std::vector<std::string> Command() const;
     std::string Settings;
     std::string Log;
     pid_t Pid = -1;

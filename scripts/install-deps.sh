@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package KORAVEN needs to build, run and test.
+# Installs every Debian package KORAVEN needs to build, run and test, and any
+# further packages named on the command line (the benchmarks' tools).
 # Safe to run again: packages already present are skipped.
 set -euo pipefail
 
@@ -14,6 +15,7 @@ packages=(
   # services and tools for running and testing
   pcscd vsmartcard-vpcd xvfb xauth icewm xdotool zenity x11-utils
   fonts-thai-tlwg fonts-dejavu-core poppler-utils zbar-tools
+  "$@"
 )
 
 missing=()
