@@ -13,11 +13,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 
-namespace {
-
-const QString kNoReader = QStringLiteral("No Smartcard Reader installed.");
-
-} // namespace
+const QString TForm1::kNoReader = QStringLiteral("No Smartcard Reader installed.");
 
 TForm1::TForm1(std::filesystem::path settingsFile, QWidget* parent)
     : QMainWindow(parent), SettingsFile(std::move(settingsFile)) {

@@ -97,6 +97,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Status bar panel 0 while the first reader is missing.
+    static const QString kNoReader;
     void FormCreate();
     void ConnectControls();
     void ConnectValueLabels();

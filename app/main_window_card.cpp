@@ -14,8 +14,6 @@
 
 namespace {
 
-const QString kNoReader = QStringLiteral("No Smartcard Reader installed.");
-
 bool IsCitizenNumber(const std::string& cid) {
     return cid.size() == 13 &&
            std::all_of(cid.begin(), cid.end(), [](char c) { return c >= '0' && c <= '9'; });
