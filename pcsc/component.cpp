@@ -1,21 +1,13 @@
 #include "component.h"
 
+#include "lost_context.h"
+
 #include <algorithm>
 
 namespace {
 
 bool Contains(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-// The codes by which the service says that a context is gone. pcsc-lite
-// answers a context that outlived its service with E_NO_SERVICE, also after
-// the service has started again, and one that could not be re-established
-// while the service was away (handle 0) with E_INVALID_HANDLE.
-bool LostContext(scard::Result code) {
-    return code == scard::WIN_ERROR_INVALID_HANDLE || code == scard::WIN_ERROR_BROKEN_PIPE ||
-           code == scard::E_SERVICE_STOPPED || code == scard::E_NO_SERVICE ||
-           code == scard::E_INVALID_HANDLE;
 }
 
 } // namespace
@@ -177,7 +169,7 @@ void TPCSC::ListReaderNames(std::vector<std::string>& names) {
             return;
         }
         retryUsed = true;
-        if (LostContext(sizing)) {
+        if (IsLostContext(sizing)) {
             // Released although it is dead: the client library keeps its
             // record of a context until then.
             Raw->ReleaseContext(Context);

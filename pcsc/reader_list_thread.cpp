@@ -1,5 +1,7 @@
 #include "reader_list_thread.h"
 
+#include "lost_context.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -23,6 +25,15 @@ struct TReaderListThread::HandOver {
 };
 
 TReaderListThread::TReaderListThread(TPCSCRaw& raw, TUiThread& ui) : Raw(raw), Ui(ui) {
+    Raw.EstablishContext(scard::SCOPE_SYSTEM, nullptr, nullptr, &Context);
+}
+
+// A context that outlived its service never works again, not even once the
+// service is back. The dead one is released first: the client library keeps
+// its record of a context until then.
+void TReaderListThread::RenewContext() {
+    Raw.ReleaseContext(Context);
+    Context = 0;
     Raw.EstablishContext(scard::SCOPE_SYSTEM, nullptr, nullptr, &Context);
 }
 
@@ -98,7 +109,11 @@ bool TReaderListThread::RunOnUiThread(const std::function<void()>& work) {
 
 std::string TReaderListThread::ListReaderSet() {
     DWORD length = 0;
-    if (Raw.ListReaders(Context, nullptr, nullptr, &length) != 0) {
+    const scard::Result sizing = Raw.ListReaders(Context, nullptr, nullptr, &length);
+    if (sizing != scard::S_SUCCESS) {
+        if (IsLostContext(sizing)) {
+            RenewContext();
+        }
         return {};
     }
     std::string names(length, '\0');

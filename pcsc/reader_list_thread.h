@@ -44,6 +44,7 @@ private:
     void Execute();
     TPass QueryReaderSet(bool firstPass);
     std::string ListReaderSet();
+    void RenewContext();
     // Runs the work on the user-interface thread and waits for it; false
     // when the thread was asked to stop before the work ran.
     bool RunOnUiThread(const std::function<void()>& work);
