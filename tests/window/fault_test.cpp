@@ -3,16 +3,22 @@
 // record of "Data.txt" lost or changed, no file written outside the data
 // folder.
 
+#include "constants.h"
+#include "fake_pcsc_control.h"
 #include "main_window_fixture.h"
 #include "virtual_card.h"
 
 #include <QDirIterator>
 #include <QFile>
 
+#include <sys/mount.h>
+
 #include <filesystem>
 #include <thread>
 
 namespace {
+
+constexpr long kReaderUnavailable = 0x80100017;
 
 const std::string kOldRecords = "วันที่,เวลา\r\nold record 1\r\nold record 2\r\n";
 
@@ -29,12 +35,16 @@ std::string TestCard(const std::string& name) {
 
 class FaultTest : public MainWindowTest {
 protected:
-    void OpenAutomatic(const std::string& extraConfig = "") {
+    void OpenAutomatic() {
+        WriteAutomaticSettings();
+        Open();
+    }
+
+    void WriteAutomaticSettings() {
         std::filesystem::create_directory(DataPath() + "/KORAVEN");
         std::ofstream(LogFile(), std::ios::binary) << kOldRecords;
         WriteSettings("[MAIN]\r\nAUTORUN=1\r\nAUTOSAVE=1\r\nPICTURE=1\r\n[CONFIG]\r\nPATH=" +
-                      DataPath() + "\r\n" + extraConfig);
-        Open();
+                      DataPath() + "\r\n");
     }
 
     std::string LogFile() const { return DataPath() + "/KORAVEN/Data.txt"; }
@@ -130,6 +140,77 @@ TEST_F(FaultTest, AFullDiskIsSaidInWordsAndLosesNothingElse) {
     EXPECT_TRUE(Window->ui.TBar->isEnabled());
 }
 
+// A small file system of its own for the log folder; needs the right to
+// mount (root), as in CI.
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(const std::string& folder) : Folder(folder) {
+        std::filesystem::create_directories(Folder);
+        Mounted = ::mount("tmpfs", Folder.c_str(), "tmpfs", 0, kOptions) == 0;
+    }
+    ~SmallFileSystem() {
+        if (Mounted) {
+            ::umount2(Folder.c_str(), MNT_DETACH);
+        }
+    }
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+
+    bool Mounted = false;
+
+    // Takes every free block, so that the next write fails part way.
+    void Fill() const {
+        std::ofstream filler(Folder + "/filler", std::ios::binary);
+        const std::string block(1024, 'f');
+        while (filler.write(block.data(), block.size()) && filler.flush()) {
+        }
+    }
+    bool MakeReadOnly() const {
+        return ::mount(nullptr, Folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, kOptions) == 0;
+    }
+
+private:
+    static constexpr const char* kOptions = "size=64k";
+    std::string Folder;
+};
+
+TEST_F(FaultTest, AFullOrReadOnlyFileSystemIsSaidInWordsAndKeepsTheOldRecords) {
+    SmallFileSystem disk(DataPath() + "/KORAVEN");
+    if (!disk.Mounted) {
+        GTEST_SKIP() << "no right to mount a file system";
+    }
+    // The old records end a little before a block boundary: the new record
+    // fits part way into the last block and then finds the disk full.
+    const std::string oldRecords = kOldRecords + std::string(4000 - kOldRecords.size(), 'r');
+    std::ofstream(LogFile(), std::ios::binary) << oldRecords;
+    WriteSettings("[MAIN]\r\nAUTORUN=1\r\nAUTOSAVE=1\r\n[CONFIG]\r\nPATH=" + DataPath() + "\r\n");
+    disk.Fill();
+    Open();
+    for (const std::string reason : {"No space left on device", "Read-only file system"}) {
+        {
+            VirtualCard card("somchai");
+            ASSERT_TRUE(WaitForTheReadToEnd()) << reason << "\n" << Log();
+            QMessageBox* message = nullptr;
+            ASSERT_TRUE(RunEventLoopUntil([&] {
+                message = Window->findChild<QMessageBox*>("FileErrorMessage");
+                return message != nullptr;
+            })) << reason;
+            EXPECT_TRUE(message->text().contains("Data.txt")) << message->text().toStdString();
+            EXPECT_TRUE(message->text().contains(QString::fromStdString(reason)))
+                << message->text().toStdString();
+            const std::string now = ReadFile(LogFile());
+            EXPECT_TRUE(now == oldRecords)
+                << reason << ": the file ends in \""
+                << now.substr(std::min(now.size(), oldRecords.size() - 8))
+                << "\", not in its old last record";
+            delete message;
+        }
+        ASSERT_TRUE(RunEventLoopUntil([&] { return Panel(1) == "No Card"; }));
+        Window->ui.LogMemo->clear();
+        ASSERT_TRUE(disk.MakeReadOnly());
+    }
+}
+
 TEST_F(FaultTest, StrangeSettingsFilesStillOpenTheWindow) {
     std::string garbage;
     for (int i = 0; i < 4096; ++i) {
@@ -175,8 +256,17 @@ TEST_F(FaultTest, TheServiceGoingAwayDuringAReadIsSurvived) {
     EXPECT_TRUE(LogLines().filter("Command Transmit failed with error code").size() > 0) << Log();
     EXPECT_EQ(DataFiles(), QStringList({"KORAVEN/Data.txt", "koraven.INI"}));
     ExpectOldRecordsKept();
+
+    // The service is back: the readers return and the next card is read.
     std::string why;
     ASSERT_TRUE(pcsc_service::EnsureRunning(why)) << why;
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Window->ui.ReaderListBox->count() == 2; }, 20000))
+        << Log();
+    VirtualCard card("somchai");
+    ASSERT_TRUE(RunEventLoopUntil(
+        [&] { return ReadFile(LogFile()).find("3409900123451") != std::string::npos; }, 20000))
+        << Log();
+    ExpectOldRecordsKept();
 }
 
 TEST_F(FaultTest, ACardPulledInTheDataStageWritesNoRecord) {
@@ -193,4 +283,31 @@ TEST_F(FaultTest, ACardPulledInTheDataStageWritesNoRecord) {
     ASSERT_TRUE(over) << Log();
     EXPECT_TRUE(Window->ui.TBar->isEnabled());
     EXPECT_EQ(ReadFile(LogFile()), kOldRecords) << "no half record";
+}
+
+// The virtual reader driver cannot unplug a reader on demand, so the stand-in
+// library plays one that goes away between the card's type and its data.
+TEST_F(FaultTest, AReaderUnpluggedDuringAReadWritesNoRecord) {
+    FakePcscControl fake;
+    fake.SetReaders({"Fake Reader 0"});
+    fake.SetReaderState("Fake Reader 0", scard::STATE_EMPTY);
+    fake.SetTransmitAnswer("61 0A"); // a Thai card: every answer waits for GET RESPONSE
+    WriteAutomaticSettings();
+    qputenv("KORAVEN_PCSC_LIBRARY", QByteArray::fromStdString(fake.Path()));
+    Window = std::make_unique<TForm1>(SettingsPath());
+    qunsetenv("KORAVEN_PCSC_LIBRARY");
+    Window->show();
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Window->ui.ReaderListBox->count() == 1; })) << Log();
+
+    fake.SetReaderState("Fake Reader 0", scard::STATE_PRESENT, "3B 67 00");
+    ASSERT_TRUE(WaitForLog("Step 1 Card Connected.")) << Log();
+    fake.SetTransmitAnswer("", kReaderUnavailable);
+    fake.SetReaders({});
+    ASSERT_TRUE(RunEventLoopUntil([&] {
+        return LogLines().contains("The card could not be read completely.") &&
+               Panel(0) == "No Smartcard Reader installed.";
+    })) << Log();
+    EXPECT_TRUE(Window->ui.TBar->isEnabled());
+    EXPECT_EQ(ReadFile(LogFile()), kOldRecords) << "no half record";
+    EXPECT_EQ(DataFiles(), QStringList({"KORAVEN/Data.txt", "koraven.INI"}));
 }

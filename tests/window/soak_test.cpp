@@ -60,7 +60,9 @@ TEST_F(MainWindowTest, ManyReadsGiveAsManyRecordsInTheSameMemory) {
         if (read == std::min(reads, 20)) {
             memoryAfterWarmUp = ResidentKb();
         }
-        Window->ui.LogMemo->clear(); // the log panel is the user's to keep short
+        // The log panel keeps every line of the session by design; emptied
+        // here so that the figure is the memory of everything else.
+        Window->ui.LogMemo->clear();
     }
     EXPECT_EQ(Records(logFile), std::size_t(reads));
     const long growth = ResidentKb() - memoryAfterWarmUp;
