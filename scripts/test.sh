@@ -14,11 +14,13 @@ run_suite() {
     shift 2
     "$root/scripts/build.sh" "$dir" "$@"
     # shellcheck disable=SC2086
-    (cd "$dir" && ctest --output-on-failure --timeout 1800 $ctest_options)
+    (cd "$dir" && ctest --output-on-failure --timeout "$timeout" $ctest_options)
 }
 
 echo "== tests (the soak with ${KORAVEN_SOAK_READS:=100} reads)"
 export KORAVEN_SOAK_READS
+# A read takes about 1.6 s; a long soak gets 4 s a read.
+timeout=$((KORAVEN_SOAK_READS * 4 > 1800 ? KORAVEN_SOAK_READS * 4 : 1800))
 run_suite "$root/build" ""
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
