@@ -3,11 +3,11 @@
 
 #include "main_window.h"
 
+#include "file_error_message.h"
 #include "log_file.h"
 #include "settings_data_folder.h"
 #include "template_store.h"
 
-#include <QMessageBox>
 #include <QStandardPaths>
 
 namespace {
@@ -19,13 +19,7 @@ QString DocumentsFolder() {
 } // namespace
 
 void TForm1::ShowFileError(const QString& message) {
-    // Not modal: an automatic read goes on while the message waits.
-    auto* box =
-        new QMessageBox(QMessageBox::Warning, windowTitle(), message, QMessageBox::Ok, this);
-    box->setObjectName(QStringLiteral("FileErrorMessage"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setModal(false);
-    box->show();
+    ShowFileErrorMessage(this, message);
 }
 
 void TForm1::ReportFileError(const QString& file, const QString& reason) {

@@ -2,10 +2,10 @@
 
 #include "arrow_icon.h"
 #include "field_text.h"
+#include "file_error_message.h"
 #include "template_items.h"
 #include "template_store.h"
 
-#include <QMessageBox>
 #include <QShowEvent>
 
 #include <string>
@@ -178,10 +178,5 @@ void TfrmMacro::btnSaveClick() {
 }
 
 void TfrmMacro::ShowFileError(const QString& message) {
-    auto* box =
-        new QMessageBox(QMessageBox::Warning, windowTitle(), message, QMessageBox::Ok, this);
-    box->setObjectName(QStringLiteral("FileErrorMessage"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setModal(false);
-    box->show();
+    ShowFileErrorMessage(this, message);
 }

@@ -8,3 +8,8 @@ find_package(JPEG REQUIRED)
 add_library(koraven_jpeg STATIC ${CMAKE_CURRENT_SOURCE_DIR}/jpeg_image.cpp)
 target_include_directories(koraven_jpeg PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(koraven_jpeg PUBLIC Qt6::Gui JPEG::JPEG)
+
+# The message by which any window reports a file it could not write.
+add_library(koraven_file_message STATIC ${CMAKE_CURRENT_SOURCE_DIR}/file_error_message.cpp)
+target_include_directories(koraven_file_message PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(koraven_file_message PUBLIC Qt6::Widgets)

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// Shows a file error in words under the parent's title. Not modal: the window
+// behind it goes on working (an automatic read continues) while it waits.
+void ShowFileErrorMessage(QWidget* parent, const QString& message);
