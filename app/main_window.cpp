@@ -77,7 +77,7 @@ void TForm1::FormCreate() {
     ShowCardData(true);
     SetStatus(0, kNoReader);
     ActivatedOnce = false;
-    SetRunMode(0);
+    ShowState();
     getMainINI();
     PCSC = std::make_unique<TPCSC>(UiThread);
     Session = std::make_unique<TCardSession>(
@@ -174,20 +174,27 @@ void TForm1::StartCardMonitor() {
 }
 
 bool TForm1::IsAutomatic() const {
-    return ui.btnStart->isHidden();
+    return Modes.IsAutomatic();
 }
 
-void TForm1::SetRunMode(int tag) {
-    ui.btRUN->setProperty("tag", tag);
-    ui.btRUN->setProperty("imageIndex", tag);
-    ui.btRUN->setIcon(ToolbarImage(tag));
-    ui.btnStart->setVisible(tag == 0);
-    ui.btRUN->setToolTip(QStringLiteral("โหมดการทำงาน ") +
-                         (tag == 1 ? QStringLiteral("- Automatic") : QStringLiteral("- Manual")));
+// The one place where the modes reach the widgets that show them.
+void TForm1::ShowState() {
+    const int runMode = Modes.RunMode;
+    ui.btRUN->setProperty("tag", runMode);
+    ui.btRUN->setProperty("imageIndex", runMode);
+    ui.btRUN->setIcon(ToolbarImage(runMode));
+    ui.btRUN->setToolTip(QStringLiteral("โหมดการทำงาน ") + (Modes.IsAutomatic()
+                                                                ? QStringLiteral("- Automatic")
+                                                                : QStringLiteral("- Manual")));
+    ui.btnStart->setVisible(!Modes.IsAutomatic());
+    ui.btnFillform->setProperty("tag", Modes.TemplateNumber);
+    ui.btnFillform->setEnabled(Modes.TemplateHasText);
+    ShowTray();
 }
 
 void TForm1::btRUNClick() {
-    SetRunMode(ui.btRUN->property("tag").toInt() == 0 ? 1 : 0);
+    Modes.RunMode = Modes.IsAutomatic() ? 0 : 1;
+    ShowState();
 }
 
 void TForm1::btAutoSaveClick() {

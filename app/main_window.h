@@ -1,8 +1,10 @@
 #pragma once
 
 #include "card_dates.h"
+#include "card_read.h"
 #include "card_session.h"
 #include "component.h"
+#include "main_window_state.h"
 #include "qt_ui_thread.h"
 #include "report_template.h"
 #include "settings.h"
@@ -66,7 +68,7 @@ public:
     void myTrayDblClick();
     bool IsFillFormMode() const;
     QSystemTrayIcon myTray;
-    bool autoForFillForm = false;
+    const MainWindowState& State() const { return Modes; }
 
     // Printing and the QR Code.
     void btPrintClick();
@@ -82,6 +84,8 @@ public:
 
     // The temporary photo of the last read.
     QString PhotoFile() const;
+    // The read on show, nothing before the first.
+    CardReadPtr ShownRead() const { return Shown; }
 
     std::filesystem::path SettingsFile;
     Settings Config;
@@ -89,6 +93,11 @@ public:
     bool ActivatedOnce = false;
     QTimer Timer1;
     QTimer Timer2;
+
+signals:
+    // Every read that has ended, however it ended, once its typing and log
+    // record are done.
+    void ReadFinished(CardReadPtr read);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -105,17 +114,24 @@ private:
     void CreateTray();
     void StartCardMonitor();
     bool PrepareKeySender();
-    void PlayTemplateWhenFillingForms();
-    void SetRunMode(int tag);
+    void PlayTemplateWhenFillingForms(const CardReadPtr& read);
+    void ShowState();
+    void ShowTray();
     bool IsAutomatic() const;
+    void BeginRead();
+    void FinishRead(const CardReadPtr& read);
+    void FinishRead(ReadEnd end, const std::string& reason, ThaiNationalID record = {});
+    TExchange CardExchange();
+    CardReadPtr CompleteRead(ThaiNationalID record, std::string templateText) const;
     void EndReadStage();
     void SetStatus(int panel, const QString& text);
-    void SavePhotoCopy();
+    std::optional<QString> WriteTemporaryPhoto(const std::string& jpeg) const;
+    void SavePhotoCopy(const CardRead& read);
     QString DataFolder() const;
     AgeMode SelectedAgeMode() const;
-    std::string BuildCurrentLogLine() const;
+    std::string BuildLogLine(const CardRead& read) const;
     std::string LoadCurrentTemplate();
-    void WriteLog();
+    void WriteLog(const CardRead& read);
     void ShowFileError(const QString& message);
     void ReportFileError(const QString& file, const QString& reason);
     void ReportOutcome(const FileOutcome& outcome);
@@ -136,6 +152,6 @@ private:
     std::unique_ptr<TemplatePlayer> Player;
     std::unique_ptr<QWidget> TrayStandIn;
     QString BalloonTitle;
-    std::string CurrentTemplate;
-    std::string CurrentLogLine;
+    MainWindowState Modes;
+    CardReadPtr Shown;
 };

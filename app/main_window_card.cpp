@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -102,29 +103,60 @@ void TForm1::PCSCCardError(const std::string& name) {
     SetStatus(1, QStringLiteral("Bad Card"));
 }
 
+TExchange TForm1::CardExchange() {
+    return [this](const std::string& command) { return Session->Exchange(command); };
+}
+
 int TForm1::DetectCardType() {
-    return ::DetectCardType([this](const std::string& command) { return SendApdu(command); });
+    return ::DetectCardType(CardExchange());
+}
+
+// From here until FinishRead no other read starts: insertions wait in the
+// event list. Typing runs the event loop (the clipboard is served from it),
+// so without this a card swapped in meanwhile would start its read between
+// the keys of the one being typed.
+void TForm1::BeginRead() {
+    Modes.ReadInProgress = true;
+    PCSC->Events->HoldInsertions(true);
+}
+
+void TForm1::FinishRead(const CardReadPtr& read) {
+    Modes.ReadInProgress = false;
+    PCSC->Events->HoldInsertions(false);
+    emit ReadFinished(read);
+}
+
+void TForm1::FinishRead(ReadEnd end, const std::string& reason, ThaiNationalID record) {
+    auto read = std::make_shared<CardRead>();
+    read->End = end;
+    read->Reason = reason;
+    read->Record = std::move(record);
+    FinishRead(read);
 }
 
 void TForm1::btnStartClick() {
-    if (!ui.ConnectSharedButton->isEnabled()) {
+    if (!ui.ConnectSharedButton->isEnabled() || Modes.ReadInProgress) {
         return;
     }
     ConnectSharedButtonClick();
     const int type = DetectCardType();
     if (type == kUnknownCard) {
         SetStatus(2, QStringLiteral("ไม่ทราบประเภทบัตร"));
+        FinishRead(ReadEnd::NotThaiCard, "The card is of no known type.");
         return;
     }
     ShowCardData(true);
-    SetStatus(1, QString::fromUtf8(kCardTypes[type].Name));
+    const QString typeName = QString::fromUtf8(kCardTypes[type].Name);
+    SetStatus(1, typeName);
     if (type == kThaiIdCard) {
+        BeginRead();
         Timer1.start();
         return;
     }
+    FinishRead(ReadEnd::NotThaiCard,
+               std::string("The card is not a Thai national ID card: ") + kCardTypes[type].Name);
     QMessageBox box(QMessageBox::Critical, QStringLiteral("ข้อผิดพลาด"),
-                    QStringLiteral("ขออภัย ตรวจพบ") + QString::fromUtf8(kCardTypes[type].Name) +
-                        QStringLiteral(" ไม่ใช่บัตรประชาชน"),
+                    QStringLiteral("ขออภัย ตรวจพบ") + typeName + QStringLiteral(" ไม่ใช่บัตรประชาชน"),
                     QMessageBox::NoButton, this);
     box.setObjectName(QStringLiteral("CardTypeError"));
     box.addButton(QStringLiteral("ตกลง"), QMessageBox::AcceptRole);
@@ -153,22 +185,26 @@ void TForm1::EndReadStage() {
 
 void TForm1::ReadCardInfo() {
     ui.TBar->setEnabled(false);
-    CurrentTemplate = LoadCurrentTemplate();
+    std::string templateText = LoadCurrentTemplate();
     AddLog(QStringLiteral("Step 2 Read card information."));
-    Session->FailedExchanges = 0;
-    ThaiNationalID read = CardData;
-    ReadCardFields([this](const std::string& command) { return SendApdu(command); }, read);
-    if (Session->FailedExchanges > 0) {
+    TFieldsRead fields = ReadCardFields(CardExchange());
+    if (!fields.Complete) {
         // Half a card is no record of anyone: nothing is shown, saved or typed.
-        AddLog(QStringLiteral("The card could not be read completely."));
+        static const std::string kIncomplete = "The card could not be read completely.";
+        AddLog(QString::fromStdString(kIncomplete));
         EndReadStage();
+        FinishRead(ReadEnd::Incomplete, kIncomplete, std::move(fields.Record));
         return;
     }
-    CardData = read;
+    const CardReadPtr read = CompleteRead(std::move(fields.Record), std::move(templateText));
+    Shown = read;
     ShowCardData(false);
     EndReadStage();
     if (ui.btAutoSave->isChecked()) {
-        WriteLog();
+        WriteLog(*read);
+    }
+    if (!read->PhotoWanted) {
+        FinishRead(read);
     }
 }
 
@@ -179,71 +215,87 @@ QString TForm1::PhotoFile() const {
 
 // The temporary photo lives in a private folder of the user: the photo is
 // personal data, and a fixed name in a shared folder could be placed there
-// beforehand as a link by someone else.
-static bool PreparePhotoFolder(const QString& file) {
-    const QString folder = QFileInfo(file).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        return false;
+// beforehand as a link by someone else. The reason in words when the file
+// could not be written whole: the bytes reach the disk only at the end, so
+// the end is checked too.
+std::optional<QString> TForm1::WriteTemporaryPhoto(const std::string& jpeg) const {
+    const std::filesystem::path folder =
+        std::filesystem::path(PhotoFile().toStdString()).parent_path();
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (!error) {
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace, error);
     }
-    return QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (error) {
+        return QString::fromStdString(error.message());
+    }
+    QSaveFile file(PhotoFile());
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(jpeg.data(), static_cast<qint64>(jpeg.size())) !=
+            static_cast<qint64>(jpeg.size()) ||
+        !file.commit()) {
+        return file.errorString();
+    }
+    return std::nullopt;
 }
 
 void TForm1::ReadPhoto() {
+    const CardReadPtr read = Shown;
     AddLog(QStringLiteral("Step 3 Read the picture."));
     ui.pgBar->show();
-    QFile file(PhotoFile());
-    if (!PreparePhotoFolder(file.fileName()) ||
-        !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        ui.pgBar->hide();
-        EndReadStage();
-        ReportFileError(file.fileName(), file.errorString());
-        return;
-    }
     const TPhotoRead photo =
-        ReadPhotoBytes([this](const std::string& command) { return SendApdu(command); },
-                       [this](int piece) { ui.pgBar->setValue(piece); });
+        ReadPhotoBytes(CardExchange(), [this](int piece) { ui.pgBar->setValue(piece); });
     ui.pgBar->hide();
-    if (!photo.Complete) {
-        file.remove();
+    const auto stop = [&](const CardReadPtr& ended, const std::string& reason) {
         EndReadStage();
-        AddLog(QStringLiteral("The picture could not be read completely."));
+        FinishRead(Ended(ended, ReadEnd::Incomplete, reason));
+    };
+    if (!photo.Complete) {
+        static const std::string kIncomplete = "The picture could not be read completely.";
+        AddLog(QString::fromStdString(kIncomplete));
+        stop(read, kIncomplete);
         return;
     }
-    const bool written = file.write(photo.Bytes.data(), static_cast<qint64>(photo.Bytes.size())) ==
-                         static_cast<qint64>(photo.Bytes.size());
-    file.close();
-    if (!written) {
-        EndReadStage();
-        ReportFileError(file.fileName(), file.errorString());
+    const CardReadPtr withPhoto = WithPhoto(read, photo.Bytes);
+    if (const std::optional<QString> error = WriteTemporaryPhoto(photo.Bytes)) {
+        ReportFileError(PhotoFile(), *error);
+        stop(withPhoto, "The picture could not be written: " + error->toStdString());
         return;
     }
     const TJpegResult image = DecodeJpeg(photo.Bytes);
     if (!image.Error.isEmpty()) {
-        EndReadStage();
         AddLog(QStringLiteral("Picture error: ") + image.Error);
+        stop(withPhoto, "Picture error: " + image.Error.toStdString());
         return;
     }
+    Shown = withPhoto;
     ui.MyPIC->setPixmap(QPixmap::fromImage(image.Image));
-    ui.MyPIC->setToolTip(file.fileName());
+    ui.MyPIC->setToolTip(PhotoFile());
     if (ui.btAutoSave->isChecked()) {
-        SavePhotoCopy();
+        SavePhotoCopy(*withPhoto);
     }
     EndReadStage();
-    PlayTemplateWhenFillingForms();
+    PlayTemplateWhenFillingForms(withPhoto);
+    FinishRead(withPhoto);
 }
 
-void TForm1::SavePhotoCopy() {
+// The photo of the read, saved under the holder's number beside the log.
+void TForm1::SavePhotoCopy(const CardRead& read) {
     const QString folder = DataFolder().trimmed() + QStringLiteral("/KORAVEN");
     QDir().mkdir(folder);
-    if (!IsCitizenNumber(CardData.CID)) {
+    if (!IsCitizenNumber(read.Record.CID)) {
         AddLog(QStringLiteral(
             "Picture not saved: the card's identification number is not 13 digits."));
         return;
     }
     const QString target = DataFolder() + QStringLiteral("/KORAVEN/") +
-                           QString::fromStdString(CardData.CID) + QStringLiteral(".jpg");
-    QFile::remove(target);
-    if (!QFile::copy(PhotoFile(), target)) {
+                           QString::fromStdString(read.Record.CID) + QStringLiteral(".jpg");
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(read.Photo.data(), static_cast<qint64>(read.Photo.size())) !=
+            static_cast<qint64>(read.Photo.size()) ||
+        !file.commit()) {
         AddLog(QStringLiteral("Picture not saved: ") + target);
     }
 }

@@ -29,6 +29,8 @@ AgeMode TForm1::SelectedAgeMode() const {
     return ui.ckAge->isChecked() ? AgeMode::RoundedUp : AgeMode::YearsAndMonths;
 }
 
+// Clear empties the panel. Show fills it with the read on show and runs the
+// follow-up: the photo stage, or else the typing of Fill Form.
 void TForm1::ShowCardData(bool clear) {
     if (clear) {
         for (QLabel* label :
@@ -41,18 +43,18 @@ void TForm1::ShowCardData(bool clear) {
         ui.MyPIC->clear();
         ui.myQR->setText(QStringLiteral("KORAVEN"));
         QFile::remove(PhotoFile());
-        CurrentLogLine.clear();
+        // The record stays for printing; the photo of the read goes with the
+        // temporary file.
+        if (Shown && !Shown->Photo.empty()) {
+            Shown = WithPhoto(Shown, {});
+        }
         return;
     }
-    TReadMoment moment;
-    moment.Today = Today();
-    moment.Time = QTime::currentTime().toString(QStringLiteral("hh:mm")).toStdString();
-    moment.Ages = SelectedAgeMode();
-    moment.Custom = {ui.txtCustom1->text().toStdString(), ui.txtCustom2->text().toStdString(),
-                     ui.txtCustom3->text().toStdString(), ui.txtCustom4->text().toStdString()};
-    CompleteRecord(CardData, moment);
+    if (!Shown) {
+        return;
+    }
     const TDisplayTexts texts =
-        DisplayTexts(CardData, Config.CIDSTYLE, Config.DATESTYLE, moment.Today);
+        DisplayTexts(Shown->Record, Config.CIDSTYLE, Config.DATESTYLE, Today());
     ui.lbNID->setText(Text(texts.NID));
     ui.lbTName->setText(Text(texts.TName));
     ui.lbEName->setText(Text(texts.EName));
@@ -76,31 +78,52 @@ void TForm1::ShowCardData(bool clear) {
     ui.lbVer->setText(Text(texts.Ver));
     ui.lbDate->setText(Text(texts.Date));
     ui.lbTime->setText(Text(texts.Time));
-    CurrentLogLine = BuildCurrentLogLine();
-    if (ui.btReadPic->isChecked()) {
+    if (Shown->PhotoWanted) {
         Timer2.start();
     } else {
-        PlayTemplateWhenFillingForms();
+        PlayTemplateWhenFillingForms(Shown);
     }
 }
 
-std::string TForm1::BuildCurrentLogLine() const {
+// The read of the card's data completed with the values of this moment: ages,
+// date and time stamps, custom texts, and the log line built from them.
+CardReadPtr TForm1::CompleteRead(ThaiNationalID record, std::string templateText) const {
+    TReadMoment moment;
+    moment.Today = Today();
+    moment.Time = QTime::currentTime().toString(QStringLiteral("hh:mm")).toStdString();
+    moment.Ages = SelectedAgeMode();
+    moment.Custom = {ui.txtCustom1->text().toStdString(), ui.txtCustom2->text().toStdString(),
+                     ui.txtCustom3->text().toStdString(), ui.txtCustom4->text().toStdString()};
+    CompleteRecord(record, moment);
+    auto read = std::make_shared<CardRead>();
+    read->Record = std::move(record);
+    read->TemplateText = std::move(templateText);
+    read->PhotoWanted = ui.btReadPic->isChecked();
+    read->LogLine = BuildLogLine(*read);
+    return read;
+}
+
+std::string TForm1::BuildLogLine(const CardRead& read) const {
     LogLineSettings settings;
     settings.styles = Config.outputStyles();
     settings.separator = Config.FieldSeparator;
     settings.dataFolder = ui.txtDataPath->text().toStdString();
     if (Config.LOGSTYLE == 1) {
-        return buildTemplateLogLine(CurrentTemplate, CardData, settings,
+        return buildTemplateLogLine(read.TemplateText, read.Record, settings,
                                     [] { QGuiApplication::clipboard()->clear(); });
     }
-    return buildLogLine(CardData, settings, ui.btReadPic->isChecked());
+    return buildLogLine(read.Record, settings, read.PhotoWanted);
 }
 
+// The ages on show follow the age option; the read's log line keeps the ages
+// of its moment.
 void TForm1::ckAgeChange() {
-    if (ui.lbAge->text().isEmpty()) {
+    if (ui.lbAge->text().isEmpty() || !Shown) {
         return;
     }
-    RecomputeAges(CardData, SelectedAgeMode(), Today());
-    ui.lbOAge->setText(Text(AgeWithUnit(CardData.AGECARD)));
-    ui.lbAge->setText(Text(AgeWithUnit(CardData.AGENOW)));
+    auto read = std::make_shared<CardRead>(*Shown);
+    RecomputeAges(read->Record, SelectedAgeMode(), Today());
+    Shown = read;
+    ui.lbOAge->setText(Text(AgeWithUnit(read->Record.AGECARD)));
+    ui.lbAge->setText(Text(AgeWithUnit(read->Record.AGENOW)));
 }

@@ -45,7 +45,20 @@ void TForm1::CreateTray() {
 }
 
 bool TForm1::IsFillFormMode() const {
-    return myTray.isVisible() || (TrayStandIn && TrayStandIn->isVisible());
+    return Modes.FillFormMode;
+}
+
+// Fill Form mode shows the tray icon, or the window standing in for it where
+// the desktop has no system tray.
+void TForm1::ShowTray() {
+    const bool trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
+    myTray.setVisible(Modes.FillFormMode && trayAvailable);
+    if (Modes.FillFormMode && !trayAvailable && !TrayStandIn) {
+        TrayStandIn = std::make_unique<TTrayStandIn>([this] { myTrayDblClick(); });
+    }
+    if (TrayStandIn) {
+        TrayStandIn->setVisible(Modes.FillFormMode && !trayAvailable);
+    }
 }
 
 void TForm1::btnFillformClick() {
@@ -79,30 +92,24 @@ void TForm1::enterFillFormMode() {
         return;
     }
     if (!IsAutomatic()) {
-        autoForFillForm = true;
+        Modes.autoForFillForm = true;
         btRUNClick();
     }
     hide();
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        myTray.show();
+    Modes.FillFormMode = true;
+    ShowState();
+    if (myTray.isVisible()) {
         myTray.showMessage(BalloonTitle, QString(), QSystemTrayIcon::Information, 2000);
-        return;
     }
-    if (!TrayStandIn) {
-        TrayStandIn = std::make_unique<TTrayStandIn>([this] { myTrayDblClick(); });
-    }
-    TrayStandIn->show();
 }
 
 void TForm1::myTrayDblClick() {
-    myTray.hide();
-    if (TrayStandIn) {
-        TrayStandIn->hide();
-    }
+    Modes.FillFormMode = false;
+    ShowState();
     setWindowState(Qt::WindowNoState);
-    if (autoForFillForm) {
+    if (Modes.autoForFillForm) {
         btRUNClick();
-        autoForFillForm = false;
+        Modes.autoForFillForm = false;
     }
     if (!IsAutomatic()) {
         ui.DisconnectButton->show();
@@ -114,10 +121,13 @@ void TForm1::myTrayDblClick() {
     activateWindow();
 }
 
-void TForm1::PlayTemplateWhenFillingForms() {
-    if (!ui.btnFillform->isEnabled() || !IsFillFormMode() || !Player) {
+// Types the read into the focused window when Fill Form mode waits for
+// reads. The read is held here until its typing ends, whatever happens to the
+// window meanwhile.
+void TForm1::PlayTemplateWhenFillingForms(const CardReadPtr& read) {
+    if (!Modes.TemplateHasText || !IsFillFormMode() || !Player) {
         return;
     }
-    Player->playTemplate(CurrentTemplate, CardData, Config.outputStyles(),
-                         PlaybackPhoto{ui.btReadPic->isChecked(), PhotoFile().toStdString()});
+    Player->playTemplate(read->TemplateText, read->Record, Config.outputStyles(),
+                         PlaybackPhoto{read->PhotoWanted, read->Photo});
 }

@@ -2,6 +2,7 @@
 
 #include "main_window.h"
 
+#include "jpeg_image.h"
 #include "report_engine.h"
 #include "report_values.h"
 
@@ -18,8 +19,9 @@ const QString kReportTemplate = QStringLiteral("rep01.lrf");
 } // namespace
 
 std::optional<QString> TForm1::frReport1GetValue(const QString& name) const {
-    const TReportSources sources{CardData, Config.CIDSTYLE, Config.DATESTYLE, Config.YEARSTYLE,
-                                 ui.picREM->text().toStdString()};
+    static const ThaiNationalID kNoCard;
+    const TReportSources sources{Shown ? Shown->Record : kNoCard, Config.CIDSTYLE, Config.DATESTYLE,
+                                 Config.YEARSTYLE, ui.picREM->text().toStdString()};
     const auto value = ReportVariableValue(name.toStdString(), sources);
     if (!value) {
         return std::nullopt;
@@ -31,9 +33,10 @@ void TForm1::frReport1EnterRect(TReportObject& object) const {
     if (object.kind != TReportObjectKind::Picture || object.name != QStringLiteral("MyPIC")) {
         return;
     }
-    const QString photo = ui.MyPIC->toolTip();
-    object.visible = !photo.isEmpty() && QFileInfo::exists(photo);
-    object.pictureFile = photo;
+    object.visible = Shown && !Shown->Photo.empty();
+    if (object.visible) {
+        object.picture = DecodeJpeg(Shown->Photo).Image;
+    }
 }
 
 void TForm1::btPrintClick() {
@@ -80,7 +83,8 @@ void TForm1::ShowInQRCode(QLabel* label) {
     if (caption == kCaptions.end()) {
         return;
     }
-    QString text = label == ui.lbAddr1 ? QString::fromStdString(CardData.ADDRESS) : label->text();
+    QString text = label == ui.lbAddr1 && Shown ? QString::fromStdString(Shown->Record.ADDRESS)
+                                                : label->text();
     if (label->text().isEmpty()) {
         text = QStringLiteral("-");
     }

@@ -79,20 +79,19 @@ void TForm1::getConfigINI() {
     const Loaded<ConfigSettings> loaded = readConfigSettings(SettingsFile);
     ReportOutcome(loaded.error);
     Config = loaded.value.settings;
-    ui.btnFillform->setProperty("tag", loaded.value.TEMPLATE);
-    ui.btnFillform->setEnabled(loaded.value.templateHasText);
+    Modes.TemplateNumber = loaded.value.TEMPLATE;
+    Modes.TemplateHasText = loaded.value.templateHasText;
+    ShowState();
 }
 
 std::string TForm1::LoadCurrentTemplate() {
-    const Loaded<std::string> loaded =
-        loadTemplate(SettingsFile, ui.btnFillform->property("tag").toInt());
-    return loaded.value;
+    return loadTemplate(SettingsFile, Modes.TemplateNumber).value;
 }
 
-void TForm1::WriteLog() {
+void TForm1::WriteLog(const CardRead& read) {
     const std::filesystem::path folder =
         std::filesystem::path(DataFolder().trimmed().toStdString()) / "KORAVEN";
-    ReportOutcome(writeLogFile(folder, CurrentLogLine, Config.LOGSTYLE));
+    ReportOutcome(writeLogFile(folder, read.LogLine, Config.LOGSTYLE));
 }
 
 QString TForm1::DataFolder() const {

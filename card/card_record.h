@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-// Everything known about the card read last. Each field is named after the
+// Everything known about the holder of one card. Each field is named after the
 // Fill Form key that outputs it; all texts are UTF-8.
 struct ThaiNationalID {
     std::uint8_t VER = 0;
@@ -46,6 +46,3 @@ struct ThaiNationalID {
 
     bool operator==(const ThaiNationalID&) const = default;
 };
-
-// The one card record of the program.
-extern ThaiNationalID CardData;

@@ -64,25 +64,24 @@ bool TCardSession::Disconnect() {
     return true;
 }
 
-std::string TCardSession::SendApdu(const std::string& commandHex) {
+TApduAnswer TCardSession::Exchange(const std::string& commandHex) {
+    TApduAnswer answer;
     TPCSCReader* reader = FirstReader();
     if (reader == nullptr) {
-        ++FailedExchanges;
-        return {};
+        return answer;
     }
-    TBytes response;
-    std::uint16_t statusWord = 0;
-    const scard::Result result = reader->Transmit(HexToBytes(commandHex), response, statusWord);
-    if (result != scard::S_SUCCESS) {
-        ++FailedExchanges;
+    const scard::Result result =
+        reader->Transmit(HexToBytes(commandHex), answer.Data, answer.StatusWord);
+    answer.Failed = result != scard::S_SUCCESS;
+    if (answer.Failed) {
+        answer.Data.clear();
         AddLog(FailedLine("Command Transmit", result));
-        return {};
     }
-    if (!response.empty()) {
-        return BytesToHex(response);
-    }
-    const std::string status = StatusWordHex(statusWord);
-    return status.rfind("61", 0) == 0 ? status.substr(2) : std::string();
+    return answer;
+}
+
+std::string TCardSession::SendApdu(const std::string& commandHex) {
+    return Exchange(commandHex).Text();
 }
 
 void TCardSession::Transmit(const std::string& commandText) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "apdu_answer.h"
 #include "component.h"
 
 #include <functional>
@@ -33,14 +34,14 @@ public:
     // Returns whether a first reader existed to act on.
     bool ConnectShared();
     bool Disconnect();
+    // One exchange with the card in the first reader; a failure at the PC/SC
+    // level is logged and marked in the answer.
+    TApduAnswer Exchange(const std::string& commandHex);
     // Data as hex text; two hex digits for status 61xx without data; the
     // empty text for everything else.
     std::string SendApdu(const std::string& commandHex);
     void Transmit(const std::string& commandText);
     TConnectionControls Controls(const std::string& commandText) const;
-    // Exchanges that failed since the count was last reset: a read with a
-    // failed exchange (a card pulled, a reader gone) is incomplete.
-    int FailedExchanges = 0;
 
 private:
     TPCSC& Pcsc;

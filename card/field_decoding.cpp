@@ -143,7 +143,3 @@ void StoreField(ThaiNationalID& record, int index, std::string_view answer) {
         break;
     }
 }
-
-void StoreField(int index, std::string_view answer) {
-    StoreField(CardData, index, answer);
-}

@@ -9,8 +9,6 @@
 // or malformed answers give empty or zero fields, and every text stored is
 // valid UTF-8.
 void StoreField(ThaiNationalID& record, int index, std::string_view answer);
-// The same into CardData.
-void StoreField(int index, std::string_view answer);
 
 // Command 2: Thai and English names, date of birth and sex.
 void DecodeNames(ThaiNationalID& record, std::string_view answer);

@@ -5,25 +5,33 @@
 
 #include <cstdio>
 
-int DetectCardType(const TSendApdu& send) {
+int DetectCardType(const TExchange& exchange) {
     for (std::size_t type = 0; type < kCardTypes.size(); ++type) {
-        if (send(kCardTypes[type].SelectCommand).size() == 2) {
+        if (exchange(kCardTypes[type].SelectCommand).Text().size() == 2) {
             return static_cast<int>(type);
         }
     }
     return kUnknownCard;
 }
 
-std::string ExchangeWithResponse(const TSendApdu& send, const std::string& command) {
-    const std::string answer = send(command);
-    return answer.size() == 2 ? send(kGetResponse + answer) : answer;
+TApduAnswer ExchangeWithResponse(const TExchange& exchange, const std::string& command) {
+    const TApduAnswer answer = exchange(command);
+    const std::string waiting = answer.Text();
+    return waiting.size() == 2 ? exchange(kGetResponse + waiting) : answer;
 }
 
-void ReadCardFields(const TSendApdu& send, ThaiNationalID& record) {
+TFieldsRead ReadCardFields(const TExchange& exchange) {
+    TFieldsRead read;
+    const TExchange watched = [&](const std::string& command) {
+        TApduAnswer answer = exchange(command);
+        read.Complete = read.Complete && !answer.Failed;
+        return answer;
+    };
     for (std::size_t index = 0; index < kReadCommands.size(); ++index) {
-        StoreField(record, static_cast<int>(index),
-                   HexTextToRaw(ExchangeWithResponse(send, kReadCommands[index])));
+        StoreField(read.Record, static_cast<int>(index),
+                   HexTextToRaw(ExchangeWithResponse(watched, kReadCommands[index]).Text()));
     }
+    return read;
 }
 
 std::string PhotoPieceCommand(int piece) {
@@ -35,11 +43,11 @@ std::string PhotoPieceCommand(int piece) {
     return command;
 }
 
-TPhotoRead ReadPhotoBytes(const TSendApdu& send, const std::function<void(int)>& progress) {
+TPhotoRead ReadPhotoBytes(const TExchange& exchange, const std::function<void(int)>& progress) {
     TPhotoRead photo;
     for (int piece = 0; piece < kPhotoPieces; ++piece) {
         progress(piece + 1);
-        const std::string answer = ExchangeWithResponse(send, PhotoPieceCommand(piece));
+        const std::string answer = ExchangeWithResponse(exchange, PhotoPieceCommand(piece)).Text();
         if (answer.empty()) {
             return photo;
         }

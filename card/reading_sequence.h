@@ -1,15 +1,12 @@
 #pragma once
 
+#include "apdu_answer.h"
 #include "card_record.h"
 
 #include <array>
 #include <functional>
 #include <string>
 #include <string_view>
-
-// Sends a command given as hex text and gives back the answer text: data as
-// hex text, two hex digits for status 61xx, or the empty text.
-using TSendApdu = std::function<std::string(const std::string& commandHex)>;
 
 struct TCardType {
     const char* SelectCommand;
@@ -46,14 +43,20 @@ inline constexpr std::array<const char*, 9> kConsoleCommands{
 };
 
 // The type whose SELECT is answered with 61xx first, or kUnknownCard.
-int DetectCardType(const TSendApdu& send);
+int DetectCardType(const TExchange& exchange);
 
 // Sends the command and, when the answer says data is waiting (two hex
-// digits), fetches it with GET RESPONSE.
-std::string ExchangeWithResponse(const TSendApdu& send, const std::string& command);
+// digits), fetches it with GET RESPONSE; the last answer.
+TApduAnswer ExchangeWithResponse(const TExchange& exchange, const std::string& command);
 
-// Sends the seven read commands and stores every answer into the record.
-void ReadCardFields(const TSendApdu& send, ThaiNationalID& record);
+// The card's data as the seven read commands gave it. A read in which an
+// exchange failed (a card pulled, a reader gone) is not complete; a command
+// that the card refused leaves its fields empty and the read goes on.
+struct TFieldsRead {
+    ThaiNationalID Record;
+    bool Complete = true;
+};
+TFieldsRead ReadCardFields(const TExchange& exchange);
 
 inline constexpr int kPhotoPieces = 21;
 // The read command of one of the 21 pieces of the photograph.
@@ -67,4 +70,4 @@ struct TPhotoRead {
 // piece about to be read (1 to 21). The reading stops at the first piece
 // that does not come back: a photo with a piece missing is no photo of the
 // holder, and a card pulled out answers nothing more.
-TPhotoRead ReadPhotoBytes(const TSendApdu& send, const std::function<void(int)>& progress);
+TPhotoRead ReadPhotoBytes(const TExchange& exchange, const std::function<void(int)>& progress);

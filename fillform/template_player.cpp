@@ -3,17 +3,12 @@
 #include "jpeg_image.h"
 #include "template_items.h"
 
-#include <QFile>
-
 #include <optional>
 #include <utility>
 
 namespace {
 
 constexpr int kClipboardWaitMs = 100;
-
-// Far above any card photo (about 5 KB): a larger file is not one.
-constexpr qint64 kLargestPhotoFile = 16 * 1024 * 1024;
 
 std::optional<VirtualKey> KeyOfToken(std::string_view token) {
     if (token == "[TAB]") {
@@ -43,14 +38,11 @@ int ArrowOfToken(std::string_view token) {
 
 } // namespace
 
-QImage loadPhotoPicture(const std::filesystem::path& file) {
-    QFile photo(QString::fromStdString(file.string()));
-    if (!photo.open(QIODevice::ReadOnly) || photo.size() > kLargestPhotoFile) {
+QImage photoPicture(std::string_view jpeg) {
+    if (jpeg.empty()) {
         return {};
     }
-    const QByteArray bytes = photo.readAll();
-    const TJpegResult decoded =
-        DecodeJpeg(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    const TJpegResult decoded = DecodeJpeg(jpeg);
     return decoded.Error.isEmpty() ? decoded.Image : QImage();
 }
 
@@ -81,7 +73,7 @@ void TemplatePlayer::PlayItem(const std::string& item, const ThaiNationalID& car
         if (item != "PHOTO") {
             pasteText(fieldText(card, item, styles));
         } else if (photo.readPhoto) {
-            pastePhoto(loadPhotoPicture(photo.file));
+            pastePhoto(photoPicture(photo.jpeg));
         }
         return;
     case TemplateItemKind::KeyToken:

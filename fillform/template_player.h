@@ -8,7 +8,6 @@
 
 #include <QImage>
 
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -18,8 +17,8 @@ using PlaybackWait = std::function<void(int milliseconds)>;
 
 // The photograph as playback sees it.
 struct PlaybackPhoto {
-    bool readPhoto = false;     // the photo toggle btReadPic is down
-    std::filesystem::path file; // the JPEG file of the photo on show
+    bool readPhoto = false; // the photo toggle btReadPic was down at the read
+    std::string jpeg;       // the photo bytes of the read
 };
 
 // Types Fill Form templates into the window that has the keyboard focus:
@@ -60,6 +59,6 @@ private:
     bool Playing = false;
 };
 
-// The photo file decoded for the clipboard; a null image when the file is
-// missing, too large for a card photo or not a JPEG image.
-QImage loadPhotoPicture(const std::filesystem::path& file);
+// The photo bytes decoded for the clipboard; a null image when there are
+// none or they are not a JPEG image.
+QImage photoPicture(std::string_view jpeg);

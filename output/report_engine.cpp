@@ -36,7 +36,8 @@ TPreparedObject prepareObject(const TReportObject& source, const TGetValue& getV
         prepared.symbol = encodeSymbol(object.barcodeType, prepared.text.toUtf8()).symbol;
         break;
     case TReportObjectKind::Picture:
-        prepared.picture = readPicture(object.pictureFile);
+        prepared.picture =
+            object.picture.isNull() ? readPicture(object.pictureFile) : object.picture;
         break;
     case TReportObjectKind::Line:
     case TReportObjectKind::Box:

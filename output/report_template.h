@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QMarginsF>
 #include <QRectF>
 #include <QSizeF>
@@ -46,8 +47,10 @@ struct TReportObject {
     bool showText = false;
 
     // Set by the program while the report is prepared: a hidden object is
-    // not drawn, and a picture object shows the image of this file.
+    // not drawn, and a picture object shows the image given, or else the
+    // image of this file.
     bool visible = true;
+    QImage picture;
     QString pictureFile;
 };
 

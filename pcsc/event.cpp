@@ -1,6 +1,8 @@
 #include "event.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 TPCSCEvent::TPCSCEvent(TPCSCEventKind kind, std::string readerName)
     : Kind(kind), ReaderName(std::move(readerName)) {}
@@ -102,15 +104,64 @@ private:
 
 } // namespace
 
+void TPCSCEventList::HoldInsertions(bool hold) {
+    InsertionsHeld = hold;
+    if (!hold && !Items.empty() && OnQueued) {
+        OnQueued();
+    }
+}
+
+std::size_t TPCSCEventList::NextDeliverable() const {
+    if (!InsertionsHeld) {
+        return 0;
+    }
+    std::vector<const std::string*> heldReaders;
+    for (std::size_t position = 0; position < Items.size(); ++position) {
+        const TPCSCEvent& item = *Items[position];
+        const bool behindHeld =
+            std::any_of(heldReaders.begin(), heldReaders.end(),
+                        [&](const std::string* reader) { return *reader == item.ReaderName; });
+        if (item.Kind == ekCardInsert) {
+            heldReaders.push_back(&item.ReaderName);
+        } else if (!behindHeld) {
+            return position;
+        }
+    }
+    return Items.size();
+}
+
+bool TPCSCEventList::IsSuperseded(std::size_t position) const {
+    const TPCSCEvent& event = *Items[position];
+    for (std::size_t later = position + 1; later < Items.size(); ++later) {
+        const TPCSCEvent& item = *Items[later];
+        if (item.ReaderName != event.ReaderName) {
+            continue;
+        }
+        if (item.Kind == event.Kind) {
+            return true;
+        }
+        if (InsertionsHeld && item.Kind == ekCardInsert) {
+            return false;
+        }
+    }
+    return false;
+}
+
+bool TPCSCEventList::HasDeliverable() const {
+    return NextDeliverable() < Items.size();
+}
+
 void TPCSCEventList::ProcessNext() {
-    if (Items.empty()) {
+    const std::size_t position = NextDeliverable();
+    if (position >= Items.size()) {
         return;
     }
+    const bool superseded = IsSuperseded(position);
     // Taken off the queue first: a delivery nested inside the handler must
     // see the queue without it.
-    const std::unique_ptr<TPCSCEvent> event = std::move(Items.front());
-    Items.pop_front();
-    if (event->Kind == ekNone || HasPending(event->Kind, event->ReaderName)) {
+    const std::unique_ptr<TPCSCEvent> event = std::move(Items[position]);
+    Items.erase(Items.begin() + static_cast<std::ptrdiff_t>(position));
+    if (event->Kind == ekNone || superseded) {
         return;
     }
     // A card removal is delivered even in the middle of another handler.

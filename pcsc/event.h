@@ -60,6 +60,10 @@ public:
 // first. An event is dropped when a newer one of its kind for the same reader
 // waits behind it, and, card removals apart, when it comes due while the
 // handler of an earlier event still runs (a nested message loop).
+// While insertions are held (a read is running), card insertions wait in the
+// queue, and so does whatever comes behind one for the same reader; other
+// events are still delivered, and an event waiting behind a held insertion
+// does not make an older one of its kind stale.
 class TPCSCEventList {
 public:
     using ReaderCallback = std::function<void(const std::string& readerName)>;
@@ -75,9 +79,12 @@ public:
     void AddReaderFound(const std::string& readerName);
     void AddReaderRemoved(const std::string& readerName);
 
-    // Delivers or drops the oldest event.
+    // Delivers or drops the oldest event that may be delivered now.
     void ProcessNext();
     bool HasPending(TPCSCEventKind kind, const std::string& readerName) const;
+    // Holds card insertions back, or lets them come due again.
+    void HoldInsertions(bool hold);
+    bool HasDeliverable() const;
     bool IsEmpty() const { return Items.empty(); }
     std::size_t Count() const { return Items.size(); }
 
@@ -88,10 +95,15 @@ public:
     ReaderCallback OnReaderFound;
     ReaderCallback OnReaderRemoved;
     bool Busy = false;
-    // Told of every event added, so that the owner can schedule delivery.
+    // Told of every event added, and of held events coming due, so that the
+    // owner can schedule delivery.
     std::function<void()> OnQueued;
 
 private:
     void Add(std::unique_ptr<TPCSCEvent> event);
+    // The position of the oldest event that may be delivered now.
+    std::size_t NextDeliverable() const;
+    bool IsSuperseded(std::size_t position) const;
+    bool InsertionsHeld = false;
     void Deliver(const TPCSCEvent& event);
 };

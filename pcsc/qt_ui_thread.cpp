@@ -10,7 +10,7 @@ void QtUiThread::Post(std::function<void()> work) {
 
 QtEventDelivery::QtEventDelivery(TPCSC& component) : Component(component) {
     Component.Events->OnQueued = [this] { Schedule(); };
-    if (!Component.Events->IsEmpty()) {
+    if (Component.Events->HasDeliverable()) {
         Schedule();
     }
 }
@@ -33,11 +33,11 @@ void QtEventDelivery::DeliverOne() {
     Scheduled = false;
     // The next delivery is queued before this one runs, so that a handler
     // that opens a nested loop still lets the events behind it come due.
-    if (Component.Events->Count() > 1) {
+    if (Component.Events->Count() > 1 && Component.Events->HasDeliverable()) {
         Schedule();
     }
     Component.ProcessEvents();
-    if (!Component.Events->IsEmpty()) {
+    if (Component.Events->HasDeliverable()) {
         Schedule();
     }
 }

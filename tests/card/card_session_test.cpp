@@ -50,6 +50,8 @@ TEST_F(CardSessionWithFakeLibrary, SendApduGivesDataTwoDigitsOrNothing) {
     for (const auto& c : cases) {
         Fake.SetTransmitAnswer(c.answer);
         EXPECT_EQ(Session.SendApdu("00A4040008A000000054480001"), c.text) << c.answer;
+        EXPECT_FALSE(Session.Exchange("00A4040008A000000054480001").Failed)
+            << "refused is no failure";
     }
     EXPECT_EQ(Log, Strings{"Step 1 Card Connected."});
 }
@@ -58,8 +60,10 @@ TEST_F(CardSessionWithFakeLibrary, FailuresAreLoggedWithTheCodeAndItsSentence) {
     EXPECT_EQ(Session.SendApdu("80B0000402000D"), "") << "not connected";
     ASSERT_TRUE(Session.ConnectShared());
     Fake.SetTransmitAnswer("90 00", 0x80100069);
-    EXPECT_EQ(Session.SendApdu("80B0000402000D"), "");
-    EXPECT_EQ(Session.FailedExchanges, 2);
+    const TApduAnswer answer = Session.Exchange("80B0000402000D");
+    EXPECT_TRUE(answer.Failed);
+    EXPECT_TRUE(answer.Data.empty());
+    EXPECT_EQ(answer.Text(), "");
     EXPECT_EQ(Log, (Strings{"Command Transmit failed with error code 80100004 (One or more of the "
                             "supplied parameters could not be properly interpreted.)",
                             "Step 1 Card Connected.",

@@ -207,12 +207,6 @@ TEST(StoreField, OtherIndicesChangeNothing) {
     EXPECT_EQ(record, before);
 }
 
-TEST(StoreField, WritesTheSharedCardRecord) {
-    StoreField(1, "3100100123456");
-    EXPECT_EQ(CardData.CID, "3100100123456");
-    CardData = ThaiNationalID{};
-}
-
 // Digits and dates are ASCII on real cards; other bytes still give valid text.
 TEST(StoreField, StrayHighBytesInRawFieldsStayValidUtf8) {
     ThaiNationalID record;

@@ -14,8 +14,8 @@
 
 namespace {
 
-// Gives the answer texts a connected card session would give for the
-// virtual card, and counts the exchanges.
+// Gives the answers a connected card session would give for the virtual
+// card, and counts the exchanges.
 struct AppletLink {
     CardProfile Profile;
     std::unique_ptr<CardApplet> Applet;
@@ -27,17 +27,13 @@ struct AppletLink {
         Applet = std::make_unique<CardApplet>(Profile, kind);
     }
 
-    TSendApdu Send() {
+    TExchange Send() {
         return [this](const std::string& command) {
             ++Exchanges;
             const Bytes reply = Applet->Process(HexToBytes(command));
-            const TBytes data(reply.begin(), reply.end() - 2);
-            if (!data.empty()) {
-                return BytesToHex(data);
-            }
-            const std::string status = StatusWordHex(static_cast<std::uint16_t>(
-                (reply[reply.size() - 2] << 8) | reply[reply.size() - 1]));
-            return status.rfind("61", 0) == 0 ? status.substr(2) : std::string();
+            return TApduAnswer{false, TBytes(reply.begin(), reply.end() - 2),
+                               static_cast<std::uint16_t>((reply[reply.size() - 2] << 8) |
+                                                          reply[reply.size() - 1])};
         };
     }
 };
@@ -47,10 +43,11 @@ struct AppletLink {
 TEST(ReadingSequence, ReadsEveryFieldOfTheCardWithGetResponseOrDirectly) {
     for (CardKind kind : {CardKind::ThaiId, CardKind::ThaiIdDirect}) {
         AppletLink link("somchai", kind);
-        const TSendApdu send = link.Send();
+        const TExchange send = link.Send();
         ASSERT_EQ(DetectCardType(send), kThaiIdCard);
-        ThaiNationalID record;
-        ReadCardFields(send, record);
+        const TFieldsRead read = ReadCardFields(send);
+        EXPECT_TRUE(read.Complete);
+        const ThaiNationalID& record = read.Record;
         EXPECT_EQ(record.VER, 3);
         EXPECT_EQ(record.CID, "3409900123451");
         EXPECT_EQ(record.TFULL, "นาย สมชาย ใจดี");
@@ -72,7 +69,7 @@ TEST(ReadingSequence, ReadsEveryFieldOfTheCardWithGetResponseOrDirectly) {
 TEST(ReadingSequence, ReadsThePhotoInTwentyOnePieces) {
     for (CardKind kind : {CardKind::ThaiId, CardKind::ThaiIdDirect}) {
         AppletLink link("malee", kind);
-        const TSendApdu send = link.Send();
+        const TExchange send = link.Send();
         ASSERT_EQ(DetectCardType(send), kThaiIdCard);
         link.Exchanges = 0;
         std::vector<int> progress;
@@ -89,10 +86,10 @@ TEST(ReadingSequence, ReadsThePhotoInTwentyOnePieces) {
 
 TEST(ReadingSequence, APhotoPieceThatDoesNotComeBackEndsThePhoto) {
     AppletLink link("malee", CardKind::ThaiId);
-    const TSendApdu card = link.Send();
+    const TExchange card = link.Send();
     int sent = 0;
-    const TSendApdu pulledAfterFivePieces = [&](const std::string& command) {
-        return ++sent > 10 ? std::string() : card(command);
+    const TExchange pulledAfterFivePieces = [&](const std::string& command) {
+        return ++sent > 10 ? TApduAnswer{} : card(command);
     };
     ASSERT_EQ(DetectCardType(card), kThaiIdCard);
     const TPhotoRead photo = ReadPhotoBytes(pulledAfterFivePieces, [](int) {});
@@ -112,21 +109,42 @@ TEST(ReadingSequence, TellsPaymentAndUnknownCardsApart) {
     EXPECT_EQ(DetectCardType(AppletLink("john", CardKind::Mastercard).Send()), 2);
     EXPECT_EQ(DetectCardType(AppletLink("john", CardKind::Refusing).Send()), kUnknownCard);
     // 90 00 without data is no answer of the Thai application: it needs 61xx.
-    EXPECT_EQ(DetectCardType([](const std::string&) { return std::string(); }), kUnknownCard);
+    EXPECT_EQ(DetectCardType([](const std::string&) {
+                  return TApduAnswer{false, {}, 0x9000};
+              }),
+              kUnknownCard);
 }
 
-TEST(ReadingSequence, RefusedCommandsLeaveEmptyFieldsAndTheReadGoesOn) {
-    std::vector<std::string> sent;
-    ThaiNationalID record;
-    record.CID = "previous card";
-    ReadCardFields(
-        [&](const std::string& command) {
+TEST(ReadingSequence, RefusedOrFailedCommandsLeaveEmptyFieldsAndTheReadGoesOn) {
+    const struct {
+        TApduAnswer answer;
+        bool complete;
+    } cases[] = {
+        {TApduAnswer{false, {}, 0x6A82}, true}, // refused by the card
+        {TApduAnswer{}, false},                 // failed at the PC/SC level
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> sent;
+        const TFieldsRead read = ReadCardFields([&](const std::string& command) {
             sent.push_back(command);
-            return std::string();
-        },
-        record);
-    EXPECT_EQ(sent.size(), 7u);
-    EXPECT_EQ(record.CID, "");
-    EXPECT_EQ(record.CARDNO, "--");
-    EXPECT_EQ(record.DOCREF, "--");
+            return c.answer;
+        });
+        EXPECT_EQ(sent.size(), 7u);
+        EXPECT_EQ(read.Complete, c.complete);
+        EXPECT_EQ(read.Record.CID, "");
+        EXPECT_EQ(read.Record.CARDNO, "--");
+        EXPECT_EQ(read.Record.DOCREF, "--");
+    }
+}
+
+TEST(ReadingSequence, OneFailedExchangeAmongAnswersMakesTheReadIncomplete) {
+    AppletLink link("somchai", CardKind::ThaiId);
+    const TExchange card = link.Send();
+    ASSERT_EQ(DetectCardType(card), kThaiIdCard);
+    int sent = 0;
+    const TFieldsRead read = ReadCardFields([&](const std::string& command) {
+        return ++sent == 14 ? TApduAnswer{} : card(command); // the last GET RESPONSE
+    });
+    EXPECT_FALSE(read.Complete);
+    EXPECT_EQ(read.Record.CID, "3409900123451");
 }

@@ -90,36 +90,26 @@ TEST_F(Playback, AnEmptyTemplateTouchesNeitherKeysNorClipboard) {
 }
 
 TEST_F(Playback, ThePhotoIsPastedAsAPictureOfItsOwnSizeOnlyWithThePhotoToggleDown) {
-    const QImage decoded = loadPhotoPicture(kSomchaiPhoto);
+    const std::string jpeg = ReadBytes(kSomchaiPhoto);
+    const QImage decoded = photoPicture(jpeg);
     ASSERT_FALSE(decoded.isNull());
     const std::string size =
         std::to_string(decoded.width()) + "x" + std::to_string(decoded.height());
 
-    EXPECT_EQ(Play("PHOTO;[TAB];", {.readPhoto = true, .file = kSomchaiPhoto}),
+    EXPECT_EQ(Play("PHOTO;[TAB];", {.readPhoto = true, .jpeg = jpeg}),
               Joined({{"clear"}, Paste("image " + size), Press("Tab")}));
-    EXPECT_EQ(Play("PHOTO;[TAB];", {.readPhoto = false, .file = kSomchaiPhoto}),
+    EXPECT_EQ(Play("PHOTO;[TAB];", {.readPhoto = false, .jpeg = jpeg}),
               Joined({{"clear"}, Press("Tab")}));
 }
 
-TEST_F(Playback, APhotoFileThatIsNotAPictureSendsNothingForPhoto) {
-    TempFolder folder;
+TEST_F(Playback, PhotoBytesThatAreNotAPictureSendNothingForPhoto) {
     const std::string photo = ReadBytes(kSomchaiPhoto);
-    const struct {
-        const char* name;
-        std::string bytes;
-    } files[] = {
-        {"empty.jpg", ""},
-        {"text.jpg", "not a picture"},
-        {"header-only.jpg", photo.substr(0, 20)},
-    };
-    for (const auto& f : files) {
-        WriteBytes(folder.path() / f.name, f.bytes);
-        EXPECT_EQ(Play("PHOTO;[TAB];", {.readPhoto = true, .file = folder.path() / f.name}),
+    for (const std::string& bytes :
+         {std::string(), std::string("not a picture"), photo.substr(0, 20)}) {
+        EXPECT_EQ(Play("PHOTO;[TAB];", {.readPhoto = true, .jpeg = bytes}),
                   Joined({{"clear"}, Press("Tab")}))
-            << f.name;
+            << bytes.size() << " bytes";
     }
-    EXPECT_EQ(Play("PHOTO;", {.readPhoto = true, .file = folder.path() / "missing.jpg"}),
-              PlaybackRecord{"clear"});
 }
 
 TEST_F(Playback, PressArrowKnowsOneToFourOnly) {

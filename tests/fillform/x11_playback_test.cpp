@@ -4,6 +4,7 @@
 #include "other_program.h"
 #include "process.h"
 #include "qt_wait.h"
+#include "temp_folder.h"
 #include "template_player.h"
 #include "x11_key_sender.h"
 
@@ -78,20 +79,19 @@ TEST_F(FillFormOnX11, AFormOfAnotherProgramIsFilledAndSubmitted) {
 }
 
 TEST_F(FillFormOnX11, ThePhotoArrivesAsAPictureOfTheCardPhotoSize) {
-    const QImage photo = loadPhotoPicture(kSomchaiPhoto);
+    const std::string jpeg = ReadBytes(kSomchaiPhoto);
+    const QImage photo = photoPicture(jpeg);
     ASSERT_FALSE(photo.isNull());
     OtherProgram target({KORAVEN_PASTE_TARGET, "KORAVEN picture target"});
     ASSERT_TRUE(ActivateWindow("KORAVEN picture target"));
     TemplatePlayer player(*choice.sender, clipboard);
-    ASSERT_TRUE(
-        player.playTemplate("PHOTO;", Somchai(), {}, {.readPhoto = true, .file = kSomchaiPhoto}));
+    ASSERT_TRUE(player.playTemplate("PHOTO;", Somchai(), {}, {.readPhoto = true, .jpeg = jpeg}));
     EXPECT_EQ(target.ReadLine(), std::to_string(photo.width()) + "x" +
                                      std::to_string(photo.height()) + " " +
                                      std::to_string(imageChecksum(photo)));
     EXPECT_FALSE(ClipboardHasOwner());
 
-    ASSERT_TRUE(
-        player.playTemplate("PHOTO;", Somchai(), {}, {.readPhoto = false, .file = kSomchaiPhoto}));
+    ASSERT_TRUE(player.playTemplate("PHOTO;", Somchai(), {}, {.readPhoto = false, .jpeg = jpeg}));
     player.pasteText("no picture");
     EXPECT_EQ(target.ReadLine(), "none")
         << "with the photo toggle up only the text paste reached the target";

@@ -21,7 +21,7 @@ struct Delivered {
 };
 
 void Drain(TPCSCEventList& list) {
-    while (!list.IsEmpty()) {
+    while (list.HasDeliverable()) {
         list.ProcessNext();
     }
 }
@@ -74,6 +74,32 @@ TEST(TPCSCEventList, WhileAHandlerRunsOnlyCardRemovalsAreDelivered) {
     list.AddReaderFound("C");
     Drain(list);
     EXPECT_EQ(delivered.Events.back(), "found C") << "delivery works again after the handler";
+}
+
+TEST(TPCSCEventList, HeldInsertionsWaitInOrderWhileOtherReadersEventsGoOn) {
+    TPCSCEventList list;
+    Delivered delivered;
+    delivered.Attach(list);
+    int scheduled = 0;
+    list.OnQueued = [&] { ++scheduled; };
+    list.HoldInsertions(true);
+    list.AddCardRemove("A");               // the card being read is pulled: at once
+    list.AddCardInsert("A", {0x3B, 0x0B}); // the next card waits
+    list.AddCardRemove("A");               // behind it for the same reader: waits too
+    list.AddCardInsert("A", {0x3B, 0x0C});
+    list.AddReaderFound("B"); // another reader: goes on
+    Drain(list);
+    EXPECT_EQ(delivered.Events, (std::vector<std::string>{"remove A", "found B"}));
+    EXPECT_FALSE(list.HasDeliverable());
+    EXPECT_EQ(list.Count(), 3u) << "nothing held is dropped";
+
+    scheduled = 0;
+    list.HoldInsertions(false);
+    EXPECT_EQ(scheduled, 1) << "the owner is told that events came due";
+    Drain(list);
+    EXPECT_EQ(delivered.Events,
+              (std::vector<std::string>{"remove A", "found B", "remove A", "insert A 3B 0C"}))
+        << "the older insertion gives way to the newer one of the same reader";
 }
 
 TEST(TPCSCEventList, ClearsBusyWhenAHandlerThrows) {

@@ -31,7 +31,7 @@ TEST_F(MainWindowTest, TheTrayLeadsBackToTheRunModeItWasEnteredFrom) {
     EXPECT_TRUE(Window->IsFillFormMode());
     EXPECT_TRUE(Window->myTray.isVisible());
     EXPECT_EQ(Window->myTray.toolTip(), "KORAVEN fill form mode");
-    EXPECT_TRUE(Window->autoForFillForm);
+    EXPECT_TRUE(Window->State().autoForFillForm);
     EXPECT_FALSE(Window->ui.btnStart->isVisibleTo(Window.get())) << "automatic while in the tray";
 
     DoubleClickTray(*Window);
@@ -46,7 +46,7 @@ TEST_F(MainWindowTest, TheTrayLeadsBackToTheRunModeItWasEnteredFrom) {
     Window->btRUNClick(); // automatic
     AnswerNextMessage("ใช่");
     Window->btnFillformClick();
-    EXPECT_FALSE(Window->autoForFillForm);
+    EXPECT_FALSE(Window->State().autoForFillForm);
     DoubleClickTray(*Window);
     EXPECT_FALSE(Window->ui.btnStart->isVisibleTo(Window.get())) << "still automatic";
 

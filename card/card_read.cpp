@@ -1,0 +1,14 @@
+#include "card_read.h"
+
+CardReadPtr WithPhoto(const CardReadPtr& read, std::string photo) {
+    auto next = std::make_shared<CardRead>(*read);
+    next->Photo = std::move(photo);
+    return next;
+}
+
+CardReadPtr Ended(const CardReadPtr& read, ReadEnd end, std::string reason) {
+    auto next = std::make_shared<CardRead>(*read);
+    next->End = end;
+    next->Reason = std::move(reason);
+    return next;
+}

@@ -1,3 +1,0 @@
-#include "card_record.h"
-
-ThaiNationalID CardData;
