@@ -45,7 +45,11 @@ TReaderState ReaderStateFromFlags(TReaderState current, std::uint32_t eventState
         if ((eventState & scard::STATE_MUTE) != 0) {
             return rsBadCard;
         }
-        return rsAvailable;
+        // The service reports a card the moment it arrives, before its answer
+        // to reset: a card without one yet would be announced with an empty
+        // ATR and then ignored. It counts as arrived at the poll that brings
+        // the ATR.
+        return atrLength == 0 ? current : rsAvailable;
     }
     if ((eventState & scard::STATE_EMPTY) != 0) {
         return rsNoCard;

@@ -23,8 +23,16 @@ bool RunToEnd(std::vector<std::string> args, int limitMs) {
     return false;
 }
 
+// xdotool's search can trip over a window that goes while it looks (a
+// program's short-lived helper windows): it is asked again then.
 bool ActivateWindow(const std::string& title) {
-    return RunToEnd({"xdotool", "search", "--sync", "--name", title, "windowactivate", "--sync"});
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (RunToEnd(
+                {"xdotool", "search", "--sync", "--name", title, "windowactivate", "--sync"})) {
+            return true;
+        }
+    }
+    return false;
 }
 
 OtherProgram::OtherProgram(std::vector<std::string> args) {

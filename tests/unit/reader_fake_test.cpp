@@ -101,6 +101,7 @@ TEST(ReaderStateFromFlags, DerivesTheStateFromTheEventFlags) {
         {rsNoCard, 0x20 | 0x200, 0, rsBadCard}, {rsNoCard, 0x20 | 0x100 | 0x200, 0, rsShared},
         {rsNoCard, 0x20, 11, rsAvailable},      {rsAvailable, 0x10, 0, rsNoCard},
         {rsAvailable, 0x00, 0, rsBadCard},      {rsAvailable, 0x00, 5, rsUnknown},
+        {rsNoCard, 0x20, 0, rsNoCard}, // present, its ATR not yet known: not yet arrived
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ReaderStateFromFlags(c.current, c.flags, c.atrLength), c.expected)

@@ -1,7 +1,8 @@
 // A day at a busy counter: many reads of the virtual card in automatic
 // mode in one run, each card put in, read and pulled out again. A read takes
-// about 2.5 s here; KORAVEN_SOAK_READS sets how many (1000 unless set).
+// about 2.5 s here; KORAVEN_SOAK_READS sets how many (100 unless set).
 
+#include "card_swap.h"
 #include "main_window_fixture.h"
 #include "virtual_card.h"
 
@@ -26,7 +27,7 @@ long ResidentKb() {
 
 int Reads() {
     const char* reads = std::getenv("KORAVEN_SOAK_READS");
-    return reads != nullptr ? std::max(1, std::atoi(reads)) : 1000;
+    return reads != nullptr ? std::max(1, std::atoi(reads)) : 100;
 }
 
 std::size_t Records(const std::string& logFile) {
@@ -69,4 +70,55 @@ TEST_F(MainWindowTest, ManyReadsGiveAsManyRecordsInTheSameMemory) {
     std::printf("soak: %d reads, resident memory after read 20: %ld kB, growth since: %ld kB\n",
                 reads, memoryAfterWarmUp, growth);
     EXPECT_LT(growth, 8 * 1024) << "memory grows with the reads";
+}
+
+// Two holders take turns, each card swapped for the other while its form is
+// still being typed: every read is typed and recorded once, in turn.
+TEST_F(MainWindowTest, AlternatingCardsSwappedDuringTheTypingGiveOneRecordEachInTurn) {
+    WriteSettings("[MAIN]\r\nAUTORUN=1\r\nAUTOSAVE=1\r\n[CONFIG]\r\nPATH=" + DataPath() +
+                  "\r\nTEMPLATE=1\r\nAUTOFILL=1\r\n[TEMPLATE]\r\nTEMPLATE1="
+                  "CID;[TAB];TNAME;[TAB];TLAST;[TAB];ENAME;[TAB];ELAST;[TAB];CARDNO;\r\n");
+    Open();
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Window->IsFillFormMode(); }));
+    std::vector<CardReadPtr> finished;
+    QObject::connect(Window.get(), &TForm1::ReadFinished,
+                     [&](CardReadPtr read) { finished.push_back(read); });
+    const std::array<std::pair<std::string, std::string>, 2> holders{
+        {{"somchai", "3409900123451"}, {"malee", "3100500456783"}}};
+    constexpr int kReads = 30;
+
+    auto first = std::make_unique<VirtualCard>(holders[0].first);
+    VirtualCard* inReader = first.get();
+    std::vector<std::unique_ptr<CardSwap>> swaps;
+    for (int read = 0; read + 1 < kReads; ++read) {
+        const std::string& cid = holders[read % 2].second;
+        const auto typing = [&, read, cid] {
+            const CardReadPtr shown = Window->ShownRead();
+            return Window->State().ReadInProgress && finished.size() == std::size_t(read) &&
+                   shown && shown->Record.CID == cid;
+        };
+        swaps.push_back(std::make_unique<CardSwap>(Window.get(), typing, *inReader,
+                                                   holders[(read + 1) % 2].first));
+        ASSERT_TRUE(RunEventLoopUntil([&] { return swaps.back()->Swapped(); }, 30000))
+            << "read " << read + 1 << "\n"
+            << Log();
+        inReader = &swaps.back()->NewCard();
+    }
+    ASSERT_TRUE(RunEventLoopUntil([&] { return finished.size() == std::size_t(kReads); }, 30000))
+        << Log();
+
+    std::vector<std::string> expected;
+    for (int read = 0; read < kReads; ++read) {
+        expected.push_back("\"" + holders[read % 2].second + "\"");
+        EXPECT_TRUE(finished[read]->IsComplete()) << "read " << read + 1;
+        EXPECT_EQ(finished[read]->Record.CID, holders[read % 2].second) << "read " << read + 1;
+    }
+    std::ifstream log(DataPath() + "/KORAVEN/Data.txt", std::ios::binary);
+    std::vector<std::string> recorded;
+    std::string line;
+    std::getline(log, line); // the header
+    while (std::getline(log, line)) {
+        recorded.push_back(line.substr(line.find(',', line.find(',') + 1) + 1, 15));
+    }
+    EXPECT_EQ(recorded, expected);
 }

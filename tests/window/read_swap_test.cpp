@@ -1,0 +1,168 @@
+// Cards swapped while a read is still running, as at a busy counter: the
+// later card waits until the earlier read, its typing and its record are
+// done, and nothing shown, typed or saved mixes the two.
+
+#include "card_profile.h"
+#include "card_swap.h"
+#include "main_window_fixture.h"
+#include "other_program.h"
+#include "temp_folder.h"
+#include "virtual_card.h"
+
+namespace {
+
+struct Holder {
+    const char* card;
+    const char* cid;
+    const char* form; // what the six-field form receives
+};
+const Holder kSomchai{"somchai", "3409900123451", "3-4099-00123-45-1|นาย|สมชาย|ใจดี|Somchai|Jaidee"};
+const Holder kMalee{"malee", "3100500456783", "3-1005-00456-78-3|นาง|มาลี|ศรีสุข|Malee|Srisuk"};
+
+// Six field keys, then past Cancel to OK of a zenity form.
+const char* kSixFieldTemplate =
+    "CID;[TAB];TPRE;[TAB];TNAME;[TAB];TLAST;[TAB];ENAME;[TAB];ELAST;[TAB];[TAB];[CRLF];";
+
+std::vector<std::string> FormArgs(const std::string& title) {
+    return {"zenity",           "--forms",           "--title=" + title,
+            "--add-entry=CID",  "--add-entry=Pre",   "--add-entry=Name",
+            "--add-entry=Last", "--add-entry=EName", "--add-entry=ELast"};
+}
+
+std::string CardPhoto(const std::string& card) {
+    CardProfile profile;
+    std::string error;
+    EXPECT_TRUE(LoadCardProfile(VirtualCard::CardFile(card), profile, error)) << error;
+    return std::string(profile.photo.begin(), profile.photo.end());
+}
+
+// The citizen numbers of the records of a log file, in file order, without
+// the grouping of the number style.
+std::vector<std::string> RecordedNumbers(const std::string& logFile) {
+    const QStringList lines =
+        QString::fromStdString(ReadBytes(logFile)).split("\r\n", Qt::SkipEmptyParts);
+    std::vector<std::string> numbers;
+    for (qsizetype line = 1; line < lines.size(); ++line) {
+        numbers.push_back(lines[line].split(',').value(2).remove('"').remove('-').toStdString());
+    }
+    return numbers;
+}
+
+} // namespace
+
+class ReadSwapTest : public MainWindowTest, public testing::WithParamInterface<bool> {
+protected:
+    std::string LogFile() const { return DataPath() + "/KORAVEN/Data.txt"; }
+    std::string SavedPhoto(const Holder& holder) const {
+        return ReadBytes(DataPath() + "/KORAVEN/" + holder.cid + ".jpg");
+    }
+
+    void WriteSettingsWithPhoto(bool photo, const std::string& more = "") {
+        WriteSettings(std::string("[MAIN]\r\nAUTORUN=1\r\nAUTOSAVE=1\r\nPICTURE=") +
+                      (photo ? "1" : "0") + "\r\n[CONFIG]\r\nPATH=" + DataPath() + "\r\n" + more);
+    }
+
+    // Every read that ended, and how many reads had connected to a card by
+    // then: one more than the reads before means none began meanwhile.
+    void RecordFinishedReads() {
+        QObject::connect(Window.get(), &TForm1::ReadFinished, [this](CardReadPtr read) {
+            Finished.push_back(read);
+            ConnectedWhenFinished.push_back(
+                static_cast<int>(LogLines().count("Step 1 Card Connected.")));
+        });
+    }
+
+    void ExpectEachReadEndedBeforeTheNextBegan() {
+        for (std::size_t read = 0; read < ConnectedWhenFinished.size(); ++read) {
+            EXPECT_EQ(ConnectedWhenFinished[read], static_cast<int>(read) + 1)
+                << "read " << read + 1 << " overlapped another\n"
+                << Log();
+        }
+    }
+
+    // Typing has begun: the read on show is the one in progress, with its
+    // photo when the photo is read.
+    bool Typing(bool photo) const {
+        const CardReadPtr shown = Window->ShownRead();
+        return Window->State().ReadInProgress && shown && (!photo || !shown->Photo.empty());
+    }
+
+    std::vector<CardReadPtr> Finished;
+    std::vector<int> ConnectedWhenFinished;
+};
+
+TEST_P(ReadSwapTest, ACardSwappedInWhileAFormIsTypedGetsTheNextFormOfItsOwn) {
+    const bool photo = GetParam();
+    WriteSettingsWithPhoto(photo, "TEMPLATE=1\r\nAUTOFILL=1\r\nDATATYPE=1\r\nCIDSTYLE=2\r\n"
+                                  "[TEMPLATE]\r\nTEMPLATE1=" +
+                                      std::string(kSixFieldTemplate) + "\r\n");
+    Open();
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Window->IsFillFormMode(); }));
+    RecordFinishedReads();
+    OtherProgram secondForm(FormArgs("Second visitor"));
+    OtherProgram firstForm(FormArgs("First visitor"));
+    ASSERT_TRUE(ActivateWindow("Second visitor"));
+    ASSERT_TRUE(ActivateWindow("First visitor"));
+
+    VirtualCard first(kSomchai.card);
+    CardSwap swap(
+        Window.get(), [&] { return Typing(photo); }, first, kMalee.card);
+    EXPECT_EQ(firstForm.ReadLine(30000), kSomchai.form) << Log();
+    ASSERT_TRUE(ActivateWindow("Second visitor"));
+    EXPECT_EQ(secondForm.ReadLine(30000), kMalee.form) << Log();
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Finished.size() == 2; }, 20000)) << Log();
+    EXPECT_TRUE(swap.Swapped());
+
+    EXPECT_EQ(RecordedNumbers(LogFile()), (std::vector<std::string>{kSomchai.cid, kMalee.cid}));
+    EXPECT_EQ(Finished[0]->Record.CID, kSomchai.cid);
+    EXPECT_EQ(Finished[1]->Record.CID, kMalee.cid);
+    EXPECT_TRUE(Finished[0]->IsComplete() && Finished[1]->IsComplete());
+    ExpectEachReadEndedBeforeTheNextBegan();
+    if (photo) {
+        EXPECT_EQ(SavedPhoto(kSomchai), CardPhoto(kSomchai.card));
+        EXPECT_EQ(SavedPhoto(kMalee), CardPhoto(kMalee.card));
+        EXPECT_EQ(Finished[0]->Photo, CardPhoto(kSomchai.card));
+    }
+}
+
+// Outside Fill Form mode, the swap comes during the wait before the data
+// (photo toggle up) or before the photo (down). A read whose card went away
+// stays without its record or photo; the next card is read afterwards.
+TEST_P(ReadSwapTest, ACardSwappedInDuringTheWaitsOfAReadIsReadAfterIt) {
+    const bool photo = GetParam();
+    WriteSettingsWithPhoto(photo);
+    Open();
+    RecordFinishedReads();
+    VirtualCard first(kSomchai.card);
+    CardSwap swap(
+        Window.get(), [&] { return photo ? Window->Timer2.isActive() : Window->Timer1.isActive(); },
+        first, kMalee.card);
+    ASSERT_TRUE(RunEventLoopUntil(
+        [&] { return !Finished.empty() && Finished.back()->Record.CID == kMalee.cid; }, 30000))
+        << Log() << "\nstatus: " << Panel(1).toStdString() << ", reads ended: " << Finished.size();
+    EXPECT_TRUE(swap.Swapped());
+    ExpectEachReadEndedBeforeTheNextBegan();
+
+    const std::vector<std::string> records = RecordedNumbers(LogFile());
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.back(), kMalee.cid);
+    EXPECT_LE(records.size(), 2u);
+    if (records.size() == 2) {
+        EXPECT_EQ(records.front(), kSomchai.cid) << "the earlier card's record comes first";
+    }
+    for (const CardReadPtr& read : Finished) {
+        if (read->Record.CID == kSomchai.cid) {
+            EXPECT_TRUE(read->Photo.empty() || read->Photo == CardPhoto(kSomchai.card));
+        }
+    }
+    if (photo) {
+        EXPECT_EQ(SavedPhoto(kMalee), CardPhoto(kMalee.card));
+        const std::string earlier = SavedPhoto(kSomchai);
+        EXPECT_TRUE(earlier.empty() || earlier == CardPhoto(kSomchai.card));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PhotoToggle, ReadSwapTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "PhotoDown" : "PhotoUp";
+                         });
