@@ -1,7 +1,7 @@
-#include "about_dialog.h"
+#include "app/about_dialog.h"
 
-#include "about_texts.h"
-#include "dialog_pictures.h"
+#include "app/about_texts.h"
+#include "app/dialog_pictures.h"
 
 TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
     ui.setupUi(this);

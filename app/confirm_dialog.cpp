@@ -1,4 +1,4 @@
-#include "confirm_dialog.h"
+#include "app/confirm_dialog.h"
 
 #include <QMessageBox>
 #include <QPushButton>

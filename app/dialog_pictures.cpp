@@ -1,4 +1,4 @@
-#include "dialog_pictures.h"
+#include "app/dialog_pictures.h"
 
 #include <QPainter>
 #include <QSvgRenderer>

@@ -1,6 +1,7 @@
-#include "command_line.h"
-#include "macro_dialog.h"
-#include "startup.h"
+#include "app/command_line.h"
+#include "app/startup.h"
+#include "fillform/macro_dialog.h"
+#include "output/file_error_message.h"
 
 #include <QApplication>
 
@@ -8,7 +9,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     const TCommandLine line = ParseCommandLine(QApplication::arguments());
     return RunKoraven(app, line, [](const std::filesystem::path& file, QWidget* mainWindow) {
-        auto* macro = new TfrmMacro(file, mainWindow);
+        auto* macro = new TfrmMacro(file, ShowFileErrorMessage, mainWindow);
         return TemplateDesigner{macro, [macro](int number) { macro->editTemplate(number); }};
     });
 }

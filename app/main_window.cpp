@@ -1,8 +1,8 @@
-#include "main_window.h"
+#include "app/main_window.h"
 
-#include "confirm_dialog.h"
-#include "pictures.h"
-#include "reading_sequence.h"
+#include "app/confirm_dialog.h"
+#include "app/pictures.h"
+#include "card/reading_sequence.h"
 
 #include <QCloseEvent>
 #include <QDialog>

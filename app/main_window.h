@@ -1,14 +1,14 @@
 #pragma once
 
-#include "card_dates.h"
-#include "card_read.h"
-#include "card_session.h"
-#include "component.h"
-#include "main_window_state.h"
-#include "qt_ui_thread.h"
-#include "report_template.h"
-#include "settings.h"
-#include "template_player.h"
+#include "app/main_window_state.h"
+#include "card/card_dates.h"
+#include "card/card_read.h"
+#include "card/card_session.h"
+#include "fillform/template_player.h"
+#include "output/report_template.h"
+#include "pcsc/component.h"
+#include "pcsc/qt_ui_thread.h"
+#include "settings/settings.h"
 #include "ui_main_window.h"
 
 #include <QLabel>

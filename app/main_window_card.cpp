@@ -1,11 +1,11 @@
 // The main window's card side: connection, log lines, reader and card
 // events, the reading sequence and the photo stage.
 
-#include "main_window.h"
+#include "app/main_window.h"
 
-#include "field_decoding.h"
-#include "jpeg_image.h"
-#include "reading_sequence.h"
+#include "card/field_decoding.h"
+#include "card/reading_sequence.h"
+#include "output/jpeg_image.h"
 
 #include <QDir>
 #include <QFile>

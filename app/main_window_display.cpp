@@ -1,9 +1,9 @@
 // The main window's data panel: clearing, showing a read, the ages.
 
-#include "main_window.h"
+#include "app/main_window.h"
 
-#include "log_line.h"
-#include "result_display.h"
+#include "output/log_line.h"
+#include "output/result_display.h"
 
 #include <QClipboard>
 #include <QDateTime>

@@ -1,11 +1,12 @@
 // The main window's Fill Form mode: the window waits in the system tray and
 // each read is typed into the window that has the keyboard focus.
 
-#include "main_window.h"
+#include "app/main_window.h"
 
-#include "confirm_dialog.h"
-#include "pictures.h"
-#include "x11_key_sender.h"
+#include "app/confirm_dialog.h"
+#include "app/pictures.h"
+#include "fillform/x11_key_sender.h"
+#include "output/jpeg_image.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -129,5 +130,5 @@ void TForm1::PlayTemplateWhenFillingForms(const CardReadPtr& read) {
         return;
     }
     Player->playTemplate(read->TemplateText, read->Record, Config.outputStyles(),
-                         PlaybackPhoto{read->PhotoWanted, read->Photo});
+                         PlaybackPhoto{read->PhotoWanted, DecodeJpeg(read->Photo).Image});
 }

@@ -1,10 +1,10 @@
 // The main window's printing, remark and QR Code panel.
 
-#include "main_window.h"
+#include "app/main_window.h"
 
-#include "jpeg_image.h"
-#include "report_engine.h"
-#include "report_values.h"
+#include "output/jpeg_image.h"
+#include "output/report_engine.h"
+#include "output/report_values.h"
 
 #include <QFileInfo>
 #include <QInputDialog>

@@ -1,12 +1,12 @@
 // The main window's settings: loaded at creation, written at a confirmed exit,
 // and the options dialog's values re-read after the dialog.
 
-#include "main_window.h"
+#include "app/main_window.h"
 
-#include "file_error_message.h"
-#include "log_file.h"
-#include "settings_data_folder.h"
-#include "template_store.h"
+#include "output/file_error_message.h"
+#include "output/log_file.h"
+#include "settings/settings_data_folder.h"
+#include "settings/template_store.h"
 
 #include <QStandardPaths>
 

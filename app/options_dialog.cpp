@@ -1,9 +1,9 @@
-#include "options_dialog.h"
+#include "app/options_dialog.h"
 
-#include "dialog_pictures.h"
-#include "formatting.h"
-#include "settings.h"
-#include "template_store.h"
+#include "app/dialog_pictures.h"
+#include "card/formatting.h"
+#include "settings/settings.h"
+#include "settings/template_store.h"
 
 #include <QDate>
 #include <QEvent>

@@ -1,6 +1,6 @@
-#include "splash_window.h"
+#include "app/splash_window.h"
 
-#include "dialog_pictures.h"
+#include "app/dialog_pictures.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,10 +1,10 @@
-#include "startup.h"
+#include "app/startup.h"
 
-#include "about_dialog.h"
-#include "main_window.h"
-#include "options_dialog.h"
-#include "settings_path.h"
-#include "splash_window.h"
+#include "app/about_dialog.h"
+#include "app/main_window.h"
+#include "app/options_dialog.h"
+#include "app/splash_window.h"
+#include "settings/settings_path.h"
 
 #include <QMessageBox>
 

@@ -1,8 +1,8 @@
-#include "benches.h"
+#include "bench/benches.h"
 
-#include "card_player.h"
-#include "folder_watch.h"
-#include "pcsc_service.h"
+#include "bench/card_player.h"
+#include "bench/folder_watch.h"
+#include "tests/support/pcsc_service.h"
 
 #include <algorithm>
 #include <chrono>

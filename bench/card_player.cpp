@@ -1,6 +1,6 @@
-#include "card_player.h"
+#include "bench/card_player.h"
 
-#include "process.h"
+#include "tests/support/process.h"
 
 #include <poll.h>
 #include <unistd.h>

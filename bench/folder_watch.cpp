@@ -1,6 +1,6 @@
-#include "folder_watch.h"
+#include "bench/folder_watch.h"
 
-#include "vcard_trace.h"
+#include "bench/vcard_trace.h"
 
 #include <poll.h>
 #include <sys/inotify.h>

@@ -2,11 +2,11 @@
 // for comparison) while nothing happens, with no card in either reader and
 // with a card that was read and stays in.
 
-#include "benches.h"
-#include "card_player.h"
-#include "folder_watch.h"
-#include "pcsc_service.h"
-#include "program.h"
+#include "bench/benches.h"
+#include "bench/card_player.h"
+#include "bench/folder_watch.h"
+#include "bench/program.h"
+#include "tests/support/pcsc_service.h"
 
 #include <cstdio>
 #include <fstream>

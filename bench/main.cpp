@@ -5,9 +5,9 @@
 // benchmark). Prints the details of each, then a table. Needs the vpcd
 // readers to itself: it will not start while a test program runs.
 
-#include "benches.h"
-#include "pcsc_service.h"
-#include "x_server.h"
+#include "bench/benches.h"
+#include "tests/support/pcsc_service.h"
+#include "tests/support/x_server.h"
 
 #include <unistd.h>
 

@@ -1,10 +1,10 @@
 // Memory: peak resident size of the program after the 2nd and after the
 // last of many reads of the virtual card (insert, read with photo, pull).
 
-#include "benches.h"
-#include "card_player.h"
-#include "folder_watch.h"
-#include "program.h"
+#include "bench/benches.h"
+#include "bench/card_player.h"
+#include "bench/folder_watch.h"
+#include "bench/program.h"
 
 #include <cstdio>
 #include <fstream>

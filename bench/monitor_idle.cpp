@@ -2,8 +2,8 @@
 // component watches the readers the service lists, with no card, for a
 // given number of seconds (default 10). Prints the share of one core.
 
-#include "component.h"
-#include "qt_ui_thread.h"
+#include "pcsc/component.h"
+#include "pcsc/qt_ui_thread.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -1,8 +1,8 @@
-#include "program.h"
+#include "bench/program.h"
 
-#include "process.h"
-#include "vcard_trace.h"
-#include "window_watch.h"
+#include "bench/vcard_trace.h"
+#include "bench/window_watch.h"
+#include "tests/support/process.h"
 
 #include <unistd.h>
 

@@ -3,11 +3,11 @@
 // Data.txt and to the saved photo is set beside the wire time of the
 // exchanges counted in the card's trace plus the program's fixed waits.
 
-#include "benches.h"
-#include "card_player.h"
-#include "folder_watch.h"
-#include "program.h"
-#include "vcard_trace.h"
+#include "bench/benches.h"
+#include "bench/card_player.h"
+#include "bench/folder_watch.h"
+#include "bench/program.h"
+#include "bench/vcard_trace.h"
 
 #include <algorithm>
 #include <cstdio>

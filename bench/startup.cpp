@@ -1,8 +1,8 @@
 // Start-up: from starting the program's process to its main window mapped
 // on the X server, without the splash window.
 
-#include "benches.h"
-#include "program.h"
+#include "bench/benches.h"
+#include "bench/program.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "vcard_trace.h"
+#include "bench/vcard_trace.h"
 
 #include <chrono>
 #include <fstream>

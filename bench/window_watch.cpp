@@ -1,6 +1,6 @@
-#include "window_watch.h"
+#include "bench/window_watch.h"
 
-#include "vcard_trace.h"
+#include "bench/vcard_trace.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -1,4 +1,4 @@
-#include "apdu_answer.h"
+#include "card/apdu_answer.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hex.h"
+#include "pcsc/hex.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,9 +1,9 @@
-#include "card_dates.h"
+#include "card/card_dates.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "text_tools.h"
+#include "card/text_tools.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "card_read.h"
+#include "card/card_read.h"
 
 CardReadPtr WithPhoto(const CardReadPtr& read, std::string photo) {
     auto next = std::make_shared<CardRead>(*read);

@@ -1,8 +1,8 @@
-#include "card_session.h"
+#include "card/card_session.h"
 
-#include "cp874.h"
-#include "errortext.h"
-#include "text_tools.h"
+#include "card/cp874.h"
+#include "card/text_tools.h"
+#include "pcsc/errortext.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "apdu_answer.h"
-#include "component.h"
+#include "card/apdu_answer.h"
+#include "pcsc/component.h"
 
 #include <functional>
 #include <string>

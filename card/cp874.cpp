@@ -1,4 +1,4 @@
-#include "cp874.h"
+#include "card/cp874.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include <array>
 
-#include "formatting.h"
-#include "text_tools.h"
+#include "card/formatting.h"
+#include "card/text_tools.h"
 
 namespace {
 

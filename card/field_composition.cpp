@@ -1,7 +1,7 @@
-#include "field_composition.h"
+#include "card/field_composition.h"
 
-#include "card_record.h"
-#include "text_tools.h"
+#include "card/card_record.h"
+#include "card/text_tools.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "field_decoding.h"
+#include "card/field_decoding.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,9 +7,9 @@
 #include <string>
 #include <utility>
 
-#include "cp874.h"
-#include "field_composition.h"
-#include "text_tools.h"
+#include "card/cp874.h"
+#include "card/field_composition.h"
+#include "card/text_tools.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "card_record.h"
+#include "card/card_record.h"
 
 // Stores the fields that read command `index` (0 to 6) fills, decoded from the
 // command's raw answer bytes. Any other index does nothing. Never fails: short

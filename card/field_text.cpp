@@ -1,6 +1,6 @@
-#include "field_text.h"
+#include "card/field_text.h"
 
-#include "formatting.h"
+#include "card/formatting.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "card_record.h"
+#include "card/card_record.h"
 
 // The output styles chosen in the options dialog, as the formatters take them.
 struct OutputStyles {

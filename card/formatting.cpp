@@ -1,8 +1,8 @@
-#include "formatting.h"
+#include "card/formatting.h"
 
 #include <array>
 
-#include "text_tools.h"
+#include "card/text_tools.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "hex_text.h"
+#include "card/hex_text.h"
 
-#include "hex.h"
+#include "pcsc/hex.h"
 
 namespace {
 

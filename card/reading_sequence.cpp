@@ -1,7 +1,7 @@
-#include "reading_sequence.h"
+#include "card/reading_sequence.h"
 
-#include "field_decoding.h"
-#include "hex_text.h"
+#include "card/field_decoding.h"
+#include "card/hex_text.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "apdu_answer.h"
-#include "card_record.h"
+#include "card/apdu_answer.h"
+#include "card/card_record.h"
 
 #include <array>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "text_tools.h"
+#include "card/text_tools.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "arrow_icon.h"
+#include "fillform/arrow_icon.h"
 
 #include <QPainter>
 #include <QPixmap>

@@ -1,4 +1,4 @@
-#include "event_loop_wait.h"
+#include "fillform/event_loop_wait.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

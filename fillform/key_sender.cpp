@@ -1,4 +1,4 @@
-#include "key_sender.h"
+#include "fillform/key_sender.h"
 
 void pressKey(KeySender& keys, VirtualKey key) {
     keys.keyDown(key);

@@ -1,10 +1,9 @@
-#include "macro_dialog.h"
+#include "fillform/macro_dialog.h"
 
-#include "arrow_icon.h"
-#include "field_text.h"
-#include "file_error_message.h"
-#include "template_items.h"
-#include "template_store.h"
+#include "card/field_text.h"
+#include "fillform/arrow_icon.h"
+#include "settings/template_items.h"
+#include "settings/template_store.h"
 
 #include <QShowEvent>
 
@@ -35,8 +34,10 @@ void SelectNothing(QListWidget* list) {
 
 } // namespace
 
-TfrmMacro::TfrmMacro(std::filesystem::path settingsFile, QWidget* parent)
-    : QDialog(parent), SettingsFile(std::move(settingsFile)) {
+TfrmMacro::TfrmMacro(std::filesystem::path settingsFile, FileErrorReport reportFileError,
+                     QWidget* parent)
+    : QDialog(parent), SettingsFile(std::move(settingsFile)),
+      ReportFileError(std::move(reportFileError)) {
     ui.setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -89,7 +90,7 @@ void TfrmMacro::FormShow() {
     ui.lbMacro->clear();
     const Loaded<std::string> stored = loadTemplate(SettingsFile, Tag);
     if (stored.error) {
-        ShowFileError(QString::fromStdString(stored.error->message));
+        ReportFileError(this, QString::fromStdString(stored.error->message));
     }
     for (const std::string& item : splitTemplate(stored.value)) {
         ui.lbMacro->addItem(QString::fromStdString(item));
@@ -171,12 +172,8 @@ void TfrmMacro::btnSaveClick() {
     const FileOutcome outcome = saveTemplate(SettingsFile, Tag, items);
     if (outcome) {
         // The dialog stays open with the user's work.
-        ShowFileError(QString::fromStdString(outcome->message));
+        ReportFileError(this, QString::fromStdString(outcome->message));
         return;
     }
     accept();
-}
-
-void TfrmMacro::ShowFileError(const QString& message) {
-    ShowFileErrorMessage(this, message);
 }

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <filesystem>
+#include <functional>
 
 class QListWidget;
 
@@ -17,7 +18,12 @@ class TfrmMacro : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TfrmMacro(std::filesystem::path settingsFile, QWidget* parent = nullptr);
+    // How the dialog reports a template it could not save; the dialog stays
+    // open meanwhile.
+    using FileErrorReport = std::function<void(QWidget* parent, const QString& message)>;
+
+    TfrmMacro(std::filesystem::path settingsFile, FileErrorReport reportFileError,
+              QWidget* parent = nullptr);
 
     Ui::TfrmMacro ui;
 
@@ -49,8 +55,8 @@ private:
     void SetAddMode(bool add);
     void AddSelectedField();
     void RemoveSelectedItem();
-    void ShowFileError(const QString& message);
 
     std::filesystem::path SettingsFile;
+    FileErrorReport ReportFileError;
     int Tag = 0;
 };

@@ -1,4 +1,4 @@
-#include "playback_clipboard.h"
+#include "fillform/playback_clipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,7 +1,6 @@
-#include "template_player.h"
+#include "fillform/template_player.h"
 
-#include "jpeg_image.h"
-#include "template_items.h"
+#include "settings/template_items.h"
 
 #include <optional>
 #include <utility>
@@ -38,14 +37,6 @@ int ArrowOfToken(std::string_view token) {
 
 } // namespace
 
-QImage photoPicture(std::string_view jpeg) {
-    if (jpeg.empty()) {
-        return {};
-    }
-    const TJpegResult decoded = DecodeJpeg(jpeg);
-    return decoded.Error.isEmpty() ? decoded.Image : QImage();
-}
-
 TemplatePlayer::TemplatePlayer(KeySender& keys, PlaybackClipboard& clipboard, PlaybackWait wait)
     : Keys(keys), Clipboard(clipboard), Wait(std::move(wait)) {}
 
@@ -73,7 +64,7 @@ void TemplatePlayer::PlayItem(const std::string& item, const ThaiNationalID& car
         if (item != "PHOTO") {
             pasteText(fieldText(card, item, styles));
         } else if (photo.readPhoto) {
-            pastePhoto(photoPicture(photo.jpeg));
+            pastePhoto(photo.picture);
         }
         return;
     case TemplateItemKind::KeyToken:

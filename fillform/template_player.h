@@ -1,10 +1,10 @@
 #pragma once
 
-#include "card_record.h"
-#include "event_loop_wait.h"
-#include "field_text.h"
-#include "key_sender.h"
-#include "playback_clipboard.h"
+#include "card/card_record.h"
+#include "card/field_text.h"
+#include "fillform/event_loop_wait.h"
+#include "fillform/key_sender.h"
+#include "fillform/playback_clipboard.h"
 
 #include <QImage>
 
@@ -18,7 +18,7 @@ using PlaybackWait = std::function<void(int milliseconds)>;
 // The photograph as playback sees it.
 struct PlaybackPhoto {
     bool readPhoto = false; // the photo toggle btReadPic was down at the read
-    std::string jpeg;       // the photo bytes of the read
+    QImage picture;         // the photo of the read, decoded; null when none
 };
 
 // Types Fill Form templates into the window that has the keyboard focus:
@@ -58,7 +58,3 @@ private:
     PlaybackWait Wait;
     bool Playing = false;
 };
-
-// The photo bytes decoded for the clipboard; a null image when there are
-// none or they are not a JPEG image.
-QImage photoPicture(std::string_view jpeg);

@@ -1,4 +1,4 @@
-#include "x11_key_sender.h"
+#include "fillform/x11_key_sender.h"
 
 #include <QGuiApplication>
 

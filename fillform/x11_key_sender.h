@@ -1,6 +1,6 @@
 #pragma once
 
-#include "key_sender.h"
+#include "fillform/key_sender.h"
 
 #include <QString>
 

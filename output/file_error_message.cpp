@@ -1,4 +1,4 @@
-#include "file_error_message.h"
+#include "output/file_error_message.h"
 
 #include <QMessageBox>
 

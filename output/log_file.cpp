@@ -1,13 +1,13 @@
-#include "log_file.h"
+#include "output/log_file.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "log_line.h"
-#include "log_paths.h"
-#include "settings_file_descriptor.h"
+#include "output/log_line.h"
+#include "output/log_paths.h"
+#include "settings/settings_file_descriptor.h"
 
 namespace {
 

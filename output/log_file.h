@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "settings_file_error.h"
+#include "settings/settings_file_error.h"
 
 // Adds one record to "Data.txt" in the log folder, creating the log folder (one
 // level: its parent, the data folder, must exist) and the file as needed.

@@ -1,10 +1,10 @@
-#include "log_line.h"
+#include "output/log_line.h"
 
 #include <vector>
 
-#include "formatting.h"
-#include "log_paths.h"
-#include "template_items.h"
+#include "card/formatting.h"
+#include "output/log_paths.h"
+#include "settings/template_items.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "card_record.h"
-#include "field_text.h"
+#include "card/card_record.h"
+#include "card/field_text.h"
 
 // The first line of a log file that is created under log type 0. Its 32 names
 // are divided by commas whatever the records' separator.

@@ -1,8 +1,8 @@
-#include "log_paths.h"
+#include "output/log_paths.h"
 
 #include <algorithm>
 
-#include "text_tools.h"
+#include "card/text_tools.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "qr_code_widget.h"
+#include "output/qr_code_widget.h"
 
 #include <QPainter>
 

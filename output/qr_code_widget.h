@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report_symbol.h"
+#include "output/report_symbol.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "report_attributes.h"
+#include "output/report_attributes.h"
 
 #include <QRegularExpression>
 

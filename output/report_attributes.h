@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report_line.h"
+#include "output/report_line.h"
 
 #include <QColor>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "report_engine.h"
+#include "output/report_engine.h"
 
-#include "report_painter.h"
-#include "report_parser.h"
-#include "report_preview.h"
+#include "output/report_painter.h"
+#include "output/report_parser.h"
+#include "output/report_preview.h"
 
 #include <QImageReader>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "report_symbol.h"
-#include "report_template.h"
-#include "report_variables.h"
+#include "output/report_symbol.h"
+#include "output/report_template.h"
+#include "output/report_variables.h"
 
 #include <QImage>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "report_line.h"
+#include "output/report_line.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "report_painter.h"
+#include "output/report_painter.h"
 
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report_engine.h"
+#include "output/report_engine.h"
 
 #include <QImage>
 #include <QPageLayout>

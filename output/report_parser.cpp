@@ -1,7 +1,7 @@
-#include "report_parser.h"
+#include "output/report_parser.h"
 
-#include "report_attributes.h"
-#include "report_line.h"
+#include "output/report_attributes.h"
+#include "output/report_line.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "report_preview.h"
+#include "output/report_preview.h"
 
-#include "report_painter.h"
+#include "output/report_painter.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "report_symbol.h"
+#include "output/report_symbol.h"
 
 #include <zint.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report_template.h"
+#include "output/report_template.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "report_values.h"
+#include "output/report_values.h"
 
-#include "formatting.h"
-#include "result_display.h"
+#include "card/formatting.h"
+#include "output/result_display.h"
 
 std::optional<std::string> ReportVariableValue(std::string_view name,
                                                const TReportSources& sources) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "card_record.h"
+#include "card/card_record.h"
 
 #include <optional>
 #include <string>

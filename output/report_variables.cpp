@@ -1,4 +1,4 @@
-#include "report_variables.h"
+#include "output/report_variables.h"
 
 QString fillVariables(const QString& text, const TGetValue& getValue) {
     QString result;

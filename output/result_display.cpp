@@ -1,6 +1,6 @@
-#include "result_display.h"
+#include "output/result_display.h"
 
-#include "formatting.h"
+#include "card/formatting.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "card_dates.h"
-#include "card_record.h"
+#include "card/card_dates.h"
+#include "card/card_record.h"
 
 #include <array>
 #include <string>

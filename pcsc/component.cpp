@@ -1,6 +1,6 @@
-#include "component.h"
+#include "pcsc/component.h"
 
-#include "lost_context.h"
+#include "pcsc/lost_context.h"
 
 #include <algorithm>
 

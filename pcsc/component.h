@@ -1,10 +1,10 @@
 #pragma once
 
-#include "event.h"
-#include "raw.h"
-#include "reader.h"
-#include "reader_list_thread.h"
-#include "ui_thread.h"
+#include "pcsc/event.h"
+#include "pcsc/raw.h"
+#include "pcsc/reader.h"
+#include "pcsc/reader_list_thread.h"
+#include "pcsc/ui_thread.h"
 
 #include <functional>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "dynamic_library.h"
+#include "pcsc/dynamic_library.h"
 
 #include <dlfcn.h>
 

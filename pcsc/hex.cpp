@@ -1,4 +1,4 @@
-#include "hex.h"
+#include "pcsc/hex.h"
 
 std::string BytesToHex(const TBytes& bytes) {
     static const char kDigits[] = "0123456789ABCDEF";

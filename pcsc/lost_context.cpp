@@ -1,4 +1,4 @@
-#include "lost_context.h"
+#include "pcsc/lost_context.h"
 
 // pcsc-lite answers a context that outlived its service with E_NO_SERVICE,
 // also after the service has started again, and one that could not be

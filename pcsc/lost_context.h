@@ -1,6 +1,6 @@
 #pragma once
 
-#include "constants.h"
+#include "pcsc/constants.h"
 
 // Whether a result code says that the context it was used on is gone, so
 // that only a new context can reach the service again.

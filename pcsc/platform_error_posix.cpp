@@ -1,4 +1,4 @@
-#include "errortext.h"
+#include "pcsc/errortext.h"
 
 #include <cstring>
 

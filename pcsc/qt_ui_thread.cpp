@@ -1,4 +1,4 @@
-#include "qt_ui_thread.h"
+#include "pcsc/qt_ui_thread.h"
 
 #include <QMetaObject>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "component.h"
-#include "ui_thread.h"
+#include "pcsc/component.h"
+#include "pcsc/ui_thread.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
-#include "raw.h"
+#include "pcsc/raw.h"
 
-#include "dynamic_library.h"
+#include "pcsc/dynamic_library.h"
 
 #include <cstdlib>
 #include <utility>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "constants.h"
+#include "pcsc/constants.h"
 
 #include <PCSC/winscard.h>
 

@@ -1,4 +1,4 @@
-#include "reader.h"
+#include "pcsc/reader.h"
 
 #include <algorithm>
 #include <array>

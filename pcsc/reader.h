@@ -1,7 +1,7 @@
 #pragma once
 
-#include "hex.h"
-#include "raw.h"
+#include "pcsc/hex.h"
+#include "pcsc/raw.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "reader_list_thread.h"
+#include "pcsc/reader_list_thread.h"
 
-#include "lost_context.h"
+#include "pcsc/lost_context.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "raw.h"
-#include "ui_thread.h"
+#include "pcsc/raw.h"
+#include "pcsc/ui_thread.h"
 
 #include <condition_variable>
 #include <functional>

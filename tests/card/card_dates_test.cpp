@@ -1,4 +1,4 @@
-#include "card_dates.h"
+#include "card/card_dates.h"
 
 #include <gtest/gtest.h>
 

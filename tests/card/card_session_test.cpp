@@ -1,8 +1,8 @@
 // The main window's connection, exchange and console lines, against the
 // stand-in PC/SC library that answers whatever a test needs.
 
-#include "card_session.h"
-#include "fake_pcsc_control.h"
+#include "card/card_session.h"
+#include "tests/support/fake_pcsc_control.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "card_test_support.h"
-#include "field_decoding.h"
+#include "card/field_decoding.h"
+#include "tests/card/card_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "field_text.h"
-#include "sample_card.h"
+#include "card/field_text.h"
+#include "tests/support/sample_card.h"
 
 #include <gtest/gtest.h>
 

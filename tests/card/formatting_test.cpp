@@ -1,4 +1,4 @@
-#include "formatting.h"
+#include "card/formatting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "card_dates.h"
-#include "card_test_support.h"
-#include "field_decoding.h"
-#include "field_text.h"
-#include "formatting.h"
-#include "hex.h"
-#include "hex_text.h"
+#include "card/card_dates.h"
+#include "card/field_decoding.h"
+#include "card/field_text.h"
+#include "card/formatting.h"
+#include "card/hex_text.h"
+#include "pcsc/hex.h"
+#include "tests/card/card_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The reading sequence against the virtual card's own answers, without a
 // reader in between, and against scripted answers.
 
-#include "card_applet.h"
-#include "card_profile.h"
-#include "card_session.h"
-#include "hex.h"
-#include "reading_sequence.h"
-#include "virtual_card.h"
+#include "card/card_session.h"
+#include "card/reading_sequence.h"
+#include "pcsc/hex.h"
+#include "tests/support/virtual_card.h"
+#include "tools/vcard/card_applet.h"
+#include "tools/vcard/card_profile.h"
 
 #include <gtest/gtest.h>
 

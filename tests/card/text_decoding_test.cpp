@@ -1,8 +1,8 @@
-#include "card_test_support.h"
-#include "cp874.h"
-#include "hex.h"
-#include "hex_text.h"
-#include "text_tools.h"
+#include "card/cp874.h"
+#include "card/hex_text.h"
+#include "card/text_tools.h"
+#include "pcsc/hex.h"
+#include "tests/card/card_test_support.h"
 
 #include <gtest/gtest.h>
 

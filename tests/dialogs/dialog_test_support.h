@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qt_wait.h"
+#include "tests/support/qt_wait.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,9 +1,9 @@
 // The options dialog on a private X server, driven through its own widgets,
 // with a real settings file in a fresh folder.
-#include "dialog_test_support.h"
-#include "options_dialog.h"
-#include "process.h"
-#include "template_store.h"
+#include "app/options_dialog.h"
+#include "settings/template_store.h"
+#include "tests/dialogs/dialog_test_support.h"
+#include "tests/support/process.h"
 
 #include <QDate>
 #include <QDialog>

@@ -1,7 +1,7 @@
 // The splash screen and the about dialog on their own, on a private X server.
-#include "about_dialog.h"
-#include "dialog_test_support.h"
-#include "splash_window.h"
+#include "app/about_dialog.h"
+#include "app/splash_window.h"
+#include "tests/dialogs/dialog_test_support.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // The program's start on a private X server: title, splash screen, the four
 // windows and the message loop, watched from a timer as a user would see it.
-#include "about_dialog.h"
-#include "dialog_test_support.h"
-#include "main_window.h"
-#include "options_dialog.h"
-#include "splash_window.h"
-#include "startup.h"
-#include "x_window.h"
+#include "app/about_dialog.h"
+#include "app/main_window.h"
+#include "app/options_dialog.h"
+#include "app/splash_window.h"
+#include "app/startup.h"
+#include "tests/dialogs/dialog_test_support.h"
+#include "tests/dialogs/x_window.h"
 
 #include <QDialog>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // A stand-in PC/SC library with pcsc-lite's export names. It plays readers
 // and cards on demand; everything not scripted succeeds.
 
-#include "fake_pcsc.h"
+#include "tests/fakepcsc/fake_pcsc.h"
 
 #include <winscard.h>
 

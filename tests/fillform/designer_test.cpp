@@ -1,15 +1,16 @@
 // The template designer, driven through its own widgets.
-#include "field_text.h"
-#include "macro_dialog.h"
-#include "settings_ini_file.h"
-#include "template_store.h"
-#include "x11_key_sender.h"
+#include "card/field_text.h"
+#include "fillform/macro_dialog.h"
+#include "fillform/x11_key_sender.h"
+#include "output/file_error_message.h"
+#include "settings/settings_ini_file.h"
+#include "settings/template_store.h"
 
 #include <QMessageBox>
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 inline void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
@@ -54,7 +55,7 @@ class Designer : public ::testing::Test {
 protected:
     TempFolder folder;
     std::filesystem::path ini = folder.path() / "koraven.INI";
-    TfrmMacro dialog{ini};
+    TfrmMacro dialog{ini, ShowFileErrorMessage};
     Ui::TfrmMacro& ui = dialog.ui;
 
     void Open(int number) {

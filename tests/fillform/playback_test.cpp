@@ -1,15 +1,15 @@
 // Keystroke playback against the recording keyboard and clipboard: what is
 // sent, in which order, with which waits.
-#include "jpeg_image.h"
-#include "recording_playback.h"
-#include "template_player.h"
+#include "fillform/template_player.h"
+#include "output/jpeg_image.h"
+#include "tests/support/recording_playback.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
 
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -90,26 +90,20 @@ TEST_F(Playback, AnEmptyTemplateTouchesNeitherKeysNorClipboard) {
 }
 
 TEST_F(Playback, ThePhotoIsPastedAsAPictureOfItsOwnSizeOnlyWithThePhotoToggleDown) {
-    const std::string jpeg = ReadBytes(kSomchaiPhoto);
-    const QImage decoded = photoPicture(jpeg);
+    const QImage decoded = DecodeJpeg(ReadBytes(kSomchaiPhoto)).Image;
     ASSERT_FALSE(decoded.isNull());
     const std::string size =
         std::to_string(decoded.width()) + "x" + std::to_string(decoded.height());
 
-    EXPECT_EQ(Play("PHOTO;[TAB];", {.readPhoto = true, .jpeg = jpeg}),
+    EXPECT_EQ(Play("PHOTO;[TAB];", {.readPhoto = true, .picture = decoded}),
               Joined({{"clear"}, Paste("image " + size), Press("Tab")}));
-    EXPECT_EQ(Play("PHOTO;[TAB];", {.readPhoto = false, .jpeg = jpeg}),
+    EXPECT_EQ(Play("PHOTO;[TAB];", {.readPhoto = false, .picture = decoded}),
               Joined({{"clear"}, Press("Tab")}));
 }
 
-TEST_F(Playback, PhotoBytesThatAreNotAPictureSendNothingForPhoto) {
-    const std::string photo = ReadBytes(kSomchaiPhoto);
-    for (const std::string& bytes :
-         {std::string(), std::string("not a picture"), photo.substr(0, 20)}) {
-        EXPECT_EQ(Play("PHOTO;[TAB];", {.readPhoto = true, .jpeg = bytes}),
-                  Joined({{"clear"}, Press("Tab")}))
-            << bytes.size() << " bytes";
-    }
+TEST_F(Playback, NoPictureSendsNothingForPhoto) {
+    EXPECT_EQ(Play("PHOTO;[TAB];", {.readPhoto = true, .picture = QImage()}),
+              Joined({{"clear"}, Press("Tab")}));
 }
 
 TEST_F(Playback, PressArrowKnowsOneToFourOnly) {

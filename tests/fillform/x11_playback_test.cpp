@@ -1,12 +1,13 @@
 // Keystroke playback for real: XTest keys and the Qt clipboard on a private
 // X server, into the windows of other programs.
-#include "image_checksum.h"
-#include "other_program.h"
-#include "process.h"
-#include "qt_wait.h"
-#include "temp_folder.h"
-#include "template_player.h"
-#include "x11_key_sender.h"
+#include "fillform/template_player.h"
+#include "fillform/x11_key_sender.h"
+#include "output/jpeg_image.h"
+#include "tests/fillform/image_checksum.h"
+#include "tests/support/other_program.h"
+#include "tests/support/process.h"
+#include "tests/support/qt_wait.h"
+#include "tests/support/temp_folder.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -79,19 +80,20 @@ TEST_F(FillFormOnX11, AFormOfAnotherProgramIsFilledAndSubmitted) {
 }
 
 TEST_F(FillFormOnX11, ThePhotoArrivesAsAPictureOfTheCardPhotoSize) {
-    const std::string jpeg = ReadBytes(kSomchaiPhoto);
-    const QImage photo = photoPicture(jpeg);
+    const QImage photo = DecodeJpeg(ReadBytes(kSomchaiPhoto)).Image;
     ASSERT_FALSE(photo.isNull());
     OtherProgram target({KORAVEN_PASTE_TARGET, "KORAVEN picture target"});
     ASSERT_TRUE(ActivateWindow("KORAVEN picture target"));
     TemplatePlayer player(*choice.sender, clipboard);
-    ASSERT_TRUE(player.playTemplate("PHOTO;", Somchai(), {}, {.readPhoto = true, .jpeg = jpeg}));
+    ASSERT_TRUE(
+        player.playTemplate("PHOTO;", Somchai(), {}, {.readPhoto = true, .picture = photo}));
     EXPECT_EQ(target.ReadLine(), std::to_string(photo.width()) + "x" +
                                      std::to_string(photo.height()) + " " +
                                      std::to_string(imageChecksum(photo)));
     EXPECT_FALSE(ClipboardHasOwner());
 
-    ASSERT_TRUE(player.playTemplate("PHOTO;", Somchai(), {}, {.readPhoto = false, .jpeg = jpeg}));
+    ASSERT_TRUE(
+        player.playTemplate("PHOTO;", Somchai(), {}, {.readPhoto = false, .picture = photo}));
     player.pasteText("no picture");
     EXPECT_EQ(target.ReadLine(), "none")
         << "with the photo toggle up only the text paste reached the target";

@@ -1,10 +1,10 @@
 // The smart-card component against the real pcscd with the two vpcd readers
 // and the virtual card, delivering through Qt's event loop.
 
-#include "card_profile.h"
-#include "component_fixture.h"
-#include "pcsc_service.h"
-#include "virtual_card.h"
+#include "tests/support/component_fixture.h"
+#include "tests/support/pcsc_service.h"
+#include "tests/support/virtual_card.h"
+#include "tools/vcard/card_profile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // A reader object against the real pcscd, its vpcd readers and the virtual
 // Thai ID card.
 
-#include "card_profile.h"
-#include "pcsc_service.h"
-#include "reader.h"
-#include "virtual_card.h"
+#include "pcsc/reader.h"
+#include "tests/support/pcsc_service.h"
+#include "tests/support/virtual_card.h"
+#include "tools/vcard/card_profile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "pcsc_service.h"
-#include "virtual_card.h"
+#include "tests/support/pcsc_service.h"
+#include "tests/support/virtual_card.h"
 
 #include <QObject>
 #include <QTimer>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "component.h"
-#include "event_recorder.h"
-#include "qt_ui_thread.h"
-#include "qt_wait.h"
+#include "pcsc/component.h"
+#include "pcsc/qt_ui_thread.h"
+#include "tests/support/event_recorder.h"
+#include "tests/support/qt_wait.h"
 
 #include <gtest/gtest.h>
 

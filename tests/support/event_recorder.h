@@ -1,6 +1,6 @@
 #pragma once
 
-#include "component.h"
+#include "pcsc/component.h"
 
 #include <string>
 #include <vector>

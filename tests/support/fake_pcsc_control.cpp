@@ -1,6 +1,6 @@
-#include "fake_pcsc_control.h"
+#include "tests/support/fake_pcsc_control.h"
 
-#include "hex.h"
+#include "pcsc/hex.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>

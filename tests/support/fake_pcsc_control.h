@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fake_pcsc.h"
+#include "tests/fakepcsc/fake_pcsc.h"
 
 #include <string>
 #include <vector>

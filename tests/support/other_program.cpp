@@ -1,7 +1,7 @@
-#include "other_program.h"
+#include "tests/support/other_program.h"
 
-#include "process.h"
-#include "qt_wait.h"
+#include "tests/support/process.h"
+#include "tests/support/qt_wait.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>

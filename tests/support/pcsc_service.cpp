@@ -1,6 +1,6 @@
-#include "pcsc_service.h"
+#include "tests/support/pcsc_service.h"
 
-#include "reader.h"
+#include "pcsc/reader.h"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "card_record.h"
+#include "card/card_record.h"
 
 // The record a read of a Khon Kaen card leaves, with the derived values and
 // custom texts of the read, for tests of what the record becomes.

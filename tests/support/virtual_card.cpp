@@ -1,6 +1,6 @@
-#include "virtual_card.h"
+#include "tests/support/virtual_card.h"
 
-#include "process.h"
+#include "tests/support/process.h"
 
 #include <fcntl.h>
 

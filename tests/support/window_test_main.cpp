@@ -1,6 +1,6 @@
 // Test main for window tests: a private X server with a window manager, then
 // the application object.
-#include "x_server.h"
+#include "tests/support/x_server.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

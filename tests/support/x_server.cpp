@@ -1,6 +1,6 @@
-#include "x_server.h"
+#include "tests/support/x_server.h"
 
-#include "process.h"
+#include "tests/support/process.h"
 
 #include <signal.h>
 #include <sys/stat.h>

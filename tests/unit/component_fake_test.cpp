@@ -2,10 +2,10 @@
 // reader arrivals, removals and failures on demand, with Qt's event loop
 // doing the hand-over and the delivery.
 
-#include "component_fixture.h"
-#include "fake_pcsc_control.h"
-#include "qt_ui_thread.h"
-#include "qt_wait.h"
+#include "pcsc/qt_ui_thread.h"
+#include "tests/support/component_fixture.h"
+#include "tests/support/fake_pcsc_control.h"
+#include "tests/support/qt_wait.h"
 
 #include <QEventLoop>
 #include <QTimer>

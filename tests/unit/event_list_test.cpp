@@ -1,4 +1,4 @@
-#include "event.h"
+#include "pcsc/event.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "hex.h"
+#include "pcsc/hex.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "fake_pcsc_control.h"
-#include "raw.h"
+#include "pcsc/raw.h"
+#include "tests/support/fake_pcsc_control.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Answers and protocols that a real card cannot be made to give on demand,
 // played by the stand-in PC/SC library.
 
-#include "fake_pcsc_control.h"
-#include "reader.h"
+#include "pcsc/reader.h"
+#include "tests/support/fake_pcsc_control.h"
 
 #include <gtest/gtest.h>
 

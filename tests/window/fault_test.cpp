@@ -3,10 +3,10 @@
 // record of "Data.txt" lost or changed, no file written outside the data
 // folder.
 
-#include "constants.h"
-#include "fake_pcsc_control.h"
-#include "main_window_fixture.h"
-#include "virtual_card.h"
+#include "pcsc/constants.h"
+#include "tests/support/fake_pcsc_control.h"
+#include "tests/support/virtual_card.h"
+#include "tests/window/main_window_fixture.h"
 
 #include <QDirIterator>
 #include <QFile>

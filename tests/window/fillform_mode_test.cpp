@@ -1,11 +1,11 @@
 // Fill Form mode of the main window: the tray, the way back, and a read
 // typed into another program's form.
 
-#include "main_window_fixture.h"
-#include "options_dialog.h"
-#include "other_program.h"
-#include "template_store.h"
-#include "virtual_card.h"
+#include "app/options_dialog.h"
+#include "settings/template_store.h"
+#include "tests/support/other_program.h"
+#include "tests/support/virtual_card.h"
+#include "tests/window/main_window_fixture.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

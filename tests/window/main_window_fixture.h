@@ -1,8 +1,8 @@
 #pragma once
 
-#include "main_window.h"
-#include "pcsc_service.h"
-#include "qt_wait.h"
+#include "app/main_window.h"
+#include "tests/support/pcsc_service.h"
+#include "tests/support/qt_wait.h"
 
 #include <QApplication>
 #include <QLabel>

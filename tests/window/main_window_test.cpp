@@ -1,9 +1,9 @@
 // The road of one read, through the real window, the real pcscd and the
 // virtual card.
 
-#include "card_profile.h"
-#include "main_window_fixture.h"
-#include "virtual_card.h"
+#include "tests/support/virtual_card.h"
+#include "tests/window/main_window_fixture.h"
+#include "tools/vcard/card_profile.h"
 
 #include <QFile>
 #include <QPixmap>

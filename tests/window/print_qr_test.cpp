@@ -1,9 +1,9 @@
 // Printing a read and putting its values into the QR Code, through the real
 // window.
 
-#include "main_window_fixture.h"
-#include "report_engine.h"
-#include "virtual_card.h"
+#include "output/report_engine.h"
+#include "tests/support/virtual_card.h"
+#include "tests/window/main_window_fixture.h"
 
 #include <QFile>
 #include <QMouseEvent>

@@ -2,12 +2,12 @@
 // later card waits until the earlier read, its typing and its record are
 // done, and nothing shown, typed or saved mixes the two.
 
-#include "card_profile.h"
-#include "card_swap.h"
-#include "main_window_fixture.h"
-#include "other_program.h"
-#include "temp_folder.h"
-#include "virtual_card.h"
+#include "tests/support/card_swap.h"
+#include "tests/support/other_program.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/virtual_card.h"
+#include "tests/window/main_window_fixture.h"
+#include "tools/vcard/card_profile.h"
 
 namespace {
 

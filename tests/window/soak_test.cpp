@@ -2,9 +2,9 @@
 // mode in one run, each card put in, read and pulled out again. A read takes
 // about 2.5 s here; KORAVEN_SOAK_READS sets how many (100 unless set).
 
-#include "card_swap.h"
-#include "main_window_fixture.h"
-#include "virtual_card.h"
+#include "tests/support/card_swap.h"
+#include "tests/support/virtual_card.h"
+#include "tests/window/main_window_fixture.h"
 
 #include <fstream>
 

@@ -1,4 +1,4 @@
-#include "card_applet.h"
+#include "tools/vcard/card_applet.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "card_profile.h"
+#include "tools/vcard/card_profile.h"
 
 #include <cstddef>
 

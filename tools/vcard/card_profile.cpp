@@ -1,4 +1,4 @@
-#include "card_profile.h"
+#include "tools/vcard/card_profile.h"
 
 #include <algorithm>
 #include <cctype>

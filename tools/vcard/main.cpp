@@ -1,7 +1,7 @@
 // koraven-vcard: a virtual Thai national ID card for the vpcd virtual reader.
 
-#include "card_applet.h"
-#include "vpcd_link.h"
+#include "tools/vcard/card_applet.h"
+#include "tools/vcard/vpcd_link.h"
 
 #include <poll.h>
 #include <unistd.h>

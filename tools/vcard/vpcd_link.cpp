@@ -1,4 +1,4 @@
-#include "vpcd_link.h"
+#include "tools/vcard/vpcd_link.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>

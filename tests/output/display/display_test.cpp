@@ -1,7 +1,7 @@
 // What the window shows of a read and what the report's variables answer.
 
-#include "report_values.h"
-#include "result_display.h"
+#include "output/report_values.h"
+#include "output/result_display.h"
 
 #include <gtest/gtest.h>
 

@@ -10,10 +10,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "log_file.h"
-#include "log_line.h"
-#include "log_paths.h"
-#include "sample_card.h"
+#include "output/log_file.h"
+#include "output/log_line.h"
+#include "output/log_paths.h"
+#include "tests/support/sample_card.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "log_file.h"
-#include "log_line.h"
-#include "log_paths.h"
+#include "output/log_file.h"
+#include "output/log_line.h"
+#include "output/log_paths.h"
 
 #include <gtest/gtest.h>
 
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "log_line.h"
-#include "log_paths.h"
-#include "sample_card.h"
+#include "output/log_line.h"
+#include "output/log_paths.h"
+#include "tests/support/sample_card.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "qr_code_widget.h"
-#include "report_test_tools.h"
+#include "output/qr_code_widget.h"
+#include "tests/output/report/report_test_tools.h"
 
 #include <QImage>
 

@@ -1,7 +1,7 @@
-#include "report_engine.h"
-#include "report_painter.h"
-#include "report_parser.h"
-#include "report_test_tools.h"
+#include "output/report_engine.h"
+#include "output/report_painter.h"
+#include "output/report_parser.h"
+#include "tests/output/report/report_test_tools.h"
 
 #include <QImage>
 

@@ -1,5 +1,5 @@
-#include "report_parser.h"
-#include "report_test_tools.h"
+#include "output/report_parser.h"
+#include "tests/output/report/report_test_tools.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>

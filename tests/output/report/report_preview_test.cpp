@@ -1,6 +1,6 @@
-#include "report_engine.h"
-#include "report_preview.h"
-#include "report_test_tools.h"
+#include "output/report_engine.h"
+#include "output/report_preview.h"
+#include "tests/output/report/report_test_tools.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "report_test_tools.h"
+#include "tests/output/report/report_test_tools.h"
 
 #include <QDir>
 #include <QFileInfo>

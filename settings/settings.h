@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "field_text.h"
-#include "settings_file_error.h"
+#include "card/field_text.h"
+#include "settings/settings_file_error.h"
 
 // The keys of section MAIN and the main window's own keys of section CONFIG,
 // with their defaults.

@@ -1,9 +1,9 @@
-#include "template_items.h"
+#include "settings/template_items.h"
 
 #include <algorithm>
 
-#include "field_text.h"
-#include "text_tools.h"
+#include "card/field_text.h"
+#include "card/text_tools.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "settings.h"
+#include "settings/settings.h"
 
 #include <vector>
 
-#include "settings_ini_file.h"
-#include "settings_keys.h"
+#include "settings/settings_ini_file.h"
+#include "settings/settings_keys.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "settings_file_error.h"
-#include "settings_ini_edit.h"
-#include "settings_ini_values.h"
+#include "settings/settings_file_error.h"
+#include "settings/settings_ini_edit.h"
+#include "settings/settings_ini_values.h"
 
 // Each call opens the file, does its work and closes it again: nothing keeps
 // the file open between accesses.

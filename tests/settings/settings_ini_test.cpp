@@ -1,5 +1,5 @@
-#include "settings_ini_edit.h"
-#include "settings_ini_values.h"
+#include "settings/settings_ini_edit.h"
+#include "settings/settings_ini_values.h"
 
 #include <gtest/gtest.h>
 

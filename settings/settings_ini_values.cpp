@@ -4,7 +4,7 @@
 
 #include <charconv>
 
-#include "settings_ini_values.h"
+#include "settings/settings_ini_values.h"
 
 namespace {
 

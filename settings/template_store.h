@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "settings_file_error.h"
+#include "settings/settings_file_error.h"
 
 // Fill Form templates 1 to 3 live in section TEMPLATE of the settings file,
 // keys TEMPLATE1 to TEMPLATE3, in their stored form ("CID;[TAB];TNAME;").

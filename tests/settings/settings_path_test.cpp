@@ -1,8 +1,8 @@
-#include "settings_path.h"
+#include "settings/settings_path.h"
 
 #include <gtest/gtest.h>
 
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "settings_file_error.h"
+#include "settings/settings_file_error.h"
 
 #include <cerrno>
 

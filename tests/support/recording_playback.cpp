@@ -1,4 +1,4 @@
-#include "recording_playback.h"
+#include "tests/support/recording_playback.h"
 
 const char* keyName(VirtualKey key) {
     switch (key) {

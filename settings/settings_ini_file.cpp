@@ -1,4 +1,4 @@
-#include "settings_ini_file.h"
+#include "settings/settings_ini_file.h"
 
 #include <atomic>
 #include <cerrno>
@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "settings_file_descriptor.h"
+#include "settings/settings_file_descriptor.h"
 
 namespace {
 

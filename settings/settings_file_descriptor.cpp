@@ -1,4 +1,4 @@
-#include "settings_file_descriptor.h"
+#include "settings/settings_file_descriptor.h"
 
 #include <cerrno>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "key_sender.h"
-#include "playback_clipboard.h"
+#include "fillform/key_sender.h"
+#include "fillform/playback_clipboard.h"
 
 #include <string>
 #include <vector>

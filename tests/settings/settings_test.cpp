@@ -1,10 +1,10 @@
-#include "settings.h"
-#include "settings_data_folder.h"
-#include "settings_ini_file.h"
+#include "settings/settings.h"
+#include "settings/settings_data_folder.h"
+#include "settings/settings_ini_file.h"
 
 #include <gtest/gtest.h>
 
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "settings_data_folder.h"
+#include "settings/settings_data_folder.h"
 
-#include "text_tools.h"
+#include "card/text_tools.h"
 
 namespace {
 

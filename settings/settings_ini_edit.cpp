@@ -1,4 +1,4 @@
-#include "settings_ini_edit.h"
+#include "settings/settings_ini_edit.h"
 
 #include <optional>
 

@@ -1,11 +1,11 @@
-#include "field_text.h"
-#include "settings_ini_file.h"
-#include "template_items.h"
-#include "template_store.h"
+#include "card/field_text.h"
+#include "settings/settings_ini_file.h"
+#include "settings/template_items.h"
+#include "settings/template_store.h"
 
 #include <gtest/gtest.h>
 
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "template_store.h"
+#include "settings/template_store.h"
 
-#include "settings_ini_file.h"
-#include "settings_keys.h"
-#include "template_items.h"
+#include "settings/settings_ini_file.h"
+#include "settings/settings_keys.h"
+#include "settings/template_items.h"
 
 Loaded<std::string> loadTemplate(const std::filesystem::path& settingsFile, int number) {
     const Loaded<IniValues> ini = readIniFile(settingsFile);
