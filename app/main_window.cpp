@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "ui_main_window.h"
 
 #include "app/confirm_dialog.h"
 #include "app/pictures.h"
@@ -16,8 +17,9 @@
 const QString TForm1::kNoReader = QStringLiteral("No Smartcard Reader installed.");
 
 TForm1::TForm1(std::filesystem::path settingsFile, QWidget* parent)
-    : QMainWindow(parent), SettingsFile(std::move(settingsFile)) {
-    ui.setupUi(this);
+    : QMainWindow(parent), SettingsFile(std::move(settingsFile)),
+      ui(std::make_unique<Ui::TForm1>()) {
+    ui->setupUi(this);
     FormCreate();
 }
 
@@ -47,23 +49,23 @@ void TForm1::FormCreate() {
     StatusPanels[1]->setAlignment(Qt::AlignCenter);
     statusBar()->setSizeGripEnabled(false);
 
-    ui.btAutoSave->setIcon(ToolbarImage(4));
-    ui.btReadPic->setIcon(ToolbarImage(14));
-    ui.btPrint->setIcon(ToolbarImage(10));
-    ui.btnOption->setIcon(ToolbarImage(12));
-    ui.btInfo->setIcon(ToolbarImage(20));
-    ui.btnFillform->setIcon(ToolbarImage(2));
-    ui.btnStart->setIcon(ReadButtonImage());
-    ui.btnStart->setIconSize(QSize(32, 32));
-    for (QAction* action : ui.TBar->actions()) {
-        if (QWidget* button = ui.TBar->widgetForAction(action)) {
+    ui->btAutoSave->setIcon(ToolbarImage(4));
+    ui->btReadPic->setIcon(ToolbarImage(14));
+    ui->btPrint->setIcon(ToolbarImage(10));
+    ui->btnOption->setIcon(ToolbarImage(12));
+    ui->btInfo->setIcon(ToolbarImage(20));
+    ui->btnFillform->setIcon(ToolbarImage(2));
+    ui->btnStart->setIcon(ReadButtonImage());
+    ui->btnStart->setIconSize(QSize(32, 32));
+    for (QAction* action : ui->TBar->actions()) {
+        if (QWidget* button = ui->TBar->widgetForAction(action)) {
             button->setCursor(Qt::PointingHandCursor);
         }
     }
     for (const char* command : kConsoleCommands) {
-        ui.CommandComboBox->addItem(command);
+        ui->CommandComboBox->addItem(command);
     }
-    ui.CommandComboBox->setEditText(QStringLiteral("CommandComboBox"));
+    ui->CommandComboBox->setEditText(QStringLiteral("CommandComboBox"));
 
     // Precise: a coarse timer may fire 5 % late, and the read waits on both.
     for (QTimer* timer : {&Timer1, &Timer2}) {
@@ -73,7 +75,7 @@ void TForm1::FormCreate() {
     Timer1.setInterval(1000);
     Timer2.setInterval(500);
 
-    ui.LogMemo->clear();
+    ui->LogMemo->clear();
     ShowCardData(true);
     SetStatus(0, kNoReader);
     ActivatedOnce = false;
@@ -91,20 +93,21 @@ void TForm1::FormCreate() {
 void TForm1::ConnectControls() {
     connect(&Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     connect(&Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
-    connect(ui.btRUN, &QAction::triggered, this, &TForm1::btRUNClick);
-    connect(ui.btAutoSave, &QAction::triggered, this, &TForm1::btAutoSaveClick);
-    connect(ui.btReadPic, &QAction::triggered, this, &TForm1::btReadPicClick);
-    connect(ui.btPrint, &QAction::triggered, this, &TForm1::btPrintClick);
-    connect(ui.btnOption, &QAction::triggered, this, &TForm1::btnOptionClick);
-    connect(ui.btInfo, &QAction::triggered, this, &TForm1::btInfoClick);
-    connect(ui.btnStart, &QPushButton::clicked, this, &TForm1::btnStartClick);
-    connect(ui.DisconnectButton, &QPushButton::clicked, this, &TForm1::DisconnectButtonClick);
-    connect(ui.ConnectSharedButton, &QPushButton::clicked, this, &TForm1::ConnectSharedButtonClick);
-    connect(ui.TransmitButton, &QPushButton::clicked, this, &TForm1::TransmitButtonClick);
-    connect(ui.CommandComboBox, &QComboBox::editTextChanged, this, &TForm1::UpdateControls);
-    connect(ui.btnSelFolder, &QPushButton::clicked, this, &TForm1::btnSelFolderClick);
-    connect(ui.ckAge, &QCheckBox::toggled, this, &TForm1::ckAgeChange);
-    const std::array boxes{ui.ckCust1, ui.ckCust2, ui.ckCust3, ui.ckCust4};
+    connect(ui->btRUN, &QAction::triggered, this, &TForm1::btRUNClick);
+    connect(ui->btAutoSave, &QAction::triggered, this, &TForm1::btAutoSaveClick);
+    connect(ui->btReadPic, &QAction::triggered, this, &TForm1::btReadPicClick);
+    connect(ui->btPrint, &QAction::triggered, this, &TForm1::btPrintClick);
+    connect(ui->btnOption, &QAction::triggered, this, &TForm1::btnOptionClick);
+    connect(ui->btInfo, &QAction::triggered, this, &TForm1::btInfoClick);
+    connect(ui->btnStart, &QPushButton::clicked, this, &TForm1::btnStartClick);
+    connect(ui->DisconnectButton, &QPushButton::clicked, this, &TForm1::DisconnectButtonClick);
+    connect(ui->ConnectSharedButton, &QPushButton::clicked, this,
+            &TForm1::ConnectSharedButtonClick);
+    connect(ui->TransmitButton, &QPushButton::clicked, this, &TForm1::TransmitButtonClick);
+    connect(ui->CommandComboBox, &QComboBox::editTextChanged, this, &TForm1::UpdateControls);
+    connect(ui->btnSelFolder, &QPushButton::clicked, this, &TForm1::btnSelFolderClick);
+    connect(ui->ckAge, &QCheckBox::toggled, this, &TForm1::ckAgeChange);
+    const std::array boxes{ui->ckCust1, ui->ckCust2, ui->ckCust3, ui->ckCust4};
     for (int number = 1; number <= 4; ++number) {
         connect(boxes[number - 1], &QCheckBox::toggled, this,
                 [this, number] { ckCustChange(number); });
@@ -117,7 +120,7 @@ void TForm1::SetStatus(int panel, const QString& text) {
 }
 
 void TForm1::AddLog(const QString& line) {
-    ui.LogMemo->appendPlainText(line);
+    ui->LogMemo->appendPlainText(line);
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -146,7 +149,7 @@ void TForm1::FormActivate() {
     }
     ActivatedOnce = true;
     StartCardMonitor();
-    if (Config.AUTOFILL && ui.btnFillform->isEnabled()) {
+    if (Config.AUTOFILL && ui->btnFillform->isEnabled()) {
         enterFillFormMode();
     }
 }
@@ -180,15 +183,15 @@ bool TForm1::IsAutomatic() const {
 // The one place where the modes reach the widgets that show them.
 void TForm1::ShowState() {
     const int runMode = Modes.RunMode;
-    ui.btRUN->setProperty("tag", runMode);
-    ui.btRUN->setProperty("imageIndex", runMode);
-    ui.btRUN->setIcon(ToolbarImage(runMode));
-    ui.btRUN->setToolTip(QStringLiteral("โหมดการทำงาน ") + (Modes.IsAutomatic()
-                                                                ? QStringLiteral("- Automatic")
-                                                                : QStringLiteral("- Manual")));
-    ui.btnStart->setVisible(!Modes.IsAutomatic());
-    ui.btnFillform->setProperty("tag", Modes.TemplateNumber);
-    ui.btnFillform->setEnabled(Modes.TemplateHasText);
+    ui->btRUN->setProperty("tag", runMode);
+    ui->btRUN->setProperty("imageIndex", runMode);
+    ui->btRUN->setIcon(ToolbarImage(runMode));
+    ui->btRUN->setToolTip(QStringLiteral("โหมดการทำงาน ") + (Modes.IsAutomatic()
+                                                                 ? QStringLiteral("- Automatic")
+                                                                 : QStringLiteral("- Manual")));
+    ui->btnStart->setVisible(!Modes.IsAutomatic());
+    ui->btnFillform->setProperty("tag", Modes.TemplateNumber);
+    ui->btnFillform->setEnabled(Modes.TemplateHasText);
     ShowTray();
 }
 
@@ -198,46 +201,50 @@ void TForm1::btRUNClick() {
 }
 
 void TForm1::btAutoSaveClick() {
-    const bool down = ui.btAutoSave->isChecked();
+    const bool down = ui->btAutoSave->isChecked();
     AddLog(down ? QStringLiteral("Auto save file - ON") : QStringLiteral("Auto save file - OFF"));
-    ui.btAutoSave->setToolTip(QStringLiteral("บันทึกลงไฟล์ ") +
-                              (down ? QStringLiteral("- เปิด") : QStringLiteral("- ปิด")));
+    ui->btAutoSave->setToolTip(QStringLiteral("บันทึกลงไฟล์ ") +
+                               (down ? QStringLiteral("- เปิด") : QStringLiteral("- ปิด")));
 }
 
 void TForm1::btReadPicClick() {
-    ui.btReadPic->setToolTip(QStringLiteral("อ่านข้อมูลภาพถ่าย ") + (ui.btReadPic->isChecked()
-                                                                     ? QStringLiteral("- เปิด")
-                                                                     : QStringLiteral("- ปิด")));
+    ui->btReadPic->setToolTip(QStringLiteral("อ่านข้อมูลภาพถ่าย ") + (ui->btReadPic->isChecked()
+                                                                      ? QStringLiteral("- เปิด")
+                                                                      : QStringLiteral("- ปิด")));
 }
 
-// The dialogs are created at start-up as children of this window.
+void TForm1::setDialogs(QDialog* options, QDialog* about) {
+    OptionsDialog = options;
+    AboutDialog = about;
+}
+
 void TForm1::btnOptionClick() {
-    if (auto* options = findChild<QDialog*>(QStringLiteral("frmOption"))) {
-        options->exec();
+    if (OptionsDialog != nullptr) {
+        OptionsDialog->exec();
     }
     getConfigINI();
 }
 
 void TForm1::btInfoClick() {
-    if (auto* about = findChild<QDialog*>(QStringLiteral("frmAbout"))) {
-        about->exec();
+    if (AboutDialog != nullptr) {
+        AboutDialog->exec();
     }
 }
 
 void TForm1::ckCustChange(int number) {
-    const std::array boxes{ui.ckCust1, ui.ckCust2, ui.ckCust3, ui.ckCust4};
-    const std::array edits{ui.txtCustom1, ui.txtCustom2, ui.txtCustom3, ui.txtCustom4};
+    const std::array boxes{ui->ckCust1, ui->ckCust2, ui->ckCust3, ui->ckCust4};
+    const std::array edits{ui->txtCustom1, ui->txtCustom2, ui->txtCustom3, ui->txtCustom4};
     edits[number - 1]->setEnabled(boxes[number - 1]->isChecked());
 }
 
 void TForm1::btnSelFolderClick() {
     const QString chosen =
-        QFileDialog::getExistingDirectory(this, QString(), ui.txtDataPath->text());
-    QString folder = chosen.isEmpty() ? ui.txtDataPath->text() : QDir::toNativeSeparators(chosen);
+        QFileDialog::getExistingDirectory(this, QString(), ui->txtDataPath->text());
+    QString folder = chosen.isEmpty() ? ui->txtDataPath->text() : QDir::toNativeSeparators(chosen);
     if (folder.endsWith(QDir::separator()) && folder.size() > 1) {
         folder.chop(1);
     }
-    ui.txtDataPath->setText(folder);
+    ui->txtDataPath->setText(folder);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

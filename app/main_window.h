@@ -9,8 +9,8 @@
 #include "pcsc/component.h"
 #include "pcsc/qt_ui_thread.h"
 #include "settings/settings.h"
-#include "ui_main_window.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QMainWindow>
 #include <QString>
@@ -20,6 +20,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+
+namespace Ui {
+class TForm1;
+}
 
 // The main window: the working surface of the program for the whole run.
 // Each handler keeps the name users of the old program know from its
@@ -31,7 +35,9 @@ public:
     explicit TForm1(std::filesystem::path settingsFile, QWidget* parent = nullptr);
     ~TForm1() override;
 
-    Ui::TForm1 ui;
+    // The options and about dialogs that the toolbar buttons show; created
+    // and owned by the program's start.
+    void setDialogs(QDialog* options, QDialog* about);
 
     // Connection and log.
     void AddLog(const QString& line);
@@ -91,8 +97,6 @@ public:
     Settings Config;
     std::unique_ptr<TPCSC> PCSC;
     bool ActivatedOnce = false;
-    QTimer Timer1;
-    QTimer Timer2;
 
 signals:
     // Every read that has ended, however it ended, once its typing and log
@@ -106,6 +110,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    std::unique_ptr<Ui::TForm1> ui;
+    QTimer Timer1;
+    QTimer Timer2;
     // Status bar panel 0 while the first reader is missing.
     static const QString kNoReader;
     void FormCreate();
@@ -154,4 +161,6 @@ private:
     QString BalloonTitle;
     MainWindowState Modes;
     CardReadPtr Shown;
+    QDialog* OptionsDialog = nullptr;
+    QDialog* AboutDialog = nullptr;
 };

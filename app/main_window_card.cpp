@@ -2,6 +2,7 @@
 // events, the reading sequence and the photo stage.
 
 #include "app/main_window.h"
+#include "ui_main_window.h"
 
 #include "card/field_decoding.h"
 #include "card/reading_sequence.h"
@@ -30,7 +31,7 @@ void TForm1::ConnectSharedButtonClick() {
 void TForm1::DisconnectButtonClick() {
     Session->Disconnect();
     UpdateControls();
-    ui.DisconnectButton->hide();
+    ui->DisconnectButton->hide();
 }
 
 std::string TForm1::SendApdu(const std::string& commandHex) {
@@ -38,25 +39,25 @@ std::string TForm1::SendApdu(const std::string& commandHex) {
 }
 
 void TForm1::TransmitButtonClick() {
-    Session->Transmit(ui.CommandComboBox->currentText().toStdString());
+    Session->Transmit(ui->CommandComboBox->currentText().toStdString());
     UpdateControls();
 }
 
 void TForm1::UpdateControls() {
     const TConnectionControls controls =
-        Session->Controls(ui.CommandComboBox->currentText().toStdString());
-    ui.ConnectSharedButton->setEnabled(controls.ConnectShared);
-    ui.btnStart->setEnabled(controls.Start);
-    ui.DisconnectButton->setEnabled(controls.Disconnect);
-    ui.CommandComboBox->setEnabled(controls.CommandBox);
-    ui.TransmitButton->setEnabled(controls.Transmit);
+        Session->Controls(ui->CommandComboBox->currentText().toStdString());
+    ui->ConnectSharedButton->setEnabled(controls.ConnectShared);
+    ui->btnStart->setEnabled(controls.Start);
+    ui->DisconnectButton->setEnabled(controls.Disconnect);
+    ui->CommandComboBox->setEnabled(controls.CommandBox);
+    ui->TransmitButton->setEnabled(controls.Transmit);
 }
 
 void TForm1::SyncReaderList() {
     Session->SyncReaderList();
-    ui.ReaderListBox->clear();
+    ui->ReaderListBox->clear();
     for (const std::string& name : Session->ReaderList) {
-        ui.ReaderListBox->addItem(QString::fromStdString(name));
+        ui->ReaderListBox->addItem(QString::fromStdString(name));
     }
 }
 
@@ -74,7 +75,7 @@ void TForm1::PCSCReaderRemoved(const std::string&) {
 }
 
 void TForm1::PCSCReaderStateChange(const std::string&) {
-    ui.ReaderListBox->update();
+    ui->ReaderListBox->update();
     UpdateControls();
 }
 
@@ -84,7 +85,7 @@ void TForm1::PCSCCardInsert(const std::string& name, const TBytes& atr) {
     }
     SetStatus(2, QStringLiteral("ATR: ") + QString::fromStdString(BytesToHex(atr)));
     SetStatus(1, QStringLiteral("Card inserted"));
-    ui.lbCardStat->setText(QStringLiteral("กำลังอ่านบัตร"));
+    ui->lbCardStat->setText(QStringLiteral("กำลังอ่านบัตร"));
     UpdateControls();
     if (IsAutomatic()) {
         btnStartClick();
@@ -93,7 +94,7 @@ void TForm1::PCSCCardInsert(const std::string& name, const TBytes& atr) {
 
 void TForm1::PCSCCardRemove(const std::string&) {
     SetStatus(1, QStringLiteral("No Card"));
-    ui.lbCardStat->setText(QStringLiteral("ไม่ได้เสียบบัตร"));
+    ui->lbCardStat->setText(QStringLiteral("ไม่ได้เสียบบัตร"));
     SetStatus(2, QString());
     DisconnectButtonClick();
 }
@@ -135,7 +136,7 @@ void TForm1::FinishRead(ReadEnd end, const std::string& reason, ThaiNationalID r
 }
 
 void TForm1::btnStartClick() {
-    if (!ui.ConnectSharedButton->isEnabled() || Modes.ReadInProgress) {
+    if (!ui->ConnectSharedButton->isEnabled() || Modes.ReadInProgress) {
         return;
     }
     ConnectSharedButtonClick();
@@ -177,14 +178,14 @@ void TForm1::Timer2Timer() {
 // manual mode the user has to disconnect before the next read.
 void TForm1::EndReadStage() {
     if (!IsAutomatic()) {
-        ui.DisconnectButton->show();
+        ui->DisconnectButton->show();
     }
-    ui.TBar->setEnabled(true);
-    ui.btPrint->setEnabled(true);
+    ui->TBar->setEnabled(true);
+    ui->btPrint->setEnabled(true);
 }
 
 void TForm1::ReadCardInfo() {
-    ui.TBar->setEnabled(false);
+    ui->TBar->setEnabled(false);
     std::string templateText = LoadCurrentTemplate();
     AddLog(QStringLiteral("Step 2 Read card information."));
     TFieldsRead fields = ReadCardFields(CardExchange());
@@ -200,7 +201,7 @@ void TForm1::ReadCardInfo() {
     Shown = read;
     ShowCardData(false);
     EndReadStage();
-    if (ui.btAutoSave->isChecked()) {
+    if (ui->btAutoSave->isChecked()) {
         WriteLog(*read);
     }
     if (!read->PhotoWanted) {
@@ -243,10 +244,10 @@ std::optional<QString> TForm1::WriteTemporaryPhoto(const std::string& jpeg) cons
 void TForm1::ReadPhoto() {
     const CardReadPtr read = Shown;
     AddLog(QStringLiteral("Step 3 Read the picture."));
-    ui.pgBar->show();
+    ui->pgBar->show();
     const TPhotoRead photo =
-        ReadPhotoBytes(CardExchange(), [this](int piece) { ui.pgBar->setValue(piece); });
-    ui.pgBar->hide();
+        ReadPhotoBytes(CardExchange(), [this](int piece) { ui->pgBar->setValue(piece); });
+    ui->pgBar->hide();
     const auto stop = [&](const CardReadPtr& ended, const std::string& reason) {
         EndReadStage();
         FinishRead(Ended(ended, ReadEnd::Incomplete, reason));
@@ -270,9 +271,9 @@ void TForm1::ReadPhoto() {
         return;
     }
     Shown = withPhoto;
-    ui.MyPIC->setPixmap(QPixmap::fromImage(image.Image));
-    ui.MyPIC->setToolTip(PhotoFile());
-    if (ui.btAutoSave->isChecked()) {
+    ui->MyPIC->setPixmap(QPixmap::fromImage(image.Image));
+    ui->MyPIC->setToolTip(PhotoFile());
+    if (ui->btAutoSave->isChecked()) {
         SavePhotoCopy(*withPhoto);
     }
     EndReadStage();

@@ -1,6 +1,7 @@
 // The main window's data panel: clearing, showing a read, the ages.
 
 #include "app/main_window.h"
+#include "ui_main_window.h"
 
 #include "output/log_line.h"
 #include "output/result_display.h"
@@ -26,7 +27,7 @@ QString Text(const std::string& text) {
 } // namespace
 
 AgeMode TForm1::SelectedAgeMode() const {
-    return ui.ckAge->isChecked() ? AgeMode::RoundedUp : AgeMode::YearsAndMonths;
+    return ui->ckAge->isChecked() ? AgeMode::RoundedUp : AgeMode::YearsAndMonths;
 }
 
 // Clear empties the panel. Show fills it with the read on show and runs the
@@ -34,14 +35,14 @@ AgeMode TForm1::SelectedAgeMode() const {
 void TForm1::ShowCardData(bool clear) {
     if (clear) {
         for (QLabel* label :
-             {ui.lbNID,   ui.lbTName,  ui.lbEName,  ui.lbBirth1,  ui.lbBirth2, ui.lbSex,
-              ui.lbSex2,  ui.lbRel,    ui.lbAge,    ui.lbOAge,    ui.lbAddr1,  ui.lbAddr2,
-              ui.lbIssue, ui.lbIssue2, ui.lbExpire, ui.lbExpire2, ui.lbCardNo, ui.lbOrg,
-              ui.lbDoc,   ui.lbType,   ui.lbVer,    ui.lbDate,    ui.lbTime}) {
+             {ui->lbNID,   ui->lbTName,  ui->lbEName,  ui->lbBirth1,  ui->lbBirth2, ui->lbSex,
+              ui->lbSex2,  ui->lbRel,    ui->lbAge,    ui->lbOAge,    ui->lbAddr1,  ui->lbAddr2,
+              ui->lbIssue, ui->lbIssue2, ui->lbExpire, ui->lbExpire2, ui->lbCardNo, ui->lbOrg,
+              ui->lbDoc,   ui->lbType,   ui->lbVer,    ui->lbDate,    ui->lbTime}) {
             label->clear();
         }
-        ui.MyPIC->clear();
-        ui.myQR->setText(QStringLiteral("KORAVEN"));
+        ui->MyPIC->clear();
+        ui->myQR->setText(QStringLiteral("KORAVEN"));
         QFile::remove(PhotoFile());
         // The record stays for printing; the photo of the read goes with the
         // temporary file.
@@ -55,29 +56,29 @@ void TForm1::ShowCardData(bool clear) {
     }
     const TDisplayTexts texts =
         DisplayTexts(Shown->Record, Config.CIDSTYLE, Config.DATESTYLE, Today());
-    ui.lbNID->setText(Text(texts.NID));
-    ui.lbTName->setText(Text(texts.TName));
-    ui.lbEName->setText(Text(texts.EName));
-    ui.lbBirth1->setText(Text(texts.Birth1));
-    ui.lbBirth2->setText(Text(texts.Birth2));
-    ui.lbSex->setText(Text(texts.Sex));
-    ui.lbSex2->setText(Text(texts.Sex2));
-    ui.lbRel->setText(Text(texts.Rel));
-    ui.lbOAge->setText(Text(texts.OAge));
-    ui.lbAge->setText(Text(texts.Age));
-    ui.lbAddr1->setText(Text(texts.Addr1));
-    ui.lbAddr2->setText(Text(texts.Addr2));
-    ui.lbIssue->setText(Text(texts.Issue));
-    ui.lbIssue2->setText(Text(texts.Issue2));
-    ui.lbExpire->setText(Text(texts.Expire));
-    ui.lbExpire2->setText(Text(texts.Expire2));
-    ui.lbCardStat->setText(Text(texts.CardStat));
-    ui.lbCardNo->setText(Text(texts.CardNo));
-    ui.lbOrg->setText(Text(texts.Org));
-    ui.lbDoc->setText(Text(texts.Doc));
-    ui.lbVer->setText(Text(texts.Ver));
-    ui.lbDate->setText(Text(texts.Date));
-    ui.lbTime->setText(Text(texts.Time));
+    ui->lbNID->setText(Text(texts.NID));
+    ui->lbTName->setText(Text(texts.TName));
+    ui->lbEName->setText(Text(texts.EName));
+    ui->lbBirth1->setText(Text(texts.Birth1));
+    ui->lbBirth2->setText(Text(texts.Birth2));
+    ui->lbSex->setText(Text(texts.Sex));
+    ui->lbSex2->setText(Text(texts.Sex2));
+    ui->lbRel->setText(Text(texts.Rel));
+    ui->lbOAge->setText(Text(texts.OAge));
+    ui->lbAge->setText(Text(texts.Age));
+    ui->lbAddr1->setText(Text(texts.Addr1));
+    ui->lbAddr2->setText(Text(texts.Addr2));
+    ui->lbIssue->setText(Text(texts.Issue));
+    ui->lbIssue2->setText(Text(texts.Issue2));
+    ui->lbExpire->setText(Text(texts.Expire));
+    ui->lbExpire2->setText(Text(texts.Expire2));
+    ui->lbCardStat->setText(Text(texts.CardStat));
+    ui->lbCardNo->setText(Text(texts.CardNo));
+    ui->lbOrg->setText(Text(texts.Org));
+    ui->lbDoc->setText(Text(texts.Doc));
+    ui->lbVer->setText(Text(texts.Ver));
+    ui->lbDate->setText(Text(texts.Date));
+    ui->lbTime->setText(Text(texts.Time));
     if (Shown->PhotoWanted) {
         Timer2.start();
     } else {
@@ -92,13 +93,13 @@ CardReadPtr TForm1::CompleteRead(ThaiNationalID record, std::string templateText
     moment.Today = Today();
     moment.Time = QTime::currentTime().toString(QStringLiteral("hh:mm")).toStdString();
     moment.Ages = SelectedAgeMode();
-    moment.Custom = {ui.txtCustom1->text().toStdString(), ui.txtCustom2->text().toStdString(),
-                     ui.txtCustom3->text().toStdString(), ui.txtCustom4->text().toStdString()};
+    moment.Custom = {ui->txtCustom1->text().toStdString(), ui->txtCustom2->text().toStdString(),
+                     ui->txtCustom3->text().toStdString(), ui->txtCustom4->text().toStdString()};
     CompleteRecord(record, moment);
     auto read = std::make_shared<CardRead>();
     read->Record = std::move(record);
     read->TemplateText = std::move(templateText);
-    read->PhotoWanted = ui.btReadPic->isChecked();
+    read->PhotoWanted = ui->btReadPic->isChecked();
     read->LogLine = BuildLogLine(*read);
     return read;
 }
@@ -107,7 +108,7 @@ std::string TForm1::BuildLogLine(const CardRead& read) const {
     LogLineSettings settings;
     settings.styles = Config.outputStyles();
     settings.separator = Config.FieldSeparator;
-    settings.dataFolder = ui.txtDataPath->text().toStdString();
+    settings.dataFolder = ui->txtDataPath->text().toStdString();
     if (Config.LOGSTYLE == 1) {
         return buildTemplateLogLine(read.TemplateText, read.Record, settings,
                                     [] { QGuiApplication::clipboard()->clear(); });
@@ -118,12 +119,12 @@ std::string TForm1::BuildLogLine(const CardRead& read) const {
 // The ages on show follow the age option; the read's log line keeps the ages
 // of its moment.
 void TForm1::ckAgeChange() {
-    if (ui.lbAge->text().isEmpty() || !Shown) {
+    if (ui->lbAge->text().isEmpty() || !Shown) {
         return;
     }
     auto read = std::make_shared<CardRead>(*Shown);
     RecomputeAges(read->Record, SelectedAgeMode(), Today());
     Shown = read;
-    ui.lbOAge->setText(Text(AgeWithUnit(read->Record.AGECARD)));
-    ui.lbAge->setText(Text(AgeWithUnit(read->Record.AGENOW)));
+    ui->lbOAge->setText(Text(AgeWithUnit(read->Record.AGECARD)));
+    ui->lbAge->setText(Text(AgeWithUnit(read->Record.AGENOW)));
 }

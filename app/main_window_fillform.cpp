@@ -2,6 +2,7 @@
 // each read is typed into the window that has the keyboard focus.
 
 #include "app/main_window.h"
+#include "ui_main_window.h"
 
 #include "app/confirm_dialog.h"
 #include "app/pictures.h"
@@ -42,7 +43,7 @@ void TForm1::CreateTray() {
                     myTrayDblClick();
                 }
             });
-    connect(ui.btnFillform, &QAction::triggered, this, &TForm1::btnFillformClick);
+    connect(ui->btnFillform, &QAction::triggered, this, &TForm1::btnFillformClick);
 }
 
 bool TForm1::IsFillFormMode() const {
@@ -113,10 +114,10 @@ void TForm1::myTrayDblClick() {
         Modes.autoForFillForm = false;
     }
     if (!IsAutomatic()) {
-        ui.DisconnectButton->show();
+        ui->DisconnectButton->show();
     }
-    ui.TBar->setEnabled(true);
-    ui.btPrint->setEnabled(true);
+    ui->TBar->setEnabled(true);
+    ui->btPrint->setEnabled(true);
     show();
     raise();
     activateWindow();

@@ -1,6 +1,7 @@
 // The main window's printing, remark and QR Code panel.
 
 #include "app/main_window.h"
+#include "ui_main_window.h"
 
 #include "output/jpeg_image.h"
 #include "output/report_engine.h"
@@ -21,7 +22,7 @@ const QString kReportTemplate = QStringLiteral("rep01.lrf");
 std::optional<QString> TForm1::frReport1GetValue(const QString& name) const {
     static const ThaiNationalID kNoCard;
     const TReportSources sources{Shown ? Shown->Record : kNoCard, Config.CIDSTYLE, Config.DATESTYLE,
-                                 Config.YEARSTYLE, ui.picREM->text().toStdString()};
+                                 Config.YEARSTYLE, ui->picREM->text().toStdString()};
     const auto value = ReportVariableValue(name.toStdString(), sources);
     if (!value) {
         return std::nullopt;
@@ -56,9 +57,9 @@ void TForm1::picREMDblClick() {
     bool ok = false;
     const QString text = QInputDialog::getText(this, QStringLiteral("แก้ไขหมายเหตุ"),
                                                QStringLiteral("ระบุข้อความที่ต้องการพิมพ์ลงในภาพ"),
-                                               QLineEdit::Normal, ui.picREM->text(), &ok);
+                                               QLineEdit::Normal, ui->picREM->text(), &ok);
     if (ok) {
-        ui.picREM->setText(text);
+        ui->picREM->setText(text);
     }
 }
 
@@ -83,30 +84,30 @@ void TForm1::ShowInQRCode(QLabel* label) {
     if (caption == kCaptions.end()) {
         return;
     }
-    QString text = label == ui.lbAddr1 && Shown ? QString::fromStdString(Shown->Record.ADDRESS)
-                                                : label->text();
+    QString text = label == ui->lbAddr1 && Shown ? QString::fromStdString(Shown->Record.ADDRESS)
+                                                 : label->text();
     if (label->text().isEmpty()) {
         text = QStringLiteral("-");
     }
-    ui.myQR->setText(text);
-    ui.lbQRinfo->setText(caption->second);
+    ui->myQR->setText(text);
+    ui->lbQRinfo->setText(caption->second);
 }
 
 void TForm1::ConnectValueLabels() {
     for (QLabel* label :
-         {ui.lbNID, ui.lbTName, ui.lbEName, ui.lbBirth1, ui.lbBirth2, ui.lbSex, ui.lbSex2,
-          ui.lbAddr1, ui.lbIssue, ui.lbIssue2, ui.lbExpire, ui.lbExpire2, ui.picREM}) {
+         {ui->lbNID, ui->lbTName, ui->lbEName, ui->lbBirth1, ui->lbBirth2, ui->lbSex, ui->lbSex2,
+          ui->lbAddr1, ui->lbIssue, ui->lbIssue2, ui->lbExpire, ui->lbExpire2, ui->picREM}) {
         label->installEventFilter(this);
     }
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     auto* label = qobject_cast<QLabel*>(watched);
-    if (label == ui.picREM && event->type() == QEvent::MouseButtonDblClick) {
+    if (label == ui->picREM && event->type() == QEvent::MouseButtonDblClick) {
         picREMDblClick();
         return true;
     }
-    if (label != nullptr && label != ui.picREM && event->type() == QEvent::MouseButtonRelease &&
+    if (label != nullptr && label != ui->picREM && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         ShowInQRCode(label);
         return true;

@@ -2,6 +2,7 @@
 // and the options dialog's values re-read after the dialog.
 
 #include "app/main_window.h"
+#include "ui_main_window.h"
 
 #include "output/file_error_message.h"
 #include "output/log_file.h"
@@ -40,38 +41,38 @@ void TForm1::getMainINI() {
     if (main.AUTORUN != 0) {
         btRUNClick();
     }
-    ui.btAutoSave->setChecked(main.AUTOSAVE);
-    ui.btAutoSave->setToolTip(QStringLiteral("บันทึกลงไฟล์ ") +
-                              (main.AUTOSAVE ? QStringLiteral("- เปิด") : QStringLiteral("- ปิด")));
-    ui.btReadPic->setChecked(main.PICTURE);
+    ui->btAutoSave->setChecked(main.AUTOSAVE);
+    ui->btAutoSave->setToolTip(QStringLiteral("บันทึกลงไฟล์ ") +
+                               (main.AUTOSAVE ? QStringLiteral("- เปิด") : QStringLiteral("- ปิด")));
+    ui->btReadPic->setChecked(main.PICTURE);
     btReadPicClick();
-    ui.ckAge->setChecked(main.YEARSOLD);
-    const std::array boxes{ui.ckCust1, ui.ckCust2, ui.ckCust3, ui.ckCust4};
-    const std::array edits{ui.txtCustom1, ui.txtCustom2, ui.txtCustom3, ui.txtCustom4};
+    ui->ckAge->setChecked(main.YEARSOLD);
+    const std::array boxes{ui->ckCust1, ui->ckCust2, ui->ckCust3, ui->ckCust4};
+    const std::array edits{ui->txtCustom1, ui->txtCustom2, ui->txtCustom3, ui->txtCustom4};
     for (std::size_t n = 0; n < 4; ++n) {
         boxes[n]->setChecked(main.CUST[n]);
         edits[n]->setEnabled(main.CUST[n]);
         edits[n]->setText(QString::fromStdString(main.CUSTTXT[n]));
     }
-    ui.picREM->setText(QString::fromStdString(main.REMARK));
-    ui.txtDataPath->setText(
+    ui->picREM->setText(QString::fromStdString(main.REMARK));
+    ui->txtDataPath->setText(
         QString::fromStdString(resolveDataFolder(main.PATH, DocumentsFolder().toStdString())));
 }
 
 void TForm1::setMainINI() {
     MainSettings main;
     main.AUTORUN = IsAutomatic() ? 1 : 0;
-    main.AUTOSAVE = ui.btAutoSave->isChecked();
-    main.PICTURE = ui.btReadPic->isChecked();
-    main.YEARSOLD = ui.ckAge->isChecked();
-    const std::array boxes{ui.ckCust1, ui.ckCust2, ui.ckCust3, ui.ckCust4};
-    const std::array edits{ui.txtCustom1, ui.txtCustom2, ui.txtCustom3, ui.txtCustom4};
+    main.AUTOSAVE = ui->btAutoSave->isChecked();
+    main.PICTURE = ui->btReadPic->isChecked();
+    main.YEARSOLD = ui->ckAge->isChecked();
+    const std::array boxes{ui->ckCust1, ui->ckCust2, ui->ckCust3, ui->ckCust4};
+    const std::array edits{ui->txtCustom1, ui->txtCustom2, ui->txtCustom3, ui->txtCustom4};
     for (std::size_t n = 0; n < 4; ++n) {
         main.CUST[n] = boxes[n]->isChecked();
         main.CUSTTXT[n] = edits[n]->text().toStdString();
     }
-    main.PATH = ui.txtDataPath->text().toStdString();
-    main.REMARK = ui.picREM->text().toStdString();
+    main.PATH = ui->txtDataPath->text().toStdString();
+    main.REMARK = ui->picREM->text().toStdString();
     ReportOutcome(writeMainSettings(SettingsFile, main));
 }
 
@@ -85,7 +86,7 @@ void TForm1::getConfigINI() {
 }
 
 std::string TForm1::LoadCurrentTemplate() {
-    return loadTemplate(SettingsFile, Modes.TemplateNumber).value;
+    return loadFillFormTemplate(SettingsFile, Modes.TemplateNumber).value;
 }
 
 void TForm1::WriteLog(const CardRead& read) {
@@ -95,5 +96,5 @@ void TForm1::WriteLog(const CardRead& read) {
 }
 
 QString TForm1::DataFolder() const {
-    return ui.txtDataPath->text();
+    return ui->txtDataPath->text();
 }

@@ -41,7 +41,7 @@ int RunKoraven(QApplication& app, const TCommandLine& line,
     // The main window's caption becomes the application's title, so the task
     // bar shows it alone.
     QGuiApplication::setApplicationDisplayName(form->windowTitle());
-    new TfrmAbout(form.get());
+    auto* about = new TfrmAbout(form.get());
     TemplateDesigner designer;
     if (createDesigner) {
         designer = createDesigner(settingsFile, form.get());
@@ -49,7 +49,8 @@ int RunKoraven(QApplication& app, const TCommandLine& line,
             designer.window->setObjectName(QStringLiteral("frmMacro"));
         }
     }
-    new TfrmOption(settingsFile, designer.open, form.get());
+    auto* options = new TfrmOption(settingsFile, designer.open, form.get());
+    form->setDialogs(options, about);
 
     form->show();
     return app.exec();

@@ -88,7 +88,7 @@ void TfrmMacro::showEvent(QShowEvent* event) {
 void TfrmMacro::FormShow() {
     setWindowTitle(QStringLiteral("Template Design : Template No.") + QString::number(Tag));
     ui.lbMacro->clear();
-    const Loaded<std::string> stored = loadTemplate(SettingsFile, Tag);
+    const Loaded<std::string> stored = loadFillFormTemplate(SettingsFile, Tag);
     if (stored.error) {
         ReportFileError(this, QString::fromStdString(stored.error->message));
     }

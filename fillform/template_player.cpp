@@ -8,6 +8,11 @@
 namespace {
 
 constexpr int kClipboardWaitMs = 100;
+// A target slowed down by a busy machine may fetch a paste later than the
+// wait after Ctrl+V; the content stays until it is fetched, this long at
+// most, so that no field receives the next field's value.
+constexpr int kLateFetchLimitMs = 500;
+constexpr int kLateFetchStepMs = 10;
 
 std::optional<VirtualKey> KeyOfToken(std::string_view token) {
     if (token == "[TAB]") {
@@ -99,6 +104,10 @@ void TemplatePlayer::PasteClipboard() {
     pressKey(Keys, VirtualKey::V);
     Keys.keyUp(VirtualKey::Control);
     Wait(kClipboardWaitMs);
+    for (int waited = 0; !Clipboard.pasteServed() && waited < kLateFetchLimitMs;
+         waited += kLateFetchStepMs) {
+        Wait(kLateFetchStepMs);
+    }
     Clipboard.clear();
 }
 

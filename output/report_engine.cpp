@@ -61,7 +61,7 @@ TPreparedReport prepareReport(const TReportTemplate& report, const TGetValue& ge
 }
 
 std::optional<TTemplateError> TReport::loadFromFile(const QString& path) {
-    TTemplateLoad load = loadTemplate(path);
+    TTemplateLoad load = loadReportTemplate(path);
     template_ = std::move(load.report);
     prepared_ = {};
     return load.error;

@@ -265,7 +265,7 @@ TTemplateLoad parseTemplate(const QByteArray& utf8, const QString& fileName) {
     return {builder.take(), std::nullopt};
 }
 
-TTemplateLoad loadTemplate(const QString& path) {
+TTemplateLoad loadReportTemplate(const QString& path) {
     const QFileInfo info(path);
     if (!info.exists()) {
         return failure(path, 0, QStringLiteral("the report template does not exist"));

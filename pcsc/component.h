@@ -21,7 +21,7 @@ public:
     using ReaderEntry = std::pair<std::string, std::unique_ptr<TPCSCReader>>;
 
     explicit TPCSC(TUiThread& ui, const std::string& libraryName = TPCSCRaw::DefaultLibraryName());
-    virtual ~TPCSC();
+    ~TPCSC();
     TPCSC(const TPCSC&) = delete;
     TPCSC& operator=(const TPCSC&) = delete;
 

@@ -4,27 +4,7 @@
 #include <utility>
 #include <vector>
 
-TPCSCEvent::TPCSCEvent(TPCSCEventKind kind, std::string readerName)
-    : Kind(kind), ReaderName(std::move(readerName)) {}
-
-TPCSCCardInsertEvent::TPCSCCardInsertEvent(std::string readerName, const TBytes& atr)
-    : TPCSCEvent(ekCardInsert, std::move(readerName)) {
-    AtrText = BytesToHex(atr);
-}
-
-TPCSCCardRemoveEvent::TPCSCCardRemoveEvent(std::string readerName)
-    : TPCSCEvent(ekCardRemove, std::move(readerName)) {}
-
-TPCSCCardErrorEvent::TPCSCCardErrorEvent(std::string readerName)
-    : TPCSCEvent(ekCardError, std::move(readerName)) {}
-
-TPCSCReaderFoundEvent::TPCSCReaderFoundEvent(std::string readerName)
-    : TPCSCEvent(ekReaderFound, std::move(readerName)) {}
-
-TPCSCReaderRemovedEvent::TPCSCReaderRemovedEvent(std::string readerName)
-    : TPCSCEvent(ekReaderRemoved, std::move(readerName)) {}
-
-void TPCSCEventList::Add(std::unique_ptr<TPCSCEvent> event) {
+void TPCSCEventList::Add(TPCSCEvent event) {
     Items.push_back(std::move(event));
     if (OnQueued) {
         OnQueued();
@@ -32,28 +12,28 @@ void TPCSCEventList::Add(std::unique_ptr<TPCSCEvent> event) {
 }
 
 void TPCSCEventList::AddCardInsert(const std::string& readerName, const TBytes& atr) {
-    Add(std::make_unique<TPCSCCardInsertEvent>(readerName, atr));
+    Add({ekCardInsert, readerName, BytesToHex(atr)});
 }
 
 void TPCSCEventList::AddCardRemove(const std::string& readerName) {
-    Add(std::make_unique<TPCSCCardRemoveEvent>(readerName));
+    Add({ekCardRemove, readerName, {}});
 }
 
 void TPCSCEventList::AddCardError(const std::string& readerName) {
-    Add(std::make_unique<TPCSCCardErrorEvent>(readerName));
+    Add({ekCardError, readerName, {}});
 }
 
 void TPCSCEventList::AddReaderFound(const std::string& readerName) {
-    Add(std::make_unique<TPCSCReaderFoundEvent>(readerName));
+    Add({ekReaderFound, readerName, {}});
 }
 
 void TPCSCEventList::AddReaderRemoved(const std::string& readerName) {
-    Add(std::make_unique<TPCSCReaderRemovedEvent>(readerName));
+    Add({ekReaderRemoved, readerName, {}});
 }
 
 bool TPCSCEventList::HasPending(TPCSCEventKind kind, const std::string& readerName) const {
     for (const auto& item : Items) {
-        if (item->Kind == kind && item->ReaderName == readerName) {
+        if (item.Kind == kind && item.ReaderName == readerName) {
             return true;
         }
     }
@@ -117,7 +97,7 @@ std::size_t TPCSCEventList::NextDeliverable() const {
     }
     std::vector<const std::string*> heldReaders;
     for (std::size_t position = 0; position < Items.size(); ++position) {
-        const TPCSCEvent& item = *Items[position];
+        const TPCSCEvent& item = Items[position];
         const bool behindHeld =
             std::any_of(heldReaders.begin(), heldReaders.end(),
                         [&](const std::string* reader) { return *reader == item.ReaderName; });
@@ -131,9 +111,9 @@ std::size_t TPCSCEventList::NextDeliverable() const {
 }
 
 bool TPCSCEventList::IsSuperseded(std::size_t position) const {
-    const TPCSCEvent& event = *Items[position];
+    const TPCSCEvent& event = Items[position];
     for (std::size_t later = position + 1; later < Items.size(); ++later) {
-        const TPCSCEvent& item = *Items[later];
+        const TPCSCEvent& item = Items[later];
         if (item.ReaderName != event.ReaderName) {
             continue;
         }
@@ -159,19 +139,19 @@ void TPCSCEventList::ProcessNext() {
     const bool superseded = IsSuperseded(position);
     // Taken off the queue first: a delivery nested inside the handler must
     // see the queue without it.
-    const std::unique_ptr<TPCSCEvent> event = std::move(Items[position]);
+    const TPCSCEvent event = std::move(Items[position]);
     Items.erase(Items.begin() + static_cast<std::ptrdiff_t>(position));
-    if (event->Kind == ekNone || superseded) {
+    if (event.Kind == ekNone || superseded) {
         return;
     }
     // A card removal is delivered even in the middle of another handler.
-    if (event->Kind == ekCardRemove) {
-        Deliver(*event);
+    if (event.Kind == ekCardRemove) {
+        Deliver(event);
         return;
     }
     if (Busy) {
         return;
     }
     BusyScope busy(Busy);
-    Deliver(*event);
+    Deliver(event);
 }

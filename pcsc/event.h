@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <memory>
 #include <string>
 
 enum TPCSCEventKind : std::uint8_t {
@@ -17,43 +16,12 @@ enum TPCSCEventKind : std::uint8_t {
     ekReaderRemoved = 5,
 };
 
-// A reader or card event waiting to be delivered on the user-interface thread.
-class TPCSCEvent {
-public:
-    TPCSCEvent() = default;
-    virtual ~TPCSCEvent() = default;
-
+// A reader or card event waiting to be delivered on the user-interface
+// thread; the ATR text only for a card insertion.
+struct TPCSCEvent {
     TPCSCEventKind Kind = ekNone;
     std::string ReaderName;
     std::string AtrText;
-
-protected:
-    TPCSCEvent(TPCSCEventKind kind, std::string readerName);
-};
-
-class TPCSCCardInsertEvent : public TPCSCEvent {
-public:
-    TPCSCCardInsertEvent(std::string readerName, const TBytes& atr);
-};
-
-class TPCSCCardRemoveEvent : public TPCSCEvent {
-public:
-    explicit TPCSCCardRemoveEvent(std::string readerName);
-};
-
-class TPCSCCardErrorEvent : public TPCSCEvent {
-public:
-    explicit TPCSCCardErrorEvent(std::string readerName);
-};
-
-class TPCSCReaderFoundEvent : public TPCSCEvent {
-public:
-    explicit TPCSCReaderFoundEvent(std::string readerName);
-};
-
-class TPCSCReaderRemovedEvent : public TPCSCEvent {
-public:
-    explicit TPCSCReaderRemovedEvent(std::string readerName);
 };
 
 // The queue of reader and card events, delivered one at a time, oldest
@@ -69,7 +37,6 @@ public:
     using ReaderCallback = std::function<void(const std::string& readerName)>;
 
     TPCSCEventList() = default;
-    virtual ~TPCSCEventList() = default;
     TPCSCEventList(const TPCSCEventList&) = delete;
     TPCSCEventList& operator=(const TPCSCEventList&) = delete;
 
@@ -88,7 +55,7 @@ public:
     bool IsEmpty() const { return Items.empty(); }
     std::size_t Count() const { return Items.size(); }
 
-    std::deque<std::unique_ptr<TPCSCEvent>> Items;
+    std::deque<TPCSCEvent> Items;
     std::function<void(const std::string& readerName, const std::string& atrText)> OnCardInsert;
     ReaderCallback OnCardRemove;
     ReaderCallback OnCardError;
@@ -100,7 +67,7 @@ public:
     std::function<void()> OnQueued;
 
 private:
-    void Add(std::unique_ptr<TPCSCEvent> event);
+    void Add(TPCSCEvent event);
     // The position of the oldest event that may be delivered now.
     std::size_t NextDeliverable() const;
     bool IsSuperseded(std::size_t position) const;

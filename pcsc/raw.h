@@ -50,7 +50,7 @@ public:
     static bool IsRequired(TEntry entry);
 
     explicit TPCSCRaw(std::string libraryName = DefaultLibraryName());
-    virtual ~TPCSCRaw();
+    ~TPCSCRaw();
     TPCSCRaw(const TPCSCRaw&) = delete;
     TPCSCRaw& operator=(const TPCSCRaw&) = delete;
 

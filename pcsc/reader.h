@@ -28,7 +28,7 @@ enum TCardProtocol : std::uint8_t {
 class TPCSCReader {
 public:
     TPCSCReader(std::string readerName, TPCSCRaw& raw);
-    virtual ~TPCSCReader();
+    ~TPCSCReader();
     TPCSCReader(const TPCSCReader&) = delete;
     TPCSCReader& operator=(const TPCSCReader&) = delete;
 

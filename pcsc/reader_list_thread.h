@@ -18,7 +18,7 @@ class TReaderListThread {
 public:
     TReaderListThread(TPCSCRaw& raw, TUiThread& ui);
     // Stops the thread and waits until it has ended.
-    virtual ~TReaderListThread();
+    ~TReaderListThread();
     TReaderListThread(const TReaderListThread&) = delete;
     TReaderListThread& operator=(const TReaderListThread&) = delete;
 

@@ -4,7 +4,7 @@
 #include "settings/settings_keys.h"
 #include "settings/template_items.h"
 
-Loaded<std::string> loadTemplate(const std::filesystem::path& settingsFile, int number) {
+Loaded<std::string> loadFillFormTemplate(const std::filesystem::path& settingsFile, int number) {
     const Loaded<IniValues> ini = readIniFile(settingsFile);
     return {ini.value.readText(kTemplateSection, templateKeyName(number)), ini.error};
 }
@@ -16,5 +16,5 @@ FileOutcome saveTemplate(const std::filesystem::path& settingsFile, int number,
 }
 
 bool isOKTemplate(const std::filesystem::path& settingsFile, int number) {
-    return !loadTemplate(settingsFile, number).value.empty();
+    return !loadFillFormTemplate(settingsFile, number).value.empty();
 }

@@ -9,6 +9,7 @@
 #include "tests/dialogs/x_window.h"
 
 #include <QDialog>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ struct StartWatch {
         if (auto* form = VisibleWindow<TForm1>(); form && XWindowInTaskBar(*form)) {
             splashGoneWhenMainWindowShowed = VisibleWindow<TfrmSplash>() == nullptr;
             mainTitle = XWindowTitle(*form);
-            dataPath = form->ui.txtDataPath->text();
+            dataPath = form->findChild<QLineEdit*>("txtDataPath")->text();
             timer.stop();
             // Not quit(): that would first ask the main window to close.
             QCoreApplication::exit(0);

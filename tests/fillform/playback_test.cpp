@@ -106,6 +106,32 @@ TEST_F(Playback, NoPictureSendsNothingForPhoto) {
               Joined({{"clear"}, Press("Tab")}));
 }
 
+// A target on a busy machine fetches the paste late, or never: the content
+// stays until it is fetched, half a second at most, before it is cleared.
+TEST(PlaybackOfASlowTarget, KeepsTheClipboardUntilThePasteIsFetched) {
+    struct FetchedAfter : RecordingClipboard {
+        FetchedAfter(PlaybackRecord& record, int polls)
+            : RecordingClipboard(record), Polls(polls) {}
+        bool pasteServed() const override { return --Polls < 0; }
+        mutable int Polls;
+    };
+    const struct {
+        int pollsUntilFetched;
+        std::size_t lateWaits;
+    } cases[] = {{0, 0}, {3, 3}, {1000, 50}};
+    for (const auto& c : cases) {
+        PlaybackRecord record;
+        RecordingKeySender keys{record};
+        FetchedAfter clipboard{record, c.pollsUntilFetched};
+        TemplatePlayer player{keys, clipboard,
+                              [&](int ms) { record.push_back("wait " + std::to_string(ms)); }};
+        player.pasteText("x");
+        PlaybackRecord expected = Paste("text x");
+        expected.insert(expected.end() - 1, c.lateWaits, "wait 10");
+        EXPECT_EQ(record, expected) << c.pollsUntilFetched;
+    }
+}
+
 TEST_F(Playback, PressArrowKnowsOneToFourOnly) {
     const struct {
         int direction;

@@ -20,7 +20,7 @@ protected:
 TEST_F(TemplateStore, SavedItemsAreStoredWithSemicolonsAndReadBackTheSame) {
     ASSERT_FALSE(saveTemplate(ini, 1, {"CID", "[TAB]"}));
     EXPECT_EQ(readIniFile(ini).value.find("TEMPLATE", "TEMPLATE1"), "CID;[TAB];");
-    const Loaded<std::string> stored = loadTemplate(ini, 1);
+    const Loaded<std::string> stored = loadFillFormTemplate(ini, 1);
     EXPECT_FALSE(stored.error);
     EXPECT_EQ(splitTemplate(stored.value), (Items{"CID", "[TAB]"}));
 }
@@ -29,7 +29,7 @@ TEST_F(TemplateStore, AnEmptyListStoresTheEmptyTextAndOtherKeysStay) {
     WriteBytes(ini, "[CONFIG]\nTEMPLATE=3\n[TEMPLATE]\nTEMPLATE2=TNAME;\nTEMPLATE3=CID;\n");
     ASSERT_FALSE(saveTemplate(ini, 3, {}));
     EXPECT_EQ(ReadBytes(ini), "[CONFIG]\nTEMPLATE=3\n[TEMPLATE]\nTEMPLATE2=TNAME;\nTEMPLATE3=\n");
-    EXPECT_EQ(loadTemplate(ini, 3).value, "");
+    EXPECT_EQ(loadFillFormTemplate(ini, 3).value, "");
 }
 
 TEST_F(TemplateStore, IsOKTemplateAsksOnlyForText) {
@@ -43,7 +43,7 @@ TEST_F(TemplateStore, IsOKTemplateAsksOnlyForText) {
 
 TEST_F(TemplateStore, AFileThatCannotBeReadIsReported) {
     std::filesystem::create_directory(ini);
-    const Loaded<std::string> stored = loadTemplate(ini, 1);
+    const Loaded<std::string> stored = loadFillFormTemplate(ini, 1);
     ASSERT_TRUE(stored.error);
     EXPECT_EQ(stored.value, "");
     EXPECT_TRUE(saveTemplate(ini, 1, {"CID"}));

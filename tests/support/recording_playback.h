@@ -29,6 +29,7 @@ public:
     void setText(const QString& text) override;
     void setImage(const QImage& image) override;
     void clear() override;
+    bool pasteServed() const override { return true; }
 
 private:
     PlaybackRecord& Record;

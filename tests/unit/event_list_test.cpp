@@ -26,13 +26,6 @@ void Drain(TPCSCEventList& list) {
     }
 }
 
-// Counts the events alive, to show that the queue frees what it drops.
-struct CountedEvent : TPCSCReaderFoundEvent {
-    static inline int Alive = 0;
-    explicit CountedEvent(const std::string& name) : TPCSCReaderFoundEvent(name) { ++Alive; }
-    ~CountedEvent() override { --Alive; }
-};
-
 } // namespace
 
 TEST(TPCSCEventList, DeliversOldestFirstAndCollapsesToTheNewestOfAKindPerReader) {
@@ -110,19 +103,16 @@ TEST(TPCSCEventList, ClearsBusyWhenAHandlerThrows) {
     EXPECT_FALSE(list.Busy);
 }
 
-TEST(TPCSCEventList, FreesDeliveredDroppedAndLeftoverEvents) {
-    {
-        TPCSCEventList list;
-        list.Items.push_back(std::make_unique<CountedEvent>("A"));
-        list.Items.push_back(std::make_unique<CountedEvent>("A")); // drops the first
-        list.Items.push_back(std::make_unique<CountedEvent>("B"));
-        list.Items.push_back(std::make_unique<CountedEvent>("C"));
-        EXPECT_EQ(CountedEvent::Alive, 4);
-        list.ProcessNext();
-        list.ProcessNext();
-        EXPECT_EQ(CountedEvent::Alive, 2);
-    }
-    EXPECT_EQ(CountedEvent::Alive, 0);
+TEST(TPCSCEventList, DeliveredAndDroppedEventsLeaveTheQueue) {
+    TPCSCEventList list;
+    list.AddReaderFound("A");
+    list.AddReaderFound("A"); // drops the first
+    list.AddReaderFound("B");
+    list.AddReaderFound("C");
+    EXPECT_EQ(list.Count(), 4u);
+    list.ProcessNext();
+    list.ProcessNext();
+    EXPECT_EQ(list.Count(), 2u);
 }
 
 TEST(TPCSCEventList, HasPendingMatchesKindAndExactReaderName) {
@@ -131,16 +121,23 @@ TEST(TPCSCEventList, HasPendingMatchesKindAndExactReaderName) {
     EXPECT_TRUE(list.HasPending(ekCardInsert, "Reader X"));
     EXPECT_FALSE(list.HasPending(ekCardInsert, "reader x"));
     EXPECT_FALSE(list.HasPending(ekCardRemove, "Reader X"));
-    EXPECT_EQ(list.Items.front()->AtrText, "");
+    EXPECT_EQ(list.Items.front().AtrText, "");
 }
 
-TEST(TPCSCEvent, SubclassesCarryTheirKindAndReader) {
+TEST(TPCSCEventList, EachEventCarriesItsKindReaderAndOnlyAnInsertionItsAtr) {
+    TPCSCEventList list;
+    list.AddCardInsert("R", {0x3B, 0x67, 0x00});
+    list.AddCardRemove("R");
+    list.AddCardError("R");
+    list.AddReaderFound("R");
+    list.AddReaderRemoved("R");
+    const std::vector<TPCSCEventKind> kinds{ekCardInsert, ekCardRemove, ekCardError, ekReaderFound,
+                                            ekReaderRemoved};
+    ASSERT_EQ(list.Count(), kinds.size());
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        EXPECT_EQ(list.Items[i].Kind, kinds[i]);
+        EXPECT_EQ(list.Items[i].ReaderName, "R");
+        EXPECT_EQ(list.Items[i].AtrText, i == 0 ? "3B 67 00" : "");
+    }
     EXPECT_EQ(TPCSCEvent().Kind, ekNone);
-    EXPECT_EQ(TPCSCCardInsertEvent("R", {0x3B, 0x67, 0x00}).AtrText, "3B 67 00");
-    EXPECT_EQ(TPCSCCardInsertEvent("R", {}).Kind, ekCardInsert);
-    EXPECT_EQ(TPCSCCardRemoveEvent("R").Kind, ekCardRemove);
-    EXPECT_EQ(TPCSCCardErrorEvent("R").Kind, ekCardError);
-    EXPECT_EQ(TPCSCReaderFoundEvent("R").Kind, ekReaderFound);
-    EXPECT_EQ(TPCSCReaderRemovedEvent("R").ReaderName, "R");
-    EXPECT_EQ(TPCSCReaderRemovedEvent("R").Kind, ekReaderRemoved);
 }

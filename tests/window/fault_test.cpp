@@ -52,9 +52,9 @@ protected:
     // The read is over when the toolbar is back after the card was seen.
     bool WaitForTheReadToEnd() {
         return WaitForLog("Step 2 Read card information.") && RunEventLoopUntil([&] {
-                   return Window->ui.TBar->isEnabled() && !Window->Timer2.isActive();
+                   return Control<QToolBar>("TBar")->isEnabled() && !Window->State().ReadInProgress;
                }) &&
-               RunEventLoopUntil([&] { return !Window->ui.pgBar->isVisible(); });
+               RunEventLoopUntil([&] { return !Control<QProgressBar>("pgBar")->isVisible(); });
     }
 
     void ExpectOldRecordsKept() {
@@ -78,11 +78,11 @@ TEST_F(FaultTest, MisbehavingCardsNeverStopTheWindowNorTouchOldRecords) {
     for (const char* kind : {"mangled", "wrong-length", "huge"}) {
         VirtualCard card("somchai", pcsc_service::kPort0, std::string("--kind ") + kind);
         ASSERT_TRUE(WaitForTheReadToEnd()) << kind << "\n" << Log();
-        EXPECT_TRUE(Window->ui.TBar->isEnabled()) << kind;
+        EXPECT_TRUE(Control<QToolBar>("TBar")->isEnabled()) << kind;
         ExpectOldRecordsKept();
         card.Pull();
         ASSERT_TRUE(RunEventLoopUntil([&] { return Panel(1) == "No Card"; })) << kind;
-        Window->ui.LogMemo->clear();
+        Control<QPlainTextEdit>("LogMemo")->clear();
     }
     EXPECT_EQ(DataFiles(), QStringList({"KORAVEN/Data.txt", "koraven.INI"}))
         << "no photo of noise was saved";
@@ -137,7 +137,7 @@ TEST_F(FaultTest, AFullDiskIsSaidInWordsAndLosesNothingElse) {
     EXPECT_TRUE(message->text().contains("Data.txt")) << message->text().toStdString();
     EXPECT_TRUE(message->text().contains("No space left on device"))
         << message->text().toStdString();
-    EXPECT_TRUE(Window->ui.TBar->isEnabled());
+    EXPECT_TRUE(Control<QToolBar>("TBar")->isEnabled());
 }
 
 // A small file system of its own for the log folder; needs the right to
@@ -206,7 +206,7 @@ TEST_F(FaultTest, AFullOrReadOnlyFileSystemIsSaidInWordsAndKeepsTheOldRecords) {
             delete message;
         }
         ASSERT_TRUE(RunEventLoopUntil([&] { return Panel(1) == "No Card"; }));
-        Window->ui.LogMemo->clear();
+        Control<QPlainTextEdit>("LogMemo")->clear();
         ASSERT_TRUE(disk.MakeReadOnly());
     }
 }
@@ -224,7 +224,7 @@ TEST_F(FaultTest, StrangeSettingsFilesStillOpenTheWindow) {
         WriteSettings(text);
         Open();
         EXPECT_TRUE(Window->isVisible());
-        EXPECT_FALSE(Window->ui.txtDataPath->text().isEmpty());
+        EXPECT_FALSE(Control<QLineEdit>("txtDataPath")->text().isEmpty());
         Window->hide();
         Window.reset();
     }
@@ -247,7 +247,8 @@ TEST_F(FaultTest, TheServiceGoingAwayDuringAReadIsSurvived) {
         });
         const bool over = RunEventLoopUntil(
             [&] {
-                return Panel(0) == "No Smartcard Reader installed." && Window->ui.TBar->isEnabled();
+                return Panel(0) == "No Smartcard Reader installed." &&
+                       Control<QToolBar>("TBar")->isEnabled();
             },
             60000);
         stopper.join();
@@ -260,7 +261,8 @@ TEST_F(FaultTest, TheServiceGoingAwayDuringAReadIsSurvived) {
     // The service is back: the readers return and the next card is read.
     std::string why;
     ASSERT_TRUE(pcsc_service::EnsureRunning(why)) << why;
-    ASSERT_TRUE(RunEventLoopUntil([&] { return Window->ui.ReaderListBox->count() == 2; }, 20000))
+    ASSERT_TRUE(RunEventLoopUntil(
+        [&] { return Control<QListWidget>("ReaderListBox")->count() == 2; }, 20000))
         << Log();
     VirtualCard card("somchai");
     ASSERT_TRUE(RunEventLoopUntil(
@@ -281,7 +283,7 @@ TEST_F(FaultTest, ACardPulledInTheDataStageWritesNoRecord) {
         [&] { return LogLines().contains("The card could not be read completely."); }, 60000);
     puller.join();
     ASSERT_TRUE(over) << Log();
-    EXPECT_TRUE(Window->ui.TBar->isEnabled());
+    EXPECT_TRUE(Control<QToolBar>("TBar")->isEnabled());
     EXPECT_EQ(ReadFile(LogFile()), kOldRecords) << "no half record";
 }
 
@@ -297,7 +299,9 @@ TEST_F(FaultTest, AReaderUnpluggedDuringAReadWritesNoRecord) {
     Window = std::make_unique<TForm1>(SettingsPath());
     qunsetenv("KORAVEN_PCSC_LIBRARY");
     Window->show();
-    ASSERT_TRUE(RunEventLoopUntil([&] { return Window->ui.ReaderListBox->count() == 1; })) << Log();
+    ASSERT_TRUE(RunEventLoopUntil([&] {
+        return Control<QListWidget>("ReaderListBox")->count() == 1;
+    })) << Log();
 
     fake.SetReaderState("Fake Reader 0", scard::STATE_PRESENT, "3B 67 00");
     ASSERT_TRUE(WaitForLog("Step 1 Card Connected.")) << Log();
@@ -307,7 +311,7 @@ TEST_F(FaultTest, AReaderUnpluggedDuringAReadWritesNoRecord) {
         return LogLines().contains("The card could not be read completely.") &&
                Panel(0) == "No Smartcard Reader installed.";
     })) << Log();
-    EXPECT_TRUE(Window->ui.TBar->isEnabled());
+    EXPECT_TRUE(Control<QToolBar>("TBar")->isEnabled());
     EXPECT_EQ(ReadFile(LogFile()), kOldRecords) << "no half record";
     EXPECT_EQ(DataFiles(), QStringList({"KORAVEN/Data.txt", "koraven.INI"}));
 }

@@ -21,8 +21,8 @@ void DoubleClickTray(TForm1& window) {
 TEST_F(MainWindowTest, TheTrayLeadsBackToTheRunModeItWasEnteredFrom) {
     WriteSettings("[CONFIG]\r\nTEMPLATE=1\r\n[TEMPLATE]\r\nTEMPLATE1=CID;\r\n");
     Open();
-    ASSERT_TRUE(Window->ui.btnFillform->isEnabled());
-    ASSERT_TRUE(Window->ui.btnStart->isVisibleTo(Window.get())) << "manual mode";
+    ASSERT_TRUE(Control<QAction>("btnFillform")->isEnabled());
+    ASSERT_TRUE(Control<QPushButton>("btnStart")->isVisibleTo(Window.get())) << "manual mode";
 
     AnswerNextMessage("ใช่");
     Window->btnFillformClick();
@@ -32,14 +32,15 @@ TEST_F(MainWindowTest, TheTrayLeadsBackToTheRunModeItWasEnteredFrom) {
     EXPECT_TRUE(Window->myTray.isVisible());
     EXPECT_EQ(Window->myTray.toolTip(), "KORAVEN fill form mode");
     EXPECT_TRUE(Window->State().autoForFillForm);
-    EXPECT_FALSE(Window->ui.btnStart->isVisibleTo(Window.get())) << "automatic while in the tray";
+    EXPECT_FALSE(Control<QPushButton>("btnStart")->isVisibleTo(Window.get()))
+        << "automatic while in the tray";
 
     DoubleClickTray(*Window);
     EXPECT_TRUE(Window->isVisible());
     EXPECT_FALSE(Window->IsFillFormMode());
-    EXPECT_TRUE(Window->ui.btnStart->isVisibleTo(Window.get())) << "manual again";
-    EXPECT_TRUE(Window->ui.DisconnectButton->isVisibleTo(Window.get()));
-    EXPECT_TRUE(Window->ui.btPrint->isEnabled());
+    EXPECT_TRUE(Control<QPushButton>("btnStart")->isVisibleTo(Window.get())) << "manual again";
+    EXPECT_TRUE(Control<QPushButton>("DisconnectButton")->isVisibleTo(Window.get()));
+    EXPECT_TRUE(Control<QAction>("btPrint")->isEnabled());
     RunEventLoopFor(300);
     EXPECT_TRUE(Window->isVisible()) << "activation does not send it back";
 
@@ -48,7 +49,7 @@ TEST_F(MainWindowTest, TheTrayLeadsBackToTheRunModeItWasEnteredFrom) {
     Window->btnFillformClick();
     EXPECT_FALSE(Window->State().autoForFillForm);
     DoubleClickTray(*Window);
-    EXPECT_FALSE(Window->ui.btnStart->isVisibleTo(Window.get())) << "still automatic";
+    EXPECT_FALSE(Control<QPushButton>("btnStart")->isVisibleTo(Window.get())) << "still automatic";
 
     AnswerNextMessage("ไม่ใช่");
     Window->btnFillformClick();
@@ -74,13 +75,14 @@ TEST_F(MainWindowTest, EachReadIsTypedIntoTheFormThatHasTheFocus) {
 TEST_F(MainWindowTest, TheOptionsButtonRereadsTheSettingsWhicheverButtonClosedIt) {
     WriteSettings("[CONFIG]\r\nTEMPLATE=2\r\n");
     Open();
-    EXPECT_FALSE(Window->ui.btnFillform->isEnabled()) << "template 2 is empty";
+    EXPECT_FALSE(Control<QAction>("btnFillform")->isEnabled()) << "template 2 is empty";
     auto* options = new TfrmOption(
         SettingsPath(), [](int) {}, Window.get());
+    Window->setDialogs(options, nullptr);
     // A template saved in the designer meanwhile.
     ASSERT_FALSE(saveTemplate(SettingsPath(), 2, {"CID", "[TAB]"}).has_value());
     QTimer::singleShot(300, [options] { options->ui.Button2->click(); });
-    Window->ui.btnOption->trigger();
-    EXPECT_TRUE(Window->ui.btnFillform->isEnabled());
-    EXPECT_EQ(Window->ui.btnFillform->property("tag").toInt(), 2);
+    Control<QAction>("btnOption")->trigger();
+    EXPECT_TRUE(Control<QAction>("btnFillform")->isEnabled());
+    EXPECT_EQ(Control<QAction>("btnFillform")->property("tag").toInt(), 2);
 }

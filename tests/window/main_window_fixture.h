@@ -1,16 +1,24 @@
 #pragma once
 
 #include "app/main_window.h"
+#include "output/qr_code_widget.h"
 #include "tests/support/pcsc_service.h"
 #include "tests/support/qt_wait.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -48,14 +56,23 @@ protected:
         Window = std::make_unique<TForm1>(SettingsPath());
         Window->show();
         ASSERT_TRUE(RunEventLoopUntil([&] {
-            return Window->ui.ReaderListBox->count() == 2 && LogLines().size() >= 3;
+            return Control<QListWidget>("ReaderListBox")->count() == 2 && LogLines().size() >= 3;
         })) << Log();
     }
 
-    QStringList LogLines() const {
-        return Window->ui.LogMemo->toPlainText().split('\n', Qt::SkipEmptyParts);
+    // A control of the window, found by its name as a user's tools find it.
+    template <typename T> T* Control(const char* name) const {
+        T* control = Window->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(control, nullptr) << name;
+        return control;
     }
-    std::string Log() const { return Window->ui.LogMemo->toPlainText().toStdString(); }
+
+    QStringList LogLines() const {
+        return Control<QPlainTextEdit>("LogMemo")->toPlainText().split('\n', Qt::SkipEmptyParts);
+    }
+    std::string Log() const {
+        return Control<QPlainTextEdit>("LogMemo")->toPlainText().toStdString();
+    }
     bool WaitForLog(const QString& line, int count = 1) {
         return RunEventLoopUntil([&] { return LogLines().count(line) >= count; }, 20000);
     }

@@ -36,24 +36,24 @@ TEST_F(MainWindowTest, AnAutomaticReadFillsTheWindowTheLogAndThePhoto) {
     Open();
     VirtualCard card("somchai");
     ASSERT_TRUE(WaitForLog("Step 3 Read the picture.")) << Log();
-    ASSERT_TRUE(RunEventLoopUntil([&] { return Window->ui.TBar->isEnabled(); }));
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Control<QToolBar>("TBar")->isEnabled(); }));
 
     EXPECT_EQ(LogLines(),
               (QStringList{"Windows Smartcard Service Ready.", "Card Disconnected.",
                            "Card Disconnected.", "Step 1 Card Connected.",
                            "Step 2 Read card information.", "Step 3 Read the picture."}));
-    EXPECT_EQ(Window->ui.lbNID->text(), "3409900123451");
-    EXPECT_EQ(Window->ui.lbTName->text(), "นาย สมชาย ใจดี");
-    EXPECT_EQ(Window->ui.lbEName->text(), "Mr. Somchai Jaidee");
-    EXPECT_EQ(Window->ui.lbBirth1->text(), "15/4/30");
-    EXPECT_EQ(Window->ui.lbBirth2->text(), "15/4/87");
-    EXPECT_EQ(Window->ui.lbSex->text(), "ชาย");
-    EXPECT_EQ(Window->ui.lbSex2->text(), "Male");
-    EXPECT_EQ(Window->ui.lbAddr1->text(), "99 หมู่ที่ 5 ถนนมิตรภาพ ตำบลในเมือง");
-    EXPECT_EQ(Window->ui.lbAddr2->text(), "อำเภอเมืองขอนแก่น จังหวัดขอนแก่น");
-    EXPECT_EQ(Window->ui.lbCardNo->text(), "1502-01-23456789");
-    EXPECT_EQ(Window->ui.lbCardStat->text(), "บัตรปกติ");
-    EXPECT_FALSE(Window->ui.MyPIC->pixmap().isNull());
+    EXPECT_EQ(Control<QLabel>("lbNID")->text(), "3409900123451");
+    EXPECT_EQ(Control<QLabel>("lbTName")->text(), "นาย สมชาย ใจดี");
+    EXPECT_EQ(Control<QLabel>("lbEName")->text(), "Mr. Somchai Jaidee");
+    EXPECT_EQ(Control<QLabel>("lbBirth1")->text(), "15/4/30");
+    EXPECT_EQ(Control<QLabel>("lbBirth2")->text(), "15/4/87");
+    EXPECT_EQ(Control<QLabel>("lbSex")->text(), "ชาย");
+    EXPECT_EQ(Control<QLabel>("lbSex2")->text(), "Male");
+    EXPECT_EQ(Control<QLabel>("lbAddr1")->text(), "99 หมู่ที่ 5 ถนนมิตรภาพ ตำบลในเมือง");
+    EXPECT_EQ(Control<QLabel>("lbAddr2")->text(), "อำเภอเมืองขอนแก่น จังหวัดขอนแก่น");
+    EXPECT_EQ(Control<QLabel>("lbCardNo")->text(), "1502-01-23456789");
+    EXPECT_EQ(Control<QLabel>("lbCardStat")->text(), "บัตรปกติ");
+    EXPECT_FALSE(Control<QLabel>("MyPIC")->pixmap().isNull());
     EXPECT_EQ(Panel(1), "บัตรประชาชนไทย");
     EXPECT_EQ(Panel(2), "ATR: 3B 67 00 00 4B 52 56 43 41 52 44");
 
@@ -77,31 +77,32 @@ TEST_F(MainWindowTest, AnAutomaticReadFillsTheWindowTheLogAndThePhoto) {
     ASSERT_TRUE(WaitForLog("Card Disconnected.", 3)) << Log();
     EXPECT_EQ(Panel(1), "No Card");
     EXPECT_EQ(Panel(2), "");
-    EXPECT_EQ(Window->ui.lbCardStat->text(), "ไม่ได้เสียบบัตร");
+    EXPECT_EQ(Control<QLabel>("lbCardStat")->text(), "ไม่ได้เสียบบัตร");
 }
 
 TEST_F(MainWindowTest, AManualReadWaitsForTheButtonAndForTheDisconnect) {
     WriteSettings("[CONFIG]\r\nPATH=" + DataPath() + "\r\n");
     Open();
     VirtualCard card("malee");
-    ASSERT_TRUE(RunEventLoopUntil([&] { return Window->ui.btnStart->isEnabled(); }));
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Control<QPushButton>("btnStart")->isEnabled(); }));
     RunEventLoopFor(1500);
     EXPECT_FALSE(LogLines().contains("Step 1 Card Connected.")) << "no read without the button";
 
-    Window->ui.btnStart->click();
+    Control<QPushButton>("btnStart")->click();
     ASSERT_TRUE(WaitForLog("Step 2 Read card information.")) << Log();
-    EXPECT_EQ(Window->ui.lbTName->text(), "นาง มาลี ศรีสุข");
-    EXPECT_TRUE(Window->ui.DisconnectButton->isVisible());
-    EXPECT_FALSE(Window->ui.btnStart->isEnabled());
-    Window->ui.btnStart->click(); // hidden behind Disconnect and disabled: nothing happens
+    EXPECT_EQ(Control<QLabel>("lbTName")->text(), "นาง มาลี ศรีสุข");
+    EXPECT_TRUE(Control<QPushButton>("DisconnectButton")->isVisible());
+    EXPECT_FALSE(Control<QPushButton>("btnStart")->isEnabled());
+    Control<QPushButton>("btnStart")
+        ->click(); // hidden behind Disconnect and disabled: nothing happens
     EXPECT_EQ(LogLines().count("Step 1 Card Connected."), 1);
 
-    Window->ui.DisconnectButton->click();
+    Control<QPushButton>("DisconnectButton")->click();
     EXPECT_EQ(LogLines().last(), "Card Disconnected.");
-    EXPECT_FALSE(Window->ui.DisconnectButton->isVisible());
+    EXPECT_FALSE(Control<QPushButton>("DisconnectButton")->isVisible());
     ASSERT_TRUE(RunEventLoopUntil([&] { return Panel(1) == "Card inserted"; }))
         << "the card is reported again once it is free";
-    EXPECT_TRUE(Window->ui.btnStart->isEnabled());
+    EXPECT_TRUE(Control<QPushButton>("btnStart")->isEnabled());
     EXPECT_EQ(QFile::exists(QString::fromStdString(DataPath() + "/KORAVEN/Data.txt")), false)
         << "auto-save is off";
 }
@@ -118,7 +119,7 @@ TEST_F(MainWindowTest, PaymentAndUnknownCardsAreToldApart) {
         EXPECT_EQ(Answered.Icon, QMessageBox::Critical);
         EXPECT_EQ(Answered.Buttons, QStringList{"ตกลง"});
         EXPECT_FALSE(LogLines().contains("Step 2 Read card information."));
-        EXPECT_EQ(Window->ui.lbNID->text(), "");
+        EXPECT_EQ(Control<QLabel>("lbNID")->text(), "");
     }
     ASSERT_TRUE(WaitForLog("Card Disconnected.", 3));
     VirtualCard refusing("john", pcsc_service::kPort0, "--kind refusing");
@@ -132,9 +133,9 @@ TEST_F(MainWindowTest, ACardAnsweringDirectlyReadsTheSameValues) {
     Open();
     VirtualCard card("somchai", pcsc_service::kPort0, "--kind direct");
     ASSERT_TRUE(WaitForLog("Step 3 Read the picture.")) << Log();
-    ASSERT_TRUE(RunEventLoopUntil([&] { return Window->ui.TBar->isEnabled(); }));
-    EXPECT_EQ(Window->ui.lbTName->text(), "นาย สมชาย ใจดี");
-    EXPECT_EQ(Window->ui.lbOrg->text(), "ท้องถิ่นอำเภอเมืองขอนแก่น ขอนแก่น");
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Control<QToolBar>("TBar")->isEnabled(); }));
+    EXPECT_EQ(Control<QLabel>("lbTName")->text(), "นาย สมชาย ใจดี");
+    EXPECT_EQ(Control<QLabel>("lbOrg")->text(), "ท้องถิ่นอำเภอเมืองขอนแก่น ขอนแก่น");
     EXPECT_EQ(ReadFile(DataPath() + "/KORAVEN/3409900123451.jpg"), CardPhoto("somchai"));
 }
 
@@ -157,11 +158,11 @@ TEST_F(MainWindowTest, ACardPulledDuringThePhotoLeavesTheWindowUsable) {
         60000);
     puller.join();
     ASSERT_TRUE(pulledAndShown) << Log();
-    EXPECT_TRUE(Window->ui.TBar->isEnabled());
-    EXPECT_TRUE(Window->ui.btPrint->isEnabled());
+    EXPECT_TRUE(Control<QToolBar>("TBar")->isEnabled());
+    EXPECT_TRUE(Control<QAction>("btPrint")->isEnabled());
     EXPECT_TRUE(LogLines().filter("Command Transmit failed with error code").size() > 0) << Log();
     EXPECT_TRUE(LogLines().contains("The picture could not be read completely.")) << Log();
-    EXPECT_TRUE(Window->ui.MyPIC->pixmap().isNull());
+    EXPECT_TRUE(Control<QLabel>("MyPIC")->pixmap().isNull());
     EXPECT_FALSE(QFile::exists(QString::fromStdString(DataPath() + "/KORAVEN/3409900123451.jpg")));
 }
 
@@ -169,11 +170,11 @@ TEST_F(MainWindowTest, TheExitQuestionWritesTheSettingsOnlyOnYes) {
     WriteSettings("[MAIN]\r\nAUTORUN=5\r\n[CONFIG]\r\nREMARK=สำเนา\r\nPATH=" + DataPath() +
                   "/\r\n");
     Open();
-    EXPECT_FALSE(Window->ui.btnStart->isVisible()) << "AUTORUN=5 is automatic";
-    EXPECT_EQ(Window->ui.txtDataPath->text().toStdString(), DataPath());
-    Window->ui.ckCust2->setChecked(true);
-    Window->ui.txtCustom2->setText("ห้อง 2");
-    Window->ui.btAutoSave->trigger();
+    EXPECT_FALSE(Control<QPushButton>("btnStart")->isVisible()) << "AUTORUN=5 is automatic";
+    EXPECT_EQ(Control<QLineEdit>("txtDataPath")->text().toStdString(), DataPath());
+    Control<QCheckBox>("ckCust2")->setChecked(true);
+    Control<QLineEdit>("txtCustom2")->setText("ห้อง 2");
+    Control<QAction>("btAutoSave")->trigger();
     const std::string before = ReadFile(SettingsPath());
 
     AnswerNextMessage("ไม่ใช่");
@@ -196,10 +197,10 @@ TEST_F(MainWindowTest, TheExitQuestionWritesTheSettingsOnlyOnYes) {
     EXPECT_NE(after.find("PATH=" + DataPath() + "\r\n"), std::string::npos) << after;
 
     Open();
-    EXPECT_TRUE(Window->ui.ckCust2->isChecked());
-    EXPECT_EQ(Window->ui.txtCustom2->text(), "ห้อง 2");
-    EXPECT_TRUE(Window->ui.btAutoSave->isChecked());
-    EXPECT_EQ(Window->ui.picREM->text(), "สำเนา");
+    EXPECT_TRUE(Control<QCheckBox>("ckCust2")->isChecked());
+    EXPECT_EQ(Control<QLineEdit>("txtCustom2")->text(), "ห้อง 2");
+    EXPECT_TRUE(Control<QAction>("btAutoSave")->isChecked());
+    EXPECT_EQ(Control<QLabel>("picREM")->text(), "สำเนา");
 }
 
 TEST(MainWindowWithoutPcsc, WorksAndSaysTheServiceIsMissing) {
@@ -209,9 +210,11 @@ TEST(MainWindowWithoutPcsc, WorksAndSaysTheServiceIsMissing) {
     qunsetenv("KORAVEN_PCSC_LIBRARY");
     window.show();
     RunEventLoopFor(500);
-    EXPECT_EQ(window.ui.LogMemo->toPlainText(), "ERROR! Smartcard Service not found.");
-    EXPECT_FALSE(window.ui.btnStart->isEnabled());
+    EXPECT_EQ(window.findChild<QPlainTextEdit*>("LogMemo")->toPlainText(),
+              "ERROR! Smartcard Service not found.");
+    EXPECT_FALSE(window.findChild<QPushButton*>("btnStart")->isEnabled());
     window.btRUNClick();
-    EXPECT_FALSE(window.ui.btnStart->isVisible()) << "the modes still switch";
+    EXPECT_FALSE(window.findChild<QPushButton*>("btnStart")->isVisible())
+        << "the modes still switch";
     window.hide();
 }

@@ -53,7 +53,7 @@ protected:
 
     QString QRContent() {
         const QString png = Folder.path() + "/qr.png";
-        Window->ui.myQR->grab().save(png);
+        Control<TQRCode>("myQR")->grab().save(png);
         return Output("zbarimg", {"--raw", "-q", "-Sbinary", png}).trimmed();
     }
 };
@@ -64,8 +64,8 @@ TEST_F(PrintAndQRTest, TheReportCarriesTheReadAndItsPhotoWhileThePhotoExists) {
     Open();
     VirtualCard card("malee");
     ASSERT_TRUE(WaitForLog("Step 3 Read the picture.")) << Log();
-    ASSERT_TRUE(RunEventLoopUntil([&] { return Window->ui.TBar->isEnabled(); }));
-    EXPECT_TRUE(Window->ui.btPrint->isEnabled());
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Control<QToolBar>("TBar")->isEnabled(); }));
+    EXPECT_TRUE(Control<QAction>("btPrint")->isEnabled());
 
     const QString withPhoto = ReportPdf("with-photo.pdf");
     const QString text = Output("pdftotext", {withPhoto, "-"});
@@ -83,12 +83,12 @@ TEST_F(PrintAndQRTest, ClickedValuesGoIntoTheQRCodeWithTheirCaption) {
     WriteSettings("[MAIN]\r\nAUTORUN=1\r\n[CONFIG]\r\nCIDSTYLE=1\r\n");
     Open();
     EXPECT_EQ(QRContent(), "KORAVEN");
-    Click(Window->ui.lbNID);
+    Click(Control<QLabel>("lbNID"));
     EXPECT_EQ(QRContent(), "-") << "before any read";
 
     VirtualCard card("somchai");
     ASSERT_TRUE(WaitForLog("Step 2 Read card information.")) << Log();
-    ASSERT_TRUE(RunEventLoopUntil([&] { return Window->ui.TBar->isEnabled(); }));
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Control<QToolBar>("TBar")->isEnabled(); }));
     EXPECT_EQ(QRContent(), "KORAVEN") << "a read starts from a cleared panel";
 
     const struct {
@@ -96,19 +96,19 @@ TEST_F(PrintAndQRTest, ClickedValuesGoIntoTheQRCodeWithTheirCaption) {
         const char* text;
         const char* caption;
     } cases[] = {
-        {Window->ui.lbNID, "3 4099 00123 45 1", " Identification Number"},
-        {Window->ui.lbAddr1, "99 หมู่ที่ 5 ถนนมิตรภาพ ตำบลในเมือง อำเภอเมืองขอนแก่น จังหวัดขอนแก่น",
+        {Control<QLabel>("lbNID"), "3 4099 00123 45 1", " Identification Number"},
+        {Control<QLabel>("lbAddr1"), "99 หมู่ที่ 5 ถนนมิตรภาพ ตำบลในเมือง อำเภอเมืองขอนแก่น จังหวัดขอนแก่น",
          "ที่อยู่ขณะขอมีบัตร"},
-        {Window->ui.lbBirth2, "15/4/87", " Date of Birth"},
+        {Control<QLabel>("lbBirth2"), "15/4/87", " Date of Birth"},
     };
     for (const auto& c : cases) {
         Click(c.label);
         EXPECT_EQ(QRContent(), QString::fromUtf8(c.text));
-        EXPECT_EQ(Window->ui.lbQRinfo->text(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(Control<QLabel>("lbQRinfo")->text(), QString::fromUtf8(c.caption));
     }
-    Click(Window->ui.lbRel);
-    EXPECT_EQ(Window->ui.lbQRinfo->text(), " Date of Birth") << "religion is not clickable";
-    EXPECT_EQ(Window->ui.lbNID->cursor().shape(), Qt::PointingHandCursor);
+    Click(Control<QLabel>("lbRel"));
+    EXPECT_EQ(Control<QLabel>("lbQRinfo")->text(), " Date of Birth") << "religion is not clickable";
+    EXPECT_EQ(Control<QLabel>("lbNID")->cursor().shape(), Qt::PointingHandCursor);
 }
 
 TEST_F(PrintAndQRTest, AMissingReportTemplateIsSaidInWords) {

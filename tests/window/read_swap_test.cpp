@@ -135,7 +135,13 @@ TEST_P(ReadSwapTest, ACardSwappedInDuringTheWaitsOfAReadIsReadAfterIt) {
     RecordFinishedReads();
     VirtualCard first(kSomchai.card);
     CardSwap swap(
-        Window.get(), [&] { return photo ? Window->Timer2.isActive() : Window->Timer1.isActive(); },
+        Window.get(),
+        [&] {
+            // In the wait before the data, or with the data read, before the photo.
+            const bool dataRead = LogLines().contains("Step 2 Read card information.");
+            return Window->State().ReadInProgress && dataRead == photo &&
+                   !LogLines().contains("Step 3 Read the picture.");
+        },
         first, kMalee.card);
     ASSERT_TRUE(RunEventLoopUntil(
         [&] { return !Finished.empty() && Finished.back()->Record.CID == kMalee.cid; }, 30000))

@@ -63,7 +63,7 @@ TEST_F(MainWindowTest, ManyReadsGiveAsManyRecordsInTheSameMemory) {
         }
         // The log panel keeps every line of the session by design; emptied
         // here so that the figure is the memory of everything else.
-        Window->ui.LogMemo->clear();
+        Control<QPlainTextEdit>("LogMemo")->clear();
     }
     EXPECT_EQ(Records(logFile), std::size_t(reads));
     const long growth = ResidentKb() - memoryAfterWarmUp;

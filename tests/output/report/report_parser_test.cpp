@@ -151,7 +151,7 @@ TEST(ReportParser, FilesThatCannotBeRead) {
         {folder.path(), "is not a file"},
     };
     for (const auto& c : cases) {
-        const TTemplateLoad load = loadTemplate(c.path);
+        const TTemplateLoad load = loadReportTemplate(c.path);
         ASSERT_FALSE(load.ok());
         EXPECT_EQ(load.error->line, 0);
         EXPECT_EQ(load.error->describe(),
@@ -160,7 +160,7 @@ TEST(ReportParser, FilesThatCannotBeRead) {
 }
 
 TEST(ReportParser, DefaultTemplateHoldsEveryVariableAndThePhoto) {
-    const TTemplateLoad load = loadTemplate(defaultTemplate());
+    const TTemplateLoad load = loadReportTemplate(defaultTemplate());
     ASSERT_TRUE(load.ok()) << load.error->describe().toStdString();
     ASSERT_EQ(load.report->pages.size(), 1u);
     QString contents;
