@@ -236,9 +236,9 @@ TEST_F(OptionsDialogTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheDialog
     AnswerNextMessage(message, &dialog);
 
     QTest::mouseClick(dialog.ui.Button1, Qt::LeftButton);
-    ASSERT_TRUE(message.answered);
-    EXPECT_TRUE(message.text.startsWith("Cannot ")) << message.text.toStdString();
-    EXPECT_TRUE(message.text.contains("koraven.INI")) << message.text.toStdString();
+    ASSERT_TRUE(message.Answered);
+    EXPECT_TRUE(message.Text.startsWith("Cannot ")) << message.Text.toStdString();
+    EXPECT_TRUE(message.Text.contains("koraven.INI")) << message.Text.toStdString();
     EXPECT_FALSE(dialog.isVisible());
 }
 

@@ -174,8 +174,8 @@ TEST_F(StartupTest, ACommandLineNotUnderstoodIsShownAndEndsTheProgram) {
     AnsweredMessage message;
     AnswerNextMessage(message, &owner);
     EXPECT_EQ(RunKoraven(App(), line), 2);
-    EXPECT_TRUE(message.answered);
-    EXPECT_EQ(message.text, "Unknown option --nope");
+    EXPECT_TRUE(message.Answered);
+    EXPECT_EQ(message.Text, "Unknown option --nope");
     EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
 }
 

@@ -3,6 +3,7 @@
 #include "fillform/template_player.h"
 #include "output/jpeg_image.h"
 #include "tests/support/recording_playback.h"
+#include "tests/support/sample_card.h"
 
 #include <gtest/gtest.h>
 
@@ -33,15 +34,6 @@ PlaybackRecord Joined(std::initializer_list<PlaybackRecord> parts) {
     return all;
 }
 
-ThaiNationalID Somchai() {
-    ThaiNationalID card;
-    card.CID = "1234567890123";
-    card.TPRE = "นาย";
-    card.TNAME = "สมชาย";
-    card.TLAST = "ใจดี";
-    return card;
-}
-
 class Playback : public ::testing::Test {
 protected:
     PlaybackRecord record;
@@ -49,7 +41,7 @@ protected:
     RecordingClipboard clipboard{record};
     TemplatePlayer player{keys, clipboard,
                           [this](int ms) { record.push_back("wait " + std::to_string(ms)); }};
-    ThaiNationalID card = Somchai();
+    ThaiNationalID card = SampleCard();
     OutputStyles styles{.cidStyle = 2, .dataType = 1};
 
     PlaybackRecord Play(std::string_view templateText, PlaybackPhoto photo = {}) {

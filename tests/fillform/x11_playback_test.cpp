@@ -7,6 +7,7 @@
 #include "tests/support/other_program.h"
 #include "tests/support/process.h"
 #include "tests/support/qt_wait.h"
+#include "tests/support/sample_card.h"
 #include "tests/support/temp_folder.h"
 
 #include <QClipboard>
@@ -38,15 +39,6 @@ bool ClipboardHasOwner() {
     return owner != 0;
 }
 
-ThaiNationalID Somchai() {
-    ThaiNationalID card;
-    card.CID = "3409900123451";
-    card.TPRE = "นาย";
-    card.TNAME = "สมชาย";
-    card.TLAST = "ใจดี";
-    return card;
-}
-
 class FillFormOnX11 : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -62,7 +54,7 @@ TEST_F(FillFormOnX11, AFormOfAnotherProgramIsFilledAndSubmitted) {
     const struct {
         int cidStyle;
         const char* cid;
-    } styles[] = {{2, "3-4099-00123-45-1"}, {1, "3 4099 00123 45 1"}};
+    } styles[] = {{2, "1-2345-67890-12-3"}, {1, "1 2345 67890 12 3"}};
     for (const auto& style : styles) {
         QGuiApplication::clipboard()->setText("what the user had copied");
         OtherProgram form({"zenity", "--forms", "--title=KORAVEN form", "--add-entry=A",
@@ -72,7 +64,7 @@ TEST_F(FillFormOnX11, AFormOfAnotherProgramIsFilledAndSubmitted) {
         // zenity's entries do not submit on Enter: two Tabs lead past Cancel
         // to OK, which the Enter presses.
         ASSERT_TRUE(player.playTemplate("CID;[TAB];TNAME;[TAB];TLAST;[TAB];[TAB];[CRLF];",
-                                        Somchai(), {.cidStyle = style.cidStyle, .dataType = 1},
+                                        SampleCard(), {.cidStyle = style.cidStyle, .dataType = 1},
                                         {}));
         EXPECT_EQ(form.ReadLine(), std::string(style.cid) + "|สมชาย|ใจดี");
         EXPECT_FALSE(ClipboardHasOwner()) << "the clipboard is empty afterwards";
@@ -86,14 +78,14 @@ TEST_F(FillFormOnX11, ThePhotoArrivesAsAPictureOfTheCardPhotoSize) {
     ASSERT_TRUE(ActivateWindow("KORAVEN picture target"));
     TemplatePlayer player(*choice.sender, clipboard);
     ASSERT_TRUE(
-        player.playTemplate("PHOTO;", Somchai(), {}, {.readPhoto = true, .picture = photo}));
+        player.playTemplate("PHOTO;", SampleCard(), {}, {.readPhoto = true, .picture = photo}));
     EXPECT_EQ(target.ReadLine(), std::to_string(photo.width()) + "x" +
                                      std::to_string(photo.height()) + " " +
                                      std::to_string(imageChecksum(photo)));
     EXPECT_FALSE(ClipboardHasOwner());
 
     ASSERT_TRUE(
-        player.playTemplate("PHOTO;", Somchai(), {}, {.readPhoto = false, .picture = photo}));
+        player.playTemplate("PHOTO;", SampleCard(), {}, {.readPhoto = false, .picture = photo}));
     player.pasteText("no picture");
     EXPECT_EQ(target.ReadLine(), "none")
         << "with the photo toggle up only the text paste reached the target";

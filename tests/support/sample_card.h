@@ -2,6 +2,13 @@
 
 #include "card/card_record.h"
 
+#include <string>
+
+// The record that reading a sample card of tools/cards gives ("malee", ...).
+ThaiNationalID CardFileRecord(const std::string& cardName);
+// The photo bytes of a sample card.
+std::string CardFilePhoto(const std::string& cardName);
+
 // The record a read of a Khon Kaen card leaves, with the derived values and
 // custom texts of the read, for tests of what the record becomes.
 inline ThaiNationalID SampleCard() {

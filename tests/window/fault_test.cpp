@@ -5,6 +5,8 @@
 
 #include "pcsc/constants.h"
 #include "tests/support/fake_pcsc_control.h"
+#include "tests/support/sample_card.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/virtual_card.h"
 #include "tests/window/main_window_fixture.h"
 
@@ -21,11 +23,6 @@ namespace {
 constexpr long kReaderUnavailable = 0x80100017;
 
 const std::string kOldRecords = "วันที่,เวลา\r\nold record 1\r\nold record 2\r\n";
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 std::string TestCard(const std::string& name) {
     return std::string(KORAVEN_TEST_CARDS_DIR) + "/" + name + ".card";
@@ -58,7 +55,7 @@ protected:
     }
 
     void ExpectOldRecordsKept() {
-        EXPECT_EQ(ReadFile(LogFile()).substr(0, kOldRecords.size()), kOldRecords);
+        EXPECT_EQ(ReadBytes(LogFile()).substr(0, kOldRecords.size()), kOldRecords);
     }
 
     // Every file the data folder holds, relative to it.
@@ -99,7 +96,7 @@ TEST_F(FaultTest, ACardCannotLeadAFileOutOfTheDataFolder) {
     EXPECT_FALSE(std::filesystem::exists(Folder.path().toStdString() + "/../x.jpg"));
     EXPECT_FALSE(std::filesystem::exists("/tmp/x.jpg"));
     ExpectOldRecordsKept();
-    EXPECT_NE(ReadFile(LogFile()).find("../../x"), std::string::npos) << "the read is logged";
+    EXPECT_NE(ReadBytes(LogFile()).find("../../x"), std::string::npos) << "the read is logged";
 }
 
 TEST_F(FaultTest, APhotoThatIsNoPictureIsSaidAndNotSaved) {
@@ -198,7 +195,7 @@ TEST_F(FaultTest, AFullOrReadOnlyFileSystemIsSaidInWordsAndKeepsTheOldRecords) {
             EXPECT_TRUE(message->text().contains("Data.txt")) << message->text().toStdString();
             EXPECT_TRUE(message->text().contains(QString::fromStdString(reason)))
                 << message->text().toStdString();
-            const std::string now = ReadFile(LogFile());
+            const std::string now = ReadBytes(LogFile());
             EXPECT_TRUE(now == oldRecords)
                 << reason << ": the file ends in \""
                 << now.substr(std::min(now.size(), oldRecords.size() - 8))
@@ -239,7 +236,7 @@ TEST_F(FaultTest, TheServiceGoingAwayDuringAReadIsSurvived) {
     {
         VirtualCard card("somchai", pcsc_service::kPort0, "--baud 9600");
         std::thread stopper([&] {
-            for (int i = 0; i < 400 && ReadFile(LogFile()).size() == kOldRecords.size(); ++i) {
+            for (int i = 0; i < 400 && ReadBytes(LogFile()).size() == kOldRecords.size(); ++i) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -266,7 +263,7 @@ TEST_F(FaultTest, TheServiceGoingAwayDuringAReadIsSurvived) {
         << Log();
     VirtualCard card("somchai");
     ASSERT_TRUE(RunEventLoopUntil(
-        [&] { return ReadFile(LogFile()).find("3409900123451") != std::string::npos; }, 20000))
+        [&] { return ReadBytes(LogFile()).find("3409900123451") != std::string::npos; }, 20000))
         << Log();
     ExpectOldRecordsKept();
 }
@@ -284,7 +281,7 @@ TEST_F(FaultTest, ACardPulledInTheDataStageWritesNoRecord) {
     puller.join();
     ASSERT_TRUE(over) << Log();
     EXPECT_TRUE(Control<QToolBar>("TBar")->isEnabled());
-    EXPECT_EQ(ReadFile(LogFile()), kOldRecords) << "no half record";
+    EXPECT_EQ(ReadBytes(LogFile()), kOldRecords) << "no half record";
 }
 
 // The virtual reader driver cannot unplug a reader on demand, so the stand-in
@@ -312,6 +309,6 @@ TEST_F(FaultTest, AReaderUnpluggedDuringAReadWritesNoRecord) {
                Panel(0) == "No Smartcard Reader installed.";
     })) << Log();
     EXPECT_TRUE(Control<QToolBar>("TBar")->isEnabled());
-    EXPECT_EQ(ReadFile(LogFile()), kOldRecords) << "no half record";
+    EXPECT_EQ(ReadBytes(LogFile()), kOldRecords) << "no half record";
     EXPECT_EQ(DataFiles(), QStringList({"KORAVEN/Data.txt", "koraven.INI"}));
 }

@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "output/qr_code_widget.h"
+#include "tests/support/message_answer.h"
 #include "tests/support/pcsc_service.h"
 #include "tests/support/qt_wait.h"
 
@@ -86,30 +87,9 @@ protected:
     // Answers the next message box with the button of that caption, and keeps
     // what it said.
     void AnswerNextMessage(const QString& button) {
-        auto* timer = new QTimer(Window.get());
-        QObject::connect(timer, &QTimer::timeout, [this, timer, button] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box == nullptr) {
-                return;
-            }
-            Answered = Message{box->windowTitle(), box->text(), box->icon(), {}};
-            for (QAbstractButton* b : box->buttons()) {
-                Answered.Buttons << b->text();
-                if (b->text() == button) {
-                    b->click();
-                }
-            }
-            timer->deleteLater();
-        });
-        timer->start(50);
+        ::AnswerNextMessage(Answered, Window.get(), button);
     }
-
-    struct Message {
-        QString Title;
-        QString Text;
-        QMessageBox::Icon Icon = QMessageBox::NoIcon;
-        QStringList Buttons;
-    } Answered;
+    AnsweredMessage Answered;
 
     QTemporaryDir Folder;
     std::unique_ptr<TForm1> Window;

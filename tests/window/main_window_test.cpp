@@ -1,9 +1,10 @@
 // The road of one read, through the real window, the real pcscd and the
 // virtual card.
 
+#include "tests/support/sample_card.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/virtual_card.h"
 #include "tests/window/main_window_fixture.h"
-#include "tools/vcard/card_profile.h"
 
 #include <QFile>
 #include <QPixmap>
@@ -11,18 +12,6 @@
 namespace {
 
 const char* kAutomaticWithEverything = "[MAIN]\r\nAUTORUN=1\r\nAUTOSAVE=1\r\nPICTURE=1\r\n";
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-std::string CardPhoto(const std::string& card) {
-    CardProfile profile;
-    std::string error;
-    EXPECT_TRUE(LoadCardProfile(VirtualCard::CardFile(card), profile, error)) << error;
-    return std::string(profile.photo.begin(), profile.photo.end());
-}
 
 QStringList Columns(const QString& record) {
     return record.split(',');
@@ -58,7 +47,7 @@ TEST_F(MainWindowTest, AnAutomaticReadFillsTheWindowTheLogAndThePhoto) {
     EXPECT_EQ(Panel(2), "ATR: 3B 67 00 00 4B 52 56 43 41 52 44");
 
     const QStringList lines =
-        QString::fromStdString(ReadFile(DataPath() + "/KORAVEN/Data.txt")).split("\r\n");
+        QString::fromStdString(ReadBytes(DataPath() + "/KORAVEN/Data.txt")).split("\r\n");
     ASSERT_EQ(lines.size(), 3) << "header, one record, and the end of the last line";
     EXPECT_TRUE(lines[0].startsWith("วันที่,เวลา,เลขประจำตัวประชาชน,"));
     EXPECT_EQ(lines[2], "");
@@ -68,7 +57,7 @@ TEST_F(MainWindowTest, AnAutomaticReadFillsTheWindowTheLogAndThePhoto) {
                                              "Somchai", "Jaidee"}));
     EXPECT_EQ(record[9], "15/4/30");
     EXPECT_EQ(record[31], QString::fromStdString(DataPath() + "/KORAVEN/3409900123451.jpg"));
-    EXPECT_EQ(ReadFile(DataPath() + "/KORAVEN/3409900123451.jpg"), CardPhoto("somchai"));
+    EXPECT_EQ(ReadBytes(DataPath() + "/KORAVEN/3409900123451.jpg"), CardFilePhoto("somchai"));
 
     QDir().mkpath(QString(KORAVEN_SCREENSHOT_DIR));
     Window->grab().save(QString(KORAVEN_SCREENSHOT_DIR) + "/main_window_after_read.png");
@@ -136,7 +125,7 @@ TEST_F(MainWindowTest, ACardAnsweringDirectlyReadsTheSameValues) {
     ASSERT_TRUE(RunEventLoopUntil([&] { return Control<QToolBar>("TBar")->isEnabled(); }));
     EXPECT_EQ(Control<QLabel>("lbTName")->text(), "นาย สมชาย ใจดี");
     EXPECT_EQ(Control<QLabel>("lbOrg")->text(), "ท้องถิ่นอำเภอเมืองขอนแก่น ขอนแก่น");
-    EXPECT_EQ(ReadFile(DataPath() + "/KORAVEN/3409900123451.jpg"), CardPhoto("somchai"));
+    EXPECT_EQ(ReadBytes(DataPath() + "/KORAVEN/3409900123451.jpg"), CardFilePhoto("somchai"));
 }
 
 TEST_F(MainWindowTest, ACardPulledDuringThePhotoLeavesTheWindowUsable) {
@@ -175,7 +164,7 @@ TEST_F(MainWindowTest, TheExitQuestionWritesTheSettingsOnlyOnYes) {
     Control<QCheckBox>("ckCust2")->setChecked(true);
     Control<QLineEdit>("txtCustom2")->setText("ห้อง 2");
     Control<QAction>("btAutoSave")->trigger();
-    const std::string before = ReadFile(SettingsPath());
+    const std::string before = ReadBytes(SettingsPath());
 
     AnswerNextMessage("ไม่ใช่");
     Window->close();
@@ -183,13 +172,13 @@ TEST_F(MainWindowTest, TheExitQuestionWritesTheSettingsOnlyOnYes) {
     EXPECT_EQ(Answered.Text, "ท่านต้องการออกจากโปรแกรม ใช่หรือไม่ ?");
     EXPECT_EQ(Answered.Buttons, (QStringList{"ใช่", "ไม่ใช่"}));
     EXPECT_TRUE(Window->isVisible());
-    EXPECT_EQ(ReadFile(SettingsPath()), before);
+    EXPECT_EQ(ReadBytes(SettingsPath()), before);
 
     AnswerNextMessage("ใช่");
     Window->close();
     EXPECT_FALSE(Window->isVisible());
     Window.reset();
-    const std::string after = ReadFile(SettingsPath());
+    const std::string after = ReadBytes(SettingsPath());
     for (const char* entry : {"AUTORUN=1", "AUTOSAVE=1", "PICTURE=0", "YEARSOLD=0", "CUST2=1",
                               "CUST2TXT=ห้อง 2", "CUST1TXT=", "REMARK=สำเนา"}) {
         EXPECT_NE(after.find(entry), std::string::npos) << entry << " in\n" << after;

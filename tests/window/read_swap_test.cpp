@@ -4,10 +4,10 @@
 
 #include "tests/support/card_swap.h"
 #include "tests/support/other_program.h"
+#include "tests/support/sample_card.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/virtual_card.h"
 #include "tests/window/main_window_fixture.h"
-#include "tools/vcard/card_profile.h"
 
 namespace {
 
@@ -27,13 +27,6 @@ std::vector<std::string> FormArgs(const std::string& title) {
     return {"zenity",           "--forms",           "--title=" + title,
             "--add-entry=CID",  "--add-entry=Pre",   "--add-entry=Name",
             "--add-entry=Last", "--add-entry=EName", "--add-entry=ELast"};
-}
-
-std::string CardPhoto(const std::string& card) {
-    CardProfile profile;
-    std::string error;
-    EXPECT_TRUE(LoadCardProfile(VirtualCard::CardFile(card), profile, error)) << error;
-    return std::string(profile.photo.begin(), profile.photo.end());
 }
 
 // The citizen numbers of the records of a log file, in file order, without
@@ -119,9 +112,9 @@ TEST_P(ReadSwapTest, ACardSwappedInWhileAFormIsTypedGetsTheNextFormOfItsOwn) {
     EXPECT_TRUE(Finished[0]->IsComplete() && Finished[1]->IsComplete());
     ExpectEachReadEndedBeforeTheNextBegan();
     if (photo) {
-        EXPECT_EQ(SavedPhoto(kSomchai), CardPhoto(kSomchai.card));
-        EXPECT_EQ(SavedPhoto(kMalee), CardPhoto(kMalee.card));
-        EXPECT_EQ(Finished[0]->Photo, CardPhoto(kSomchai.card));
+        EXPECT_EQ(SavedPhoto(kSomchai), CardFilePhoto(kSomchai.card));
+        EXPECT_EQ(SavedPhoto(kMalee), CardFilePhoto(kMalee.card));
+        EXPECT_EQ(Finished[0]->Photo, CardFilePhoto(kSomchai.card));
     }
 }
 
@@ -158,13 +151,13 @@ TEST_P(ReadSwapTest, ACardSwappedInDuringTheWaitsOfAReadIsReadAfterIt) {
     }
     for (const CardReadPtr& read : Finished) {
         if (read->Record.CID == kSomchai.cid) {
-            EXPECT_TRUE(read->Photo.empty() || read->Photo == CardPhoto(kSomchai.card));
+            EXPECT_TRUE(read->Photo.empty() || read->Photo == CardFilePhoto(kSomchai.card));
         }
     }
     if (photo) {
-        EXPECT_EQ(SavedPhoto(kMalee), CardPhoto(kMalee.card));
+        EXPECT_EQ(SavedPhoto(kMalee), CardFilePhoto(kMalee.card));
         const std::string earlier = SavedPhoto(kSomchai);
-        EXPECT_TRUE(earlier.empty() || earlier == CardPhoto(kSomchai.card));
+        EXPECT_TRUE(earlier.empty() || earlier == CardFilePhoto(kSomchai.card));
     }
 }
 

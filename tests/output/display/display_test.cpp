@@ -2,6 +2,7 @@
 
 #include "output/report_values.h"
 #include "output/result_display.h"
+#include "tests/support/sample_card.h"
 
 #include <gtest/gtest.h>
 
@@ -14,24 +15,7 @@ using std::chrono::year;
 const CalendarDate kToday{year(2026), month(12), day(15)};
 
 ThaiNationalID Malee() {
-    ThaiNationalID card;
-    card.CID = "3100500456783";
-    card.TFULL = "นาง มาลี ศรีสุข";
-    card.SEX = 2;
-    card.BIRTH = "24950300";
-    card.ISSUE = "25620301";
-    card.EXPIRY = "99999999";
-    card.RELIGION = "01";
-    card.ADDRNO = "12/3";
-    card.ADDRTR = "ตรอกโรงภาษี";
-    card.ADDRSOI = "ซอยสีลม 9";
-    card.ADDRRD = "ถนนสีลม";
-    card.ADDRTB = "แขวงสีลม";
-    card.ADDRAP = "เขตบางรัก";
-    card.ADDRCW = "กรุงเทพมหานคร";
-    card.ORGREF = "สำนักงานเขตบางรัก กรุงเทพมหานคร";
-    card.DOCREF = "1005-0-303000098765432";
-    return card;
+    return CardFileRecord("malee");
 }
 
 } // namespace

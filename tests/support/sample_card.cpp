@@ -1,0 +1,30 @@
+#include "tests/support/sample_card.h"
+
+#include "card/reading_sequence.h"
+#include "tests/support/virtual_card.h"
+#include "tools/vcard/card_applet.h"
+#include "tools/vcard/card_profile.h"
+
+#include <gtest/gtest.h>
+
+ThaiNationalID CardFileRecord(const std::string& cardName) {
+    CardProfile profile;
+    std::string error;
+    EXPECT_TRUE(LoadCardProfile(VirtualCard::CardFile(cardName), profile, error)) << error;
+    CardApplet applet(profile, CardKind::ThaiId);
+    const TExchange exchange = [&applet](const std::string& command) {
+        const Bytes reply = applet.Process(HexToBytes(command));
+        return TApduAnswer{
+            false, TBytes(reply.begin(), reply.end() - 2),
+            static_cast<std::uint16_t>((reply[reply.size() - 2] << 8) | reply[reply.size() - 1])};
+    };
+    EXPECT_EQ(DetectCardType(exchange), kThaiIdCard);
+    return ReadCardFields(exchange).Record;
+}
+
+std::string CardFilePhoto(const std::string& cardName) {
+    CardProfile profile;
+    std::string error;
+    EXPECT_TRUE(LoadCardProfile(VirtualCard::CardFile(cardName), profile, error)) << error;
+    return std::string(profile.photo.begin(), profile.photo.end());
+}
