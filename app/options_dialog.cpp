@@ -1,4 +1,5 @@
 #include "app/options_dialog.h"
+#include "ui_options_dialog.h"
 
 #include "app/dialog_pictures.h"
 #include "card/formatting.h"
@@ -41,12 +42,12 @@ QFont DialogFont() {
 
 TfrmOption::TfrmOption(std::filesystem::path settingsFile, DesignerOpener openDesigner,
                        QWidget* parent)
-    : QDialog(parent), SettingsFile(std::move(settingsFile)),
-      OpenDesigner(std::move(openDesigner)) {
-    ui.setupUi(this);
+    : QDialog(parent), ui(std::make_unique<Ui::TfrmOption>()),
+      SettingsFile(std::move(settingsFile)), OpenDesigner(std::move(openDesigner)) {
+    ui->setupUi(this);
     setObjectName(QStringLiteral("frmOption"));
     setFont(DialogFont());
-    for (QGroupBox* group : {ui.GroupBox1, ui.GroupBox2, ui.GroupBox3}) {
+    for (QGroupBox* group : {ui->GroupBox1, ui->GroupBox2, ui->GroupBox3}) {
         group->setStyleSheet(
             QStringLiteral("QGroupBox#%1 { font-weight: bold; }").arg(group->objectName()));
     }
@@ -58,13 +59,13 @@ TfrmOption::TfrmOption(std::filesystem::path settingsFile, DesignerOpener openDe
 }
 
 void TfrmOption::ConnectControls() {
-    connect(ui.Button1, &QPushButton::clicked, this, &TfrmOption::Button1Click);
-    connect(ui.Button2, &QPushButton::clicked, this, &TfrmOption::Button2Click);
-    connect(ui.cbDateStyle, &QComboBox::currentIndexChanged, this, &TfrmOption::cbDateStyleChange);
-    connect(ui.eYear, &QRadioButton::toggled, this, &TfrmOption::eYearChange);
-    connect(ui.cbMacro, &QComboBox::currentIndexChanged, this, &TfrmOption::cbMacroChange);
-    connect(ui.ckAutoRun, &QCheckBox::toggled, this, &TfrmOption::ckAutoRunChange);
-    connect(ui.btnMacro, &QPushButton::clicked, this, &TfrmOption::btnMacroClick);
+    connect(ui->Button1, &QPushButton::clicked, this, &TfrmOption::Button1Click);
+    connect(ui->Button2, &QPushButton::clicked, this, &TfrmOption::Button2Click);
+    connect(ui->cbDateStyle, &QComboBox::currentIndexChanged, this, &TfrmOption::cbDateStyleChange);
+    connect(ui->eYear, &QRadioButton::toggled, this, &TfrmOption::eYearChange);
+    connect(ui->cbMacro, &QComboBox::currentIndexChanged, this, &TfrmOption::cbMacroChange);
+    connect(ui->ckAutoRun, &QCheckBox::toggled, this, &TfrmOption::ckAutoRunChange);
+    connect(ui->btnMacro, &QPushButton::clicked, this, &TfrmOption::btnMacroClick);
 }
 
 void TfrmOption::changeEvent(QEvent* event) {
@@ -87,43 +88,43 @@ void TfrmOption::FormActivate() {
 
 void TfrmOption::getINI() {
     const OptionsSettings stored = readOptionsSettings(SettingsFile).value;
-    SelectEntry(ui.cbMacro, stored.TEMPLATE);
-    ui.ckAutoRun->setChecked(stored.AUTOFILL);
-    SelectEntry(ui.cbCIDstyle, stored.CIDSTYLE);
-    SelectEntry(ui.cbDateStyle, stored.DATESTYLE);
+    SelectEntry(ui->cbMacro, stored.TEMPLATE);
+    ui->ckAutoRun->setChecked(stored.AUTOFILL);
+    SelectEntry(ui->cbCIDstyle, stored.CIDSTYLE);
+    SelectEntry(ui->cbDateStyle, stored.DATESTYLE);
     // Anything but 0 is the Thai calendar, as the default 1.
-    ui.eYear->setChecked(stored.YEARSTYLE == 0);
-    ui.tYear->setChecked(stored.YEARSTYLE != 0);
+    ui->eYear->setChecked(stored.YEARSTYLE == 0);
+    ui->tYear->setChecked(stored.YEARSTYLE != 0);
     cbDateStyleChange();
-    SelectEntry(ui.cbLogtype, stored.LOGSTYLE);
-    SelectEntry(ui.cbSplitter, stored.SPLITTER);
-    SelectEntry(ui.cbSex, stored.SEXFORM);
-    ui.dType1->setChecked(stored.DATATYPE != 1 && stored.DATATYPE != 2);
-    ui.dType2->setChecked(stored.DATATYPE == 1);
-    ui.dType3->setChecked(stored.DATATYPE == 2);
+    SelectEntry(ui->cbLogtype, stored.LOGSTYLE);
+    SelectEntry(ui->cbSplitter, stored.SPLITTER);
+    SelectEntry(ui->cbSex, stored.SEXFORM);
+    ui->dType1->setChecked(stored.DATATYPE != 1 && stored.DATATYPE != 2);
+    ui->dType2->setChecked(stored.DATATYPE == 1);
+    ui->dType3->setChecked(stored.DATATYPE == 2);
     cbMacroChange();
 }
 
 int TfrmOption::SelectedDataType() const {
-    if (ui.dType3->isChecked()) {
+    if (ui->dType3->isChecked()) {
         return 2;
     }
-    if (ui.dType2->isChecked()) {
+    if (ui->dType2->isChecked()) {
         return 1;
     }
-    return ui.dType1->isChecked() ? 0 : -1;
+    return ui->dType1->isChecked() ? 0 : -1;
 }
 
 void TfrmOption::setINI() {
     OptionsSettings chosen;
-    chosen.TEMPLATE = ui.cbMacro->currentIndex();
-    chosen.AUTOFILL = ui.ckAutoRun->isChecked();
-    chosen.CIDSTYLE = ui.cbCIDstyle->currentIndex();
-    chosen.DATESTYLE = ui.cbDateStyle->currentIndex();
-    chosen.YEARSTYLE = ui.eYear->isChecked() ? 0 : 1;
-    chosen.LOGSTYLE = ui.cbLogtype->currentIndex();
-    chosen.SPLITTER = ui.cbSplitter->currentIndex();
-    chosen.SEXFORM = ui.cbSex->currentIndex();
+    chosen.TEMPLATE = ui->cbMacro->currentIndex();
+    chosen.AUTOFILL = ui->ckAutoRun->isChecked();
+    chosen.CIDSTYLE = ui->cbCIDstyle->currentIndex();
+    chosen.DATESTYLE = ui->cbDateStyle->currentIndex();
+    chosen.YEARSTYLE = ui->eYear->isChecked() ? 0 : 1;
+    chosen.LOGSTYLE = ui->cbLogtype->currentIndex();
+    chosen.SPLITTER = ui->cbSplitter->currentIndex();
+    chosen.SEXFORM = ui->cbSex->currentIndex();
     chosen.DATATYPE = SelectedDataType();
     if (const FileOutcome failed = writeOptionsSettings(SettingsFile, chosen)) {
         QMessageBox::warning(this, windowTitle(), QString::fromStdString(failed->message));
@@ -144,7 +145,7 @@ void TfrmOption::Button2Click() {
 }
 
 void TfrmOption::cbDateStyleChange() {
-    ui.lbExam->setText(DatePreview(ui.cbDateStyle->currentIndex(), !ui.eYear->isChecked()));
+    ui->lbExam->setText(DatePreview(ui->cbDateStyle->currentIndex(), !ui->eYear->isChecked()));
 }
 
 void TfrmOption::eYearChange() {
@@ -152,15 +153,15 @@ void TfrmOption::eYearChange() {
 }
 
 void TfrmOption::KeepAutoRunOnlyForATemplateWithText() {
-    if (ui.ckAutoRun->isChecked() && !isOKTemplate(ui.cbMacro->currentIndex())) {
-        ui.ckAutoRun->setChecked(false);
+    if (ui->ckAutoRun->isChecked() && !isOKTemplate(ui->cbMacro->currentIndex())) {
+        ui->ckAutoRun->setChecked(false);
     }
 }
 
 void TfrmOption::cbMacroChange() {
-    const bool templateChosen = ui.cbMacro->currentIndex() >= 1;
-    ui.btnMacro->setEnabled(templateChosen);
-    ui.ckAutoRun->setVisible(templateChosen);
+    const bool templateChosen = ui->cbMacro->currentIndex() >= 1;
+    ui->btnMacro->setEnabled(templateChosen);
+    ui->ckAutoRun->setVisible(templateChosen);
     KeepAutoRunOnlyForATemplateWithText();
 }
 
@@ -169,10 +170,12 @@ void TfrmOption::ckAutoRunChange() {
 }
 
 void TfrmOption::btnMacroClick() {
-    const int number = ui.cbMacro->currentIndex();
+    const int number = ui->cbMacro->currentIndex();
     if (number < 1 || !OpenDesigner) {
         return;
     }
     OpenDesigner(number);
     KeepAutoRunOnlyForATemplateWithText();
 }
+
+TfrmOption::~TfrmOption() = default;

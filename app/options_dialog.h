@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui_options_dialog.h"
-
 #include <QDialog>
+
+#include <memory>
 
 #include <filesystem>
 #include <functional>
@@ -10,6 +10,10 @@
 // The options dialog: output styles, log type and separator, the Fill Form
 // template and whether Fill Form mode starts by itself. It always shows what
 // the settings file holds, and writes it back only on "ตกลง".
+namespace Ui {
+class TfrmOption;
+}
+
 class TfrmOption : public QDialog {
     Q_OBJECT
 
@@ -17,11 +21,10 @@ public:
     // Opens the template designer modally for a template number (1 to 3) and
     // returns when it has closed.
     using DesignerOpener = std::function<void(int templateNumber)>;
+    ~TfrmOption() override;
 
     TfrmOption(std::filesystem::path settingsFile, DesignerOpener openDesigner,
                QWidget* parent = nullptr);
-
-    Ui::TfrmOption ui;
 
     void getINI();
     // Shows why when the file cannot be written.
@@ -42,6 +45,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    std::unique_ptr<Ui::TfrmOption> ui;
     void ConnectControls();
     int SelectedDataType() const;
     void KeepAutoRunOnlyForATemplateWithText();

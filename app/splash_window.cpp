@@ -1,12 +1,13 @@
 #include "app/splash_window.h"
+#include "ui_splash_window.h"
 
 #include "app/dialog_pictures.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
-TfrmSplash::TfrmSplash(QWidget* parent) : QDialog(parent) {
-    ui.setupUi(this);
+TfrmSplash::TfrmSplash(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmSplash>()) {
+    ui->setupUi(this);
     setObjectName(QStringLiteral("frmSplash"));
     // A window of its own rather than a dialog, so that the task bar lists it
     // under the application's title.
@@ -15,12 +16,12 @@ TfrmSplash::TfrmSplash(QWidget* parent) : QDialog(parent) {
     QFont font(QStringLiteral("Loma"));
     font.setPixelSize(13);
     setFont(font);
-    ui.Image1->setPixmap(SplashBackground());
-    ui.Image2->setPixmap(SplashEmblem());
-    ui.Shape1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ui->Image1->setPixmap(SplashBackground());
+    ui->Image2->setPixmap(SplashEmblem());
+    ui->Shape1->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(&Timer1, &QTimer::timeout, this, &TfrmSplash::Timer1Timer);
     connect(&Timer2, &QTimer::timeout, this, &TfrmSplash::Timer2Timer);
-    connect(ui.Button1, &QPushButton::clicked, this, &TfrmSplash::Button1Click);
+    connect(ui->Button1, &QPushButton::clicked, this, &TfrmSplash::Button1Click);
     Timer1.setInterval(25);
     Timer2.setInterval(20000);
     Timer2.setSingleShot(true);
@@ -29,7 +30,7 @@ TfrmSplash::TfrmSplash(QWidget* parent) : QDialog(parent) {
 }
 
 void TfrmSplash::FormCreate() {
-    ui.pBar->setValue(1);
+    ui->pBar->setValue(1);
     Timer1.start();
 }
 
@@ -41,12 +42,12 @@ void TfrmSplash::showEvent(QShowEvent* event) {
 }
 
 void TfrmSplash::Timer1Timer() {
-    ui.pBar->setValue(ui.pBar->value() + 1);
-    if (ui.pBar->value() >= ui.pBar->maximum()) {
-        ui.Button1->show();
-        ui.pBar->hide();
+    ui->pBar->setValue(ui->pBar->value() + 1);
+    if (ui->pBar->value() >= ui->pBar->maximum()) {
+        ui->Button1->show();
+        ui->pBar->hide();
         Timer1.stop();
-        ui.Button1->setFocus();
+        ui->Button1->setFocus();
     }
 }
 
@@ -58,3 +59,5 @@ void TfrmSplash::Timer2Timer() {
 void TfrmSplash::Button1Click() {
     close();
 }
+
+TfrmSplash::~TfrmSplash() = default;

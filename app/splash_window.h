@@ -1,20 +1,24 @@
 #pragma once
 
-#include "ui_splash_window.h"
-
 #include <QDialog>
+
 #include <QTimer>
+#include <memory>
 
 // The splash screen of the start: a progress bar fills for about two and a
 // half seconds, then the button "เปิดใช้งาน" takes its place. The button, or
 // 20 seconds after creation, closes the splash.
+namespace Ui {
+class TfrmSplash;
+}
+
 class TfrmSplash : public QDialog {
     Q_OBJECT
 
 public:
     explicit TfrmSplash(QWidget* parent = nullptr);
+    ~TfrmSplash() override;
 
-    Ui::TfrmSplash ui;
     QTimer Timer1; // advances the bar
     QTimer Timer2; // the time limit
 
@@ -26,5 +30,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    std::unique_ptr<Ui::TfrmSplash> ui;
     void FormCreate();
 };

@@ -1,4 +1,5 @@
 #include "fillform/macro_dialog.h"
+#include "ui_macro_dialog.h"
 
 #include "card/field_text.h"
 #include "fillform/arrow_icon.h"
@@ -36,34 +37,34 @@ void SelectNothing(QListWidget* list) {
 
 TfrmMacro::TfrmMacro(std::filesystem::path settingsFile, FileErrorReport reportFileError,
                      QWidget* parent)
-    : QDialog(parent), SettingsFile(std::move(settingsFile)),
+    : QDialog(parent), ui(std::make_unique<Ui::TfrmMacro>()), SettingsFile(std::move(settingsFile)),
       ReportFileError(std::move(reportFileError)) {
-    ui.setupUi(this);
+    ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     for (std::string_view key : kFieldKeys) {
-        ui.lbScript->addItem(QString::fromLatin1(key.data(), static_cast<qsizetype>(key.size())));
+        ui->lbScript->addItem(QString::fromLatin1(key.data(), static_cast<qsizetype>(key.size())));
     }
-    ui.btnUP->setIcon(arrowIcon(ArrowDirection::Up));
-    ui.btnLF->setIcon(arrowIcon(ArrowDirection::Left));
-    ui.btnRT->setIcon(arrowIcon(ArrowDirection::Right));
-    ui.btnDWN->setIcon(arrowIcon(ArrowDirection::Down));
+    ui->btnUP->setIcon(arrowIcon(ArrowDirection::Up));
+    ui->btnLF->setIcon(arrowIcon(ArrowDirection::Left));
+    ui->btnRT->setIcon(arrowIcon(ArrowDirection::Right));
+    ui->btnDWN->setIcon(arrowIcon(ArrowDirection::Down));
     SetAddMode(true);
     ConnectControls();
 }
 
 void TfrmMacro::ConnectControls() {
-    connect(ui.cmdAdd, &QPushButton::clicked, this, &TfrmMacro::cmdAddClick);
-    connect(ui.btnCLS, &QPushButton::clicked, this, &TfrmMacro::btnCLSClick);
-    connect(ui.btnSave, &QPushButton::clicked, this, &TfrmMacro::btnSaveClick);
-    connect(ui.btClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ui.ListBox1, &QListWidget::itemClicked, this, &TfrmMacro::ListBox1Click);
-    connect(ui.ListBox1, &QListWidget::itemDoubleClicked, this, &TfrmMacro::ListBox1DblClick);
-    connect(ui.lbMacro, &QListWidget::itemClicked, this, &TfrmMacro::lbMacroClick);
-    connect(ui.lbMacro, &QListWidget::itemDoubleClicked, this, &TfrmMacro::lbMacroDblClick);
+    connect(ui->cmdAdd, &QPushButton::clicked, this, &TfrmMacro::cmdAddClick);
+    connect(ui->btnCLS, &QPushButton::clicked, this, &TfrmMacro::btnCLSClick);
+    connect(ui->btnSave, &QPushButton::clicked, this, &TfrmMacro::btnSaveClick);
+    connect(ui->btClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->ListBox1, &QListWidget::itemClicked, this, &TfrmMacro::ListBox1Click);
+    connect(ui->ListBox1, &QListWidget::itemDoubleClicked, this, &TfrmMacro::ListBox1DblClick);
+    connect(ui->lbMacro, &QListWidget::itemClicked, this, &TfrmMacro::lbMacroClick);
+    connect(ui->lbMacro, &QListWidget::itemDoubleClicked, this, &TfrmMacro::lbMacroDblClick);
     const std::pair<QPushButton*, const char*> tokens[] = {
-        {ui.btnTAB, "[TAB]"}, {ui.btnENT, "[CRLF]"}, {ui.btnUP, "[UP]"},
-        {ui.btnLF, "[LEFT]"}, {ui.btnRT, "[RIGHT]"}, {ui.btnDWN, "[DOWN]"},
+        {ui->btnTAB, "[TAB]"}, {ui->btnENT, "[CRLF]"}, {ui->btnUP, "[UP]"},
+        {ui->btnLF, "[LEFT]"}, {ui->btnRT, "[RIGHT]"}, {ui->btnDWN, "[DOWN]"},
     };
     for (const auto& [button, token] : tokens) {
         const QString text = QString::fromLatin1(token);
@@ -87,28 +88,28 @@ void TfrmMacro::showEvent(QShowEvent* event) {
 
 void TfrmMacro::FormShow() {
     setWindowTitle(QStringLiteral("Template Design : Template No.") + QString::number(Tag));
-    ui.lbMacro->clear();
+    ui->lbMacro->clear();
     const Loaded<std::string> stored = loadFillFormTemplate(SettingsFile, Tag);
     if (stored.error) {
         ReportFileError(this, QString::fromStdString(stored.error->message));
     }
     for (const std::string& item : splitTemplate(stored.value)) {
-        ui.lbMacro->addItem(QString::fromStdString(item));
+        ui->lbMacro->addItem(QString::fromStdString(item));
     }
-    SelectNothing(ui.lbMacro);
+    SelectNothing(ui->lbMacro);
 }
 
 QStringList TfrmMacro::templateItems() const {
     QStringList items;
-    for (int row = 0; row < ui.lbMacro->count(); ++row) {
-        items << ui.lbMacro->item(row)->text();
+    for (int row = 0; row < ui->lbMacro->count(); ++row) {
+        items << ui->lbMacro->item(row)->text();
     }
     return items;
 }
 
 void TfrmMacro::SetAddMode(bool add) {
-    ui.cmdAdd->setProperty("tag", add ? 0 : 1);
-    ui.cmdAdd->setText(add ? QStringLiteral(">>") : QStringLiteral("<<"));
+    ui->cmdAdd->setProperty("tag", add ? 0 : 1);
+    ui->cmdAdd->setText(add ? QStringLiteral(">>") : QStringLiteral("<<"));
 }
 
 void TfrmMacro::ListBox1Click() {
@@ -128,7 +129,7 @@ void TfrmMacro::lbMacroDblClick() {
 }
 
 void TfrmMacro::cmdAddClick() {
-    if (ui.cmdAdd->property("tag").toInt() == 0) {
+    if (ui->cmdAdd->property("tag").toInt() == 0) {
         AddSelectedField();
     } else {
         RemoveSelectedItem();
@@ -136,32 +137,32 @@ void TfrmMacro::cmdAddClick() {
 }
 
 void TfrmMacro::AddSelectedField() {
-    const int row = SelectedRow(ui.ListBox1);
-    if (row < 0 || row >= ui.lbScript->count()) {
+    const int row = SelectedRow(ui->ListBox1);
+    if (row < 0 || row >= ui->lbScript->count()) {
         return;
     }
-    InsertAfterSelection(ui.lbMacro, ui.lbScript->item(row)->text());
+    InsertAfterSelection(ui->lbMacro, ui->lbScript->item(row)->text());
 }
 
 void TfrmMacro::InsertToken(const QString& token) {
-    InsertAfterSelection(ui.lbMacro, token);
+    InsertAfterSelection(ui->lbMacro, token);
 }
 
 void TfrmMacro::RemoveSelectedItem() {
-    const int row = SelectedRow(ui.lbMacro);
+    const int row = SelectedRow(ui->lbMacro);
     if (row < 0) {
         return;
     }
-    delete ui.lbMacro->takeItem(row);
-    if (ui.lbMacro->count() > 0) {
-        ui.lbMacro->setCurrentRow(ui.lbMacro->count() - 1);
+    delete ui->lbMacro->takeItem(row);
+    if (ui->lbMacro->count() > 0) {
+        ui->lbMacro->setCurrentRow(ui->lbMacro->count() - 1);
     } else {
-        SelectNothing(ui.lbMacro);
+        SelectNothing(ui->lbMacro);
     }
 }
 
 void TfrmMacro::btnCLSClick() {
-    ui.lbMacro->clear();
+    ui->lbMacro->clear();
 }
 
 void TfrmMacro::btnSaveClick() {
@@ -177,3 +178,5 @@ void TfrmMacro::btnSaveClick() {
     }
     accept();
 }
+
+TfrmMacro::~TfrmMacro() = default;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ui_macro_dialog.h"
-
 #include <QDialog>
+
 #include <QStringList>
+#include <memory>
 
 #include <filesystem>
 #include <functional>
@@ -14,6 +14,10 @@ class QListWidget;
 // captions and key buttons. The template number is the dialog's tag, set
 // before showing it; every showing reloads that template from the settings
 // file, and only the save button stores it.
+namespace Ui {
+class TfrmMacro;
+}
+
 class TfrmMacro : public QDialog {
     Q_OBJECT
 
@@ -24,8 +28,7 @@ public:
 
     TfrmMacro(std::filesystem::path settingsFile, FileErrorReport reportFileError,
               QWidget* parent = nullptr);
-
-    Ui::TfrmMacro ui;
+    ~TfrmMacro() override;
 
     int tag() const { return Tag; }
     void setTag(int number) { Tag = number; }
@@ -51,6 +54,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    std::unique_ptr<Ui::TfrmMacro> ui;
     void ConnectControls();
     void SetAddMode(bool add);
     void AddSelectedField();

@@ -5,10 +5,13 @@
 #include "tests/dialogs/dialog_test_support.h"
 #include "tests/support/process.h"
 
+#include "tests/support/find_control.h"
 #include <QDate>
 #include <QDialog>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <QtWidgets>
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -71,28 +74,28 @@ protected:
 
 TEST_F(OptionsDialogTest, WithoutASettingsFileShowsTheDefaultsAndOkWritesThem) {
     TfrmOption& dialog = Open();
-    const Ui::TfrmOption& ui = dialog.ui;
+    const QWidget& form = dialog;
 
     EXPECT_EQ(dialog.windowTitle(), "การตั้งค่า");
     EXPECT_EQ(dialog.size(), QSize(321, 454));
-    EXPECT_EQ(ui.cbMacro->currentText(), "โปรดเลือกแม่แบบ");
-    EXPECT_FALSE(ui.btnMacro->isEnabled());
-    EXPECT_EQ(ui.btnMacro->toolTip(), "ปรับแก้แม่แบบการ Fill Form");
-    EXPECT_FALSE(ui.ckAutoRun->isVisible());
-    EXPECT_TRUE(ui.dType1->isChecked());
-    EXPECT_EQ(ui.dType1->text(), "ข้อมูลต้นฉบับโดยตรงจากบัตร");
-    EXPECT_EQ(ui.cbSex->currentText(), "1,2");
-    EXPECT_EQ(ui.cbCIDstyle->currentText(), "\"9999999999999\"");
-    EXPECT_EQ(ui.cbDateStyle->currentText(), "D/M/YY");
-    EXPECT_EQ(ui.cbLogtype->currentText(), "ค่าเริ่มต้นของโปรแกรม");
-    EXPECT_EQ(ui.cbSplitter->currentText(), "Standard CSV [ , ]");
-    EXPECT_TRUE(ui.tYear->isChecked());
-    EXPECT_FALSE(ui.eYear->isChecked());
+    EXPECT_EQ(Find<QComboBox>(form, "cbMacro")->currentText(), "โปรดเลือกแม่แบบ");
+    EXPECT_FALSE(Find<QPushButton>(form, "btnMacro")->isEnabled());
+    EXPECT_EQ(Find<QPushButton>(form, "btnMacro")->toolTip(), "ปรับแก้แม่แบบการ Fill Form");
+    EXPECT_FALSE(Find<QCheckBox>(form, "ckAutoRun")->isVisible());
+    EXPECT_TRUE(Find<QRadioButton>(form, "dType1")->isChecked());
+    EXPECT_EQ(Find<QRadioButton>(form, "dType1")->text(), "ข้อมูลต้นฉบับโดยตรงจากบัตร");
+    EXPECT_EQ(Find<QComboBox>(form, "cbSex")->currentText(), "1,2");
+    EXPECT_EQ(Find<QComboBox>(form, "cbCIDstyle")->currentText(), "\"9999999999999\"");
+    EXPECT_EQ(Find<QComboBox>(form, "cbDateStyle")->currentText(), "D/M/YY");
+    EXPECT_EQ(Find<QComboBox>(form, "cbLogtype")->currentText(), "ค่าเริ่มต้นของโปรแกรม");
+    EXPECT_EQ(Find<QComboBox>(form, "cbSplitter")->currentText(), "Standard CSV [ , ]");
+    EXPECT_TRUE(Find<QRadioButton>(form, "tYear")->isChecked());
+    EXPECT_FALSE(Find<QRadioButton>(form, "eYear")->isChecked());
     const QString buddhistYear = QString::number(QDate::currentDate().year() + 543);
-    EXPECT_EQ(ui.lbExam->text(), "1/1/" + buddhistYear.right(2));
+    EXPECT_EQ(Find<QLabel>(form, "lbExam")->text(), "1/1/" + buddhistYear.right(2));
     EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
 
-    ClickWithTheMouse(*ui.Button1);
+    ClickWithTheMouse(*Find<QPushButton>(form, "Button1"));
     ASSERT_TRUE(RunEventLoopUntil([&] { return !dialog.isVisible(); }));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(Lines(SettingsFile()), kDefaultsWritten);
@@ -100,34 +103,34 @@ TEST_F(OptionsDialogTest, WithoutASettingsFileShowsTheDefaultsAndOkWritesThem) {
 
 TEST_F(OptionsDialogTest, AutomaticFillFormCanOnlyBeTickedForATemplateWithText) {
     ASSERT_FALSE(saveTemplate(SettingsFile(), 1, {"CID", "[TAB]"}));
-    const Ui::TfrmOption& ui = Open().ui;
+    const QWidget& form = Open();
 
     // Template 2 has no text: the choice shows, the tick is refused.
-    ui.cbMacro->setCurrentIndex(2);
-    EXPECT_TRUE(ui.ckAutoRun->isVisible());
-    EXPECT_TRUE(ui.btnMacro->isEnabled());
-    ui.ckAutoRun->click();
-    EXPECT_FALSE(ui.ckAutoRun->isChecked());
+    Find<QComboBox>(form, "cbMacro")->setCurrentIndex(2);
+    EXPECT_TRUE(Find<QCheckBox>(form, "ckAutoRun")->isVisible());
+    EXPECT_TRUE(Find<QPushButton>(form, "btnMacro")->isEnabled());
+    Find<QCheckBox>(form, "ckAutoRun")->click();
+    EXPECT_FALSE(Find<QCheckBox>(form, "ckAutoRun")->isChecked());
 
     // Template 1 has text: the tick stays.
-    ui.cbMacro->setCurrentIndex(1);
-    ui.ckAutoRun->click();
-    EXPECT_TRUE(ui.ckAutoRun->isChecked());
+    Find<QComboBox>(form, "cbMacro")->setCurrentIndex(1);
+    Find<QCheckBox>(form, "ckAutoRun")->click();
+    EXPECT_TRUE(Find<QCheckBox>(form, "ckAutoRun")->isChecked());
     SaveScreenshot(*Dialog, "options_dialog");
 
     // Choosing a template without text clears it; "no template" hides it.
-    ui.cbMacro->setCurrentIndex(3);
-    EXPECT_FALSE(ui.ckAutoRun->isChecked());
-    ui.cbMacro->setCurrentIndex(1);
-    ui.ckAutoRun->click();
-    ui.cbMacro->setCurrentIndex(0);
-    EXPECT_FALSE(ui.ckAutoRun->isVisible());
-    EXPECT_FALSE(ui.ckAutoRun->isChecked());
-    EXPECT_FALSE(ui.btnMacro->isEnabled());
+    Find<QComboBox>(form, "cbMacro")->setCurrentIndex(3);
+    EXPECT_FALSE(Find<QCheckBox>(form, "ckAutoRun")->isChecked());
+    Find<QComboBox>(form, "cbMacro")->setCurrentIndex(1);
+    Find<QCheckBox>(form, "ckAutoRun")->click();
+    Find<QComboBox>(form, "cbMacro")->setCurrentIndex(0);
+    EXPECT_FALSE(Find<QCheckBox>(form, "ckAutoRun")->isVisible());
+    EXPECT_FALSE(Find<QCheckBox>(form, "ckAutoRun")->isChecked());
+    EXPECT_FALSE(Find<QPushButton>(form, "btnMacro")->isEnabled());
 }
 
 TEST_F(OptionsDialogTest, ThePreviewFollowsTheDateStyleAndTheCalendar) {
-    const Ui::TfrmOption& ui = Open().ui;
+    const QWidget& form = Open();
     const QString y = QString::number(QDate::currentDate().year());
     const QString be = QString::number(QDate::currentDate().year() + 543);
     struct Case {
@@ -144,11 +147,11 @@ TEST_F(OptionsDialogTest, ThePreviewFollowsTheDateStyleAndTheCalendar) {
         {5, "1 January " + y, "1 มกราคม " + be},
     };
     for (const Case& c : cases) {
-        ui.cbDateStyle->setCurrentIndex(c.style);
-        ui.eYear->click();
-        EXPECT_EQ(ui.lbExam->text(), c.english) << c.style;
-        ui.tYear->click();
-        EXPECT_EQ(ui.lbExam->text(), c.thai) << c.style;
+        Find<QComboBox>(form, "cbDateStyle")->setCurrentIndex(c.style);
+        Find<QRadioButton>(form, "eYear")->click();
+        EXPECT_EQ(Find<QLabel>(form, "lbExam")->text(), c.english) << c.style;
+        Find<QRadioButton>(form, "tYear")->click();
+        EXPECT_EQ(Find<QLabel>(form, "lbExam")->text(), c.thai) << c.style;
     }
 }
 
@@ -157,16 +160,16 @@ TEST_F(OptionsDialogTest, ThePreviewFollowsTheDateStyleAndTheCalendar) {
 // designer opens do not, and a template saved in the designer counts at once.
 TEST_F(OptionsDialogTest, AfterTheDesignerTheStoredDateStyleComesBack) {
     WriteBytes(SettingsFile(), "[CONFIG]\nTEMPLATE=2\nDATESTYLE=3\n");
-    const Ui::TfrmOption& ui = Open().ui;
-    ASSERT_EQ(ui.cbDateStyle->currentIndex(), 3);
+    const QWidget& form = Open();
+    ASSERT_EQ(Find<QComboBox>(form, "cbDateStyle")->currentIndex(), 3);
 
-    ClickWithTheMouse(*ui.cbDateStyle);
+    ClickWithTheMouse(*Find<QComboBox>(form, "cbDateStyle"));
     ASSERT_TRUE(RunEventLoopUntil([] { return QApplication::activePopupWidget() != nullptr; }));
     Xdotool({"key", "Down", "Down", "Return"});
     ASSERT_TRUE(RunEventLoopUntil([] { return QApplication::activePopupWidget() == nullptr; }));
     RunEventLoopFor(300);
-    EXPECT_EQ(ui.cbDateStyle->currentIndex(), 5);
-    EXPECT_TRUE(ui.lbExam->text().contains("มกราคม"));
+    EXPECT_EQ(Find<QComboBox>(form, "cbDateStyle")->currentIndex(), 5);
+    EXPECT_TRUE(Find<QLabel>(form, "lbExam")->text().contains("มกราคม"));
 
     Designer = [&](int number) {
         QDialog designer(Dialog.get());
@@ -178,26 +181,27 @@ TEST_F(OptionsDialogTest, AfterTheDesignerTheStoredDateStyleComesBack) {
         });
         designer.exec();
     };
-    ClickWithTheMouse(*ui.btnMacro);
+    ClickWithTheMouse(*Find<QPushButton>(form, "btnMacro"));
     ASSERT_TRUE(RunEventLoopUntil([&] { return !DesignerOpenedFor.empty(); }));
     EXPECT_EQ(DesignerOpenedFor, std::vector<int>{2});
-    ASSERT_TRUE(RunEventLoopUntil([&] { return ui.cbDateStyle->currentIndex() == 3; }));
+    ASSERT_TRUE(RunEventLoopUntil(
+        [&] { return Find<QComboBox>(form, "cbDateStyle")->currentIndex() == 3; }));
     EXPECT_TRUE(Dialog->isActiveWindow());
 
-    ui.ckAutoRun->click();
-    EXPECT_TRUE(ui.ckAutoRun->isChecked());
+    Find<QCheckBox>(form, "ckAutoRun")->click();
+    EXPECT_TRUE(Find<QCheckBox>(form, "ckAutoRun")->isChecked());
 }
 
 TEST_F(OptionsDialogTest, CancelWritesNothing) {
     const std::string stored = "[CONFIG]\nTEMPLATE=1\nDATESTYLE=2\n[TEMPLATE]\nTEMPLATE1=CID;\n";
     WriteBytes(SettingsFile(), stored);
     TfrmOption& dialog = Open();
-    dialog.ui.cbDateStyle->setCurrentIndex(4);
-    dialog.ui.cbSex->setCurrentIndex(3);
-    dialog.ui.eYear->click();
-    dialog.ui.ckAutoRun->click();
+    Find<QComboBox>(dialog, "cbDateStyle")->setCurrentIndex(4);
+    Find<QComboBox>(dialog, "cbSex")->setCurrentIndex(3);
+    Find<QRadioButton>(dialog, "eYear")->click();
+    Find<QCheckBox>(dialog, "ckAutoRun")->click();
 
-    ClickWithTheMouse(*dialog.ui.Button2);
+    ClickWithTheMouse(*Find<QPushButton>(dialog, "Button2"));
     ASSERT_TRUE(RunEventLoopUntil([&] { return !dialog.isVisible(); }));
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_EQ(ReadBytes(SettingsFile()), stored);
@@ -208,24 +212,24 @@ TEST_F(OptionsDialogTest, CancelWritesNothing) {
 TEST_F(OptionsDialogTest, StoredValuesOutOfRangeShowAndStoreTheDefaults) {
     WriteBytes(SettingsFile(), "[CONFIG]\nDATESTYLE=4\n");
     TfrmOption& dialog = Open();
-    ASSERT_EQ(dialog.ui.cbDateStyle->currentIndex(), 4);
+    ASSERT_EQ(Find<QComboBox>(dialog, "cbDateStyle")->currentIndex(), 4);
     dialog.hide();
     RunEventLoopFor(300);
 
     WriteBytes(SettingsFile(), "[CONFIG]\nTEMPLATE=7\nAUTOFILL=1\nCIDSTYLE=-1\nDATESTYLE=9\n"
                                "YEARSTYLE=5\nLOGSTYLE=x\nSPLITTER=4\nSEXFORM=-3\nDATATYPE=3\n");
     ASSERT_TRUE(ShowActive(dialog));
-    const Ui::TfrmOption& ui = dialog.ui;
-    EXPECT_EQ(ui.cbMacro->currentIndex(), 0);
-    EXPECT_FALSE(ui.ckAutoRun->isChecked());
-    EXPECT_EQ(ui.cbCIDstyle->currentIndex(), 0);
-    EXPECT_EQ(ui.cbDateStyle->currentIndex(), 0);
-    EXPECT_TRUE(ui.tYear->isChecked());
-    EXPECT_EQ(ui.cbSplitter->currentIndex(), 0);
-    EXPECT_EQ(ui.cbSex->currentIndex(), 0);
-    EXPECT_TRUE(ui.dType1->isChecked());
+    const QWidget& form = dialog;
+    EXPECT_EQ(Find<QComboBox>(form, "cbMacro")->currentIndex(), 0);
+    EXPECT_FALSE(Find<QCheckBox>(form, "ckAutoRun")->isChecked());
+    EXPECT_EQ(Find<QComboBox>(form, "cbCIDstyle")->currentIndex(), 0);
+    EXPECT_EQ(Find<QComboBox>(form, "cbDateStyle")->currentIndex(), 0);
+    EXPECT_TRUE(Find<QRadioButton>(form, "tYear")->isChecked());
+    EXPECT_EQ(Find<QComboBox>(form, "cbSplitter")->currentIndex(), 0);
+    EXPECT_EQ(Find<QComboBox>(form, "cbSex")->currentIndex(), 0);
+    EXPECT_TRUE(Find<QRadioButton>(form, "dType1")->isChecked());
 
-    QTest::mouseClick(ui.Button1, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(form, "Button1"), Qt::LeftButton);
     EXPECT_EQ(Lines(SettingsFile()), kDefaultsWritten);
 }
 
@@ -235,7 +239,7 @@ TEST_F(OptionsDialogTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheDialog
     AnsweredMessage message;
     AnswerNextMessage(message, &dialog);
 
-    QTest::mouseClick(dialog.ui.Button1, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(dialog, "Button1"), Qt::LeftButton);
     ASSERT_TRUE(message.Answered);
     EXPECT_TRUE(message.Text.startsWith("Cannot ")) << message.Text.toStdString();
     EXPECT_TRUE(message.Text.contains("koraven.INI")) << message.Text.toStdString();

@@ -8,9 +8,12 @@
 #include "tests/dialogs/dialog_test_support.h"
 #include "tests/dialogs/x_window.h"
 
+#include "tests/support/find_control.h"
 #include <QDialog>
 #include <QLineEdit>
 #include <QTemporaryDir>
+
+#include <QtWidgets>
 #include <gtest/gtest.h>
 
 namespace {
@@ -69,13 +72,13 @@ struct StartWatch {
             splashInTaskBar = true;
             splashTitle = XWindowTitle(splash);
         }
-        if (splash.ui.Button1->isVisible() && !buttonShown) {
+        if (Find<QPushButton>(splash, "Button1")->isVisible() && !buttonShown) {
             buttonShown = true;
-            buttonHadFocus = splash.ui.Button1->hasFocus();
+            buttonHadFocus = Find<QPushButton>(splash, "Button1")->hasFocus();
         }
         if (buttonShown && pressButton && splashInTaskBar && !buttonPressed) {
             buttonPressed = true;
-            splash.ui.Button1->click();
+            Find<QPushButton>(splash, "Button1")->click();
         }
     }
 };

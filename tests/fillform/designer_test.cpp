@@ -6,8 +6,11 @@
 #include "settings/settings_ini_file.h"
 #include "settings/template_store.h"
 
+#include "tests/support/find_control.h"
 #include <QMessageBox>
 #include <QTest>
+
+#include <QtWidgets>
 #include <gtest/gtest.h>
 
 #include "tests/support/temp_folder.h"
@@ -56,7 +59,7 @@ protected:
     TempFolder folder;
     std::filesystem::path ini = folder.path() / "koraven.INI";
     TfrmMacro dialog{ini, ShowFileErrorMessage};
-    Ui::TfrmMacro& ui = dialog.ui;
+    const QWidget& form = dialog;
 
     void Open(int number) {
         dialog.setTag(number);
@@ -66,11 +69,11 @@ protected:
 
     // A click on the field's caption, then on cmdAdd.
     void AddField(std::string_view key) {
-        ClickRow(ui.ListBox1, Row(key));
-        QTest::mouseClick(ui.cmdAdd, Qt::LeftButton);
+        ClickRow(Find<QListWidget>(form, "ListBox1"), Row(key));
+        QTest::mouseClick(Find<QPushButton>(form, "cmdAdd"), Qt::LeftButton);
     }
 
-    QStringList Rows() const { return RowsOf(ui.lbMacro); }
+    QStringList Rows() const { return RowsOf(Find<QListWidget>(form, "lbMacro")); }
 
     std::string Stored(int number) const {
         return readIniFile(ini)
@@ -84,31 +87,37 @@ TEST_F(Designer, ShowsEveryControlWithItsCaption) {
     EXPECT_EQ(dialog.size(), QSize(447, 312));
     EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize()) << "fixed size";
     EXPECT_EQ(dialog.font().family(), "Loma");
-    EXPECT_EQ(ui.GroupBox1->title(), "ตัวเลือกข้อมูล");
-    EXPECT_EQ(ui.GroupBox2->title(), "ชุดคำสั่ง Template");
-    ASSERT_EQ(ui.ListBox1->count(), 38);
-    ASSERT_EQ(ui.lbScript->count(), 38);
-    EXPECT_EQ(ui.ListBox1->item(0)->text(), "1.เวอร์ชั่น");
-    EXPECT_EQ(ui.ListBox1->item(1)->text(), "2.เลขประจำตัวประชาชน");
-    EXPECT_EQ(ui.ListBox1->item(37)->text(), "38.ภาพถ่ายหน้าตรง");
+    EXPECT_EQ(Find<QGroupBox>(form, "GroupBox1")->title(), "ตัวเลือกข้อมูล");
+    EXPECT_EQ(Find<QGroupBox>(form, "GroupBox2")->title(), "ชุดคำสั่ง Template");
+    ASSERT_EQ(Find<QListWidget>(form, "ListBox1")->count(), 38);
+    ASSERT_EQ(Find<QListWidget>(form, "lbScript")->count(), 38);
+    EXPECT_EQ(Find<QListWidget>(form, "ListBox1")->item(0)->text(), "1.เวอร์ชั่น");
+    EXPECT_EQ(Find<QListWidget>(form, "ListBox1")->item(1)->text(), "2.เลขประจำตัวประชาชน");
+    EXPECT_EQ(Find<QListWidget>(form, "ListBox1")->item(37)->text(), "38.ภาพถ่ายหน้าตรง");
     for (int i = 0; i < 38; ++i) {
-        EXPECT_TRUE(ui.ListBox1->item(i)->text().startsWith(QString::number(i + 1) + "."));
-        EXPECT_EQ(ui.lbScript->item(i)->text().toStdString(), kFieldKeys[std::size_t(i)]);
+        EXPECT_TRUE(Find<QListWidget>(form, "ListBox1")
+                        ->item(i)
+                        ->text()
+                        .startsWith(QString::number(i + 1) + "."));
+        EXPECT_EQ(Find<QListWidget>(form, "lbScript")->item(i)->text().toStdString(),
+                  kFieldKeys[std::size_t(i)]);
     }
-    EXPECT_FALSE(ui.lbScript->isVisible());
-    EXPECT_EQ(ui.cmdAdd->text(), ">>");
-    EXPECT_EQ(ui.cmdAdd->property("tag").toInt(), 0);
-    EXPECT_EQ(ui.btnCLS->text(), "Clear");
-    EXPECT_EQ(ui.btnTAB->text(), "Tab");
-    EXPECT_EQ(ui.btnENT->text(), "Enter");
-    EXPECT_EQ(ui.btnSave->text(), "บันทึก");
-    EXPECT_EQ(ui.btClose->text(), "ปิด");
-    for (QPushButton* arrow : {ui.btnUP, ui.btnLF, ui.btnRT, ui.btnDWN}) {
+    EXPECT_FALSE(Find<QListWidget>(form, "lbScript")->isVisible());
+    EXPECT_EQ(Find<QPushButton>(form, "cmdAdd")->text(), ">>");
+    EXPECT_EQ(Find<QPushButton>(form, "cmdAdd")->property("tag").toInt(), 0);
+    EXPECT_EQ(Find<QPushButton>(form, "btnCLS")->text(), "Clear");
+    EXPECT_EQ(Find<QPushButton>(form, "btnTAB")->text(), "Tab");
+    EXPECT_EQ(Find<QPushButton>(form, "btnENT")->text(), "Enter");
+    EXPECT_EQ(Find<QPushButton>(form, "btnSave")->text(), "บันทึก");
+    EXPECT_EQ(Find<QPushButton>(form, "btClose")->text(), "ปิด");
+    for (QPushButton* arrow :
+         {Find<QPushButton>(form, "btnUP"), Find<QPushButton>(form, "btnLF"),
+          Find<QPushButton>(form, "btnRT"), Find<QPushButton>(form, "btnDWN")}) {
         EXPECT_FALSE(arrow->icon().isNull()) << arrow->objectName().toStdString();
     }
-    EXPECT_LT(ui.btnUP->y(), ui.btnLF->y());
-    EXPECT_LT(ui.btnLF->x(), ui.btnRT->x());
-    EXPECT_GT(ui.btnDWN->y(), ui.btnRT->y());
+    EXPECT_LT(Find<QPushButton>(form, "btnUP")->y(), Find<QPushButton>(form, "btnLF")->y());
+    EXPECT_LT(Find<QPushButton>(form, "btnLF")->x(), Find<QPushButton>(form, "btnRT")->x());
+    EXPECT_GT(Find<QPushButton>(form, "btnDWN")->y(), Find<QPushButton>(form, "btnRT")->y());
 }
 
 TEST_F(Designer, ATemplateNeverSavedShowsAnEmptyListAndItsNumberInTheCaption) {
@@ -124,72 +133,74 @@ TEST_F(Designer, AStoredTemplateShowsTrimmedUpperCaseRowsWithNoneSelected) {
     WriteBytes(ini, "[TEMPLATE]\nTEMPLATE2=cid ; [tab];;ชื่อ;name\n");
     Open(2);
     EXPECT_EQ(Rows(), (QStringList{"CID", "[TAB]", "", "ชื่อ", "NAME"}));
-    EXPECT_EQ(SelectedRow(ui.lbMacro), -1);
+    EXPECT_EQ(SelectedRow(Find<QListWidget>(form, "lbMacro")), -1);
 }
 
 TEST_F(Designer, FieldsAddedInARowFollowOneAnother) {
     Open(1);
     AddField("CID");
     AddField("TNAME");
-    DoubleClickRow(ui.ListBox1, Row("TLAST"));
+    DoubleClickRow(Find<QListWidget>(form, "ListBox1"), Row("TLAST"));
     EXPECT_EQ(Rows(), (QStringList{"CID", "TNAME", "TLAST"}));
-    EXPECT_EQ(SelectedRow(ui.lbMacro), 2);
+    EXPECT_EQ(SelectedRow(Find<QListWidget>(form, "lbMacro")), 2);
 }
 
 TEST_F(Designer, InsertionsGoAfterTheSelectedRowOrToTheTop) {
     Open(1);
-    QTest::mouseClick(ui.btnTAB, Qt::LeftButton);
-    QTest::mouseClick(ui.btnENT, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(form, "btnTAB"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(form, "btnENT"), Qt::LeftButton);
     EXPECT_EQ(Rows(), (QStringList{"[TAB]", "[CRLF]"}));
 
-    ClickRow(ui.lbMacro, 0);
-    EXPECT_EQ(ui.cmdAdd->text(), "<<");
-    for (QPushButton* arrow : {ui.btnUP, ui.btnLF, ui.btnRT, ui.btnDWN}) {
+    ClickRow(Find<QListWidget>(form, "lbMacro"), 0);
+    EXPECT_EQ(Find<QPushButton>(form, "cmdAdd")->text(), "<<");
+    for (QPushButton* arrow :
+         {Find<QPushButton>(form, "btnUP"), Find<QPushButton>(form, "btnLF"),
+          Find<QPushButton>(form, "btnRT"), Find<QPushButton>(form, "btnDWN")}) {
         QTest::mouseClick(arrow, Qt::LeftButton);
     }
     EXPECT_EQ(Rows(), (QStringList{"[TAB]", "[UP]", "[LEFT]", "[RIGHT]", "[DOWN]", "[CRLF]"}));
 
-    ClickRow(ui.lbMacro, 0);
+    ClickRow(Find<QListWidget>(form, "lbMacro"), 0);
     AddField("PHOTO");
-    EXPECT_EQ(ui.cmdAdd->text(), ">>");
+    EXPECT_EQ(Find<QPushButton>(form, "cmdAdd")->text(), ">>");
     EXPECT_EQ(Rows().mid(0, 3), (QStringList{"[TAB]", "PHOTO", "[UP]"}));
-    EXPECT_EQ(SelectedRow(ui.lbMacro), 1);
+    EXPECT_EQ(SelectedRow(Find<QListWidget>(form, "lbMacro")), 1);
 }
 
 TEST_F(Designer, RemovingSelectsTheLastRowSoTheNextAdditionGoesToTheEnd) {
     WriteBytes(ini, "[TEMPLATE]\nTEMPLATE1=CID;[TAB];TNAME;[CRLF];\n");
     Open(1);
-    ClickRow(ui.lbMacro, 1);
-    QTest::mouseClick(ui.cmdAdd, Qt::LeftButton);
+    ClickRow(Find<QListWidget>(form, "lbMacro"), 1);
+    QTest::mouseClick(Find<QPushButton>(form, "cmdAdd"), Qt::LeftButton);
     EXPECT_EQ(Rows(), (QStringList{"CID", "TNAME", "[CRLF]"}));
-    EXPECT_EQ(SelectedRow(ui.lbMacro), 2);
+    EXPECT_EQ(SelectedRow(Find<QListWidget>(form, "lbMacro")), 2);
     AddField("TLAST");
     EXPECT_EQ(Rows(), (QStringList{"CID", "TNAME", "[CRLF]", "TLAST"}));
 
-    DoubleClickRow(ui.lbMacro, 0);
+    DoubleClickRow(Find<QListWidget>(form, "lbMacro"), 0);
     EXPECT_EQ(Rows(), (QStringList{"TNAME", "[CRLF]", "TLAST"}));
-    EXPECT_EQ(SelectedRow(ui.lbMacro), 2);
+    EXPECT_EQ(SelectedRow(Find<QListWidget>(form, "lbMacro")), 2);
 }
 
 TEST_F(Designer, WithNothingSelectedCmdAddDoesNothing) {
     WriteBytes(ini, "[TEMPLATE]\nTEMPLATE1=CID;\n");
     Open(1);
-    QTest::mouseClick(ui.cmdAdd, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(form, "cmdAdd"), Qt::LeftButton);
     EXPECT_EQ(Rows(), QStringList{"CID"}) << "add mode, no field chosen";
 
-    ClickRow(ui.lbMacro, 0);
-    QTest::mouseClick(ui.cmdAdd, Qt::LeftButton);
+    ClickRow(Find<QListWidget>(form, "lbMacro"), 0);
+    QTest::mouseClick(Find<QPushButton>(form, "cmdAdd"), Qt::LeftButton);
     EXPECT_EQ(Rows(), QStringList{});
-    EXPECT_EQ(SelectedRow(ui.lbMacro), -1);
-    QTest::mouseClick(ui.cmdAdd, Qt::LeftButton);
+    EXPECT_EQ(SelectedRow(Find<QListWidget>(form, "lbMacro")), -1);
+    QTest::mouseClick(Find<QPushButton>(form, "cmdAdd"), Qt::LeftButton);
     EXPECT_EQ(Rows(), QStringList{}) << "remove mode, empty list";
 }
 
 TEST_F(Designer, SaveStoresTheRowsClosesAndTheyShowAgain) {
     Open(2);
     AddField("CID");
-    QTest::mouseClick(ui.btnTAB, Qt::LeftButton);
-    QTest::mouseClick(ui.btnSave, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(form, "btnTAB"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(form, "btnSave"), Qt::LeftButton);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(Stored(2), "CID;[TAB];");
@@ -201,8 +212,8 @@ TEST_F(Designer, SaveStoresTheRowsClosesAndTheyShowAgain) {
 TEST_F(Designer, SavingAnEmptyListStoresTheEmptyValue) {
     WriteBytes(ini, "[TEMPLATE]\nTEMPLATE3=CID;\n");
     Open(3);
-    QTest::mouseClick(ui.btnCLS, Qt::LeftButton);
-    QTest::mouseClick(ui.btnSave, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(form, "btnCLS"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(form, "btnSave"), Qt::LeftButton);
     EXPECT_EQ(Stored(3), "");
     EXPECT_FALSE(isOKTemplate(ini, 3));
 }
@@ -211,16 +222,16 @@ TEST_F(Designer, ClosingStoresNothingAndTheNextShowingDiscardsTheEdits) {
     WriteBytes(ini, "[TEMPLATE]\nTEMPLATE1=CID;[TAB];\n");
     const std::string before = ReadBytes(ini);
     Open(1);
-    QTest::mouseClick(ui.btnCLS, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(form, "btnCLS"), Qt::LeftButton);
     EXPECT_EQ(Rows(), QStringList{});
-    QTest::mouseClick(ui.btClose, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(form, "btClose"), Qt::LeftButton);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_EQ(ReadBytes(ini), before);
 
     Open(1);
     EXPECT_EQ(Rows(), (QStringList{"CID", "[TAB]"}));
-    QTest::mouseClick(ui.btnENT, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(form, "btnENT"), Qt::LeftButton);
     dialog.close();
     EXPECT_EQ(ReadBytes(ini), before) << "the close box";
 }
@@ -231,7 +242,7 @@ TEST_F(Designer, ASaveThatFailsIsReportedAndTheDialogKeepsTheRows) {
     EXPECT_NE(dialog.findChild<QMessageBox*>("FileErrorMessage"), nullptr)
         << "the template could not be read";
     AddField("CID");
-    QTest::mouseClick(ui.btnSave, Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(form, "btnSave"), Qt::LeftButton);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(Rows(), QStringList{"CID"});
     const QList<QMessageBox*> messages = dialog.findChildren<QMessageBox*>("FileErrorMessage");

@@ -81,7 +81,7 @@ TEST_F(MainWindowTest, TheOptionsButtonRereadsTheSettingsWhicheverButtonClosedIt
     Window->setDialogs(options, nullptr);
     // A template saved in the designer meanwhile.
     ASSERT_FALSE(saveTemplate(SettingsPath(), 2, {"CID", "[TAB]"}).has_value());
-    QTimer::singleShot(300, [options] { options->ui.Button2->click(); });
+    QTimer::singleShot(300, [options] { options->findChild<QPushButton*>("Button2")->click(); });
     Control<QAction>("btnOption")->trigger();
     EXPECT_TRUE(Control<QAction>("btnFillform")->isEnabled());
     EXPECT_EQ(Control<QAction>("btnFillform")->property("tag").toInt(), 2);

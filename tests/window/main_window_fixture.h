@@ -2,6 +2,7 @@
 
 #include "app/main_window.h"
 #include "output/qr_code_widget.h"
+#include "tests/support/find_control.h"
 #include "tests/support/message_answer.h"
 #include "tests/support/pcsc_service.h"
 #include "tests/support/qt_wait.h"
@@ -62,11 +63,7 @@ protected:
     }
 
     // A control of the window, found by its name as a user's tools find it.
-    template <typename T> T* Control(const char* name) const {
-        T* control = Window->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(control, nullptr) << name;
-        return control;
-    }
+    template <typename T> T* Control(const char* name) const { return Find<T>(*Window, name); }
 
     QStringList LogLines() const {
         return Control<QPlainTextEdit>("LogMemo")->toPlainText().split('\n', Qt::SkipEmptyParts);
