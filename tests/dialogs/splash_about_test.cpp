@@ -1,5 +1,6 @@
 // The splash screen and the about dialog on their own, on a private X server.
 #include "app/about_dialog.h"
+#include "app/dialog_pictures.h"
 #include "app/splash_window.h"
 #include "tests/dialogs/dialog_test_support.h"
 
@@ -65,3 +66,34 @@ TEST(AboutDialog, OpensOnTheFirstPageAndLaterOnThePageLastViewed) {
 }
 
 } // namespace
+
+// Every picture of the dialogs comes from the program's resources: a missing
+// one would leave an empty, fully transparent picture.
+TEST(DialogPictures, EveryPictureIsDrawn) {
+    const auto drawn = [](const QPixmap& picture) {
+        const QImage image = picture.toImage();
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(image.pixel(x, y)) != 0) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    const struct {
+        const char* name;
+        QPixmap picture;
+    } pictures[] = {
+        {"splash background", SplashBackground()},
+        {"splash emblem", SplashEmblem()},
+        {"about background", AboutBackground(400, 300)},
+        {"support", SupportPicture()},
+        {"contact", ContactPicture()},
+        {"options", OptionsIcon().pixmap(32, 32)},
+        {"about", AboutIcon().pixmap(32, 32)},
+    };
+    for (const auto& p : pictures) {
+        EXPECT_TRUE(drawn(p.picture)) << p.name;
+    }
+}
