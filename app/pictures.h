@@ -3,7 +3,10 @@
 #include <QIcon>
 #include <QPixmap>
 
-// The program's own pictures, drawn in code.
+// The program's own pictures, SVG files of resources/pictures.
+
+// A picture by its file name without ".svg", drawn at that size.
+QPixmap Picture(const char* name, int width, int height);
 
 // The toolbar picture of an image index: 0 manual, 1 automatic, 2 Fill
 // Form, 4 auto-save, 10 print, 12 options, 14 photo, 20 about.

@@ -2,10 +2,17 @@
 
 #include <QPainter>
 #include <QPixmap>
-#include <QPolygonF>
-#include <QTransform>
+#include <QSvgRenderer>
+
+// The designer's pictures are compiled into a static library, whose
+// resources are registered by hand.
+static void RegisterDesignerPictures() {
+    Q_INIT_RESOURCE(designer_pictures);
+}
 
 QIcon arrowIcon(ArrowDirection direction) {
+    static const bool registered = (RegisterDesignerPictures(), true);
+    (void)registered;
     constexpr int kSize = 16;
     QPixmap pixmap(kSize, kSize);
     pixmap.fill(Qt::transparent);
@@ -14,10 +21,8 @@ QIcon arrowIcon(ArrowDirection direction) {
     painter.translate(kSize / 2.0, kSize / 2.0);
     static constexpr qreal kTurn[] = {0, -90, 90, 180};
     painter.rotate(kTurn[static_cast<int>(direction)]);
-    const QPolygonF head({QPointF(0, -6), QPointF(6, 4), QPointF(-6, 4)});
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(QStringLiteral("navy")));
-    painter.drawPolygon(head);
+    painter.translate(-kSize / 2.0, -kSize / 2.0);
+    QSvgRenderer(QStringLiteral(":/designer/arrow.svg")).render(&painter);
     painter.end();
     return QIcon(pixmap);
 }

@@ -1,7 +1,9 @@
 // The splash screen and the about dialog on their own, on a private X server.
 #include "app/about_dialog.h"
 #include "app/dialog_pictures.h"
+#include "app/pictures.h"
 #include "app/splash_window.h"
+#include "fillform/arrow_icon.h"
 #include "tests/dialogs/dialog_test_support.h"
 
 #include "tests/support/find_control.h"
@@ -67,9 +69,9 @@ TEST(AboutDialog, OpensOnTheFirstPageAndLaterOnThePageLastViewed) {
 
 } // namespace
 
-// Every picture of the dialogs comes from the program's resources: a missing
-// one would leave an empty, fully transparent picture.
-TEST(DialogPictures, EveryPictureIsDrawn) {
+// Every picture comes from the program's resources: a missing one would
+// leave an empty, fully transparent picture.
+TEST(ProgramPictures, EveryPictureIsDrawn) {
     const auto drawn = [](const QPixmap& picture) {
         const QImage image = picture.toImage();
         for (int y = 0; y < image.height(); ++y) {
@@ -92,8 +94,14 @@ TEST(DialogPictures, EveryPictureIsDrawn) {
         {"contact", ContactPicture()},
         {"options", OptionsIcon().pixmap(32, 32)},
         {"about", AboutIcon().pixmap(32, 32)},
+        {"read button", ReadButtonImage().pixmap(32, 32)},
+        {"program", ProgramIcon().pixmap(64, 64)},
+        {"designer arrow", arrowIcon(ArrowDirection::Left).pixmap(16, 16)},
     };
     for (const auto& p : pictures) {
         EXPECT_TRUE(drawn(p.picture)) << p.name;
+    }
+    for (int index : {0, 1, 2, 4, 10, 12, 14, 20}) {
+        EXPECT_TRUE(drawn(ToolbarImage(index).pixmap(32, 32))) << "toolbar image " << index;
     }
 }
