@@ -39,6 +39,28 @@ public:
     // and owned by the program's start.
     void setDialogs(QDialog* options, QDialog* about);
 
+    bool IsFillFormMode() const;
+    QSystemTrayIcon myTray;
+    const MainWindowState& State() const { return Modes; }
+    // The read on show, nothing before the first.
+    CardReadPtr ShownRead() const { return Shown; }
+
+    // The report engine's requests while a report is prepared.
+    std::optional<QString> frReport1GetValue(const QString& name) const;
+    void frReport1EnterRect(TReportObject& object) const;
+
+signals:
+    // Every read that has ended, however it ended, once its typing and log
+    // record are done.
+    void ReadFinished(CardReadPtr read);
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
     // Connection and log.
     void AddLog(const QString& line);
     void ConnectSharedButtonClick();
@@ -72,14 +94,9 @@ public:
     void btnFillformClick();
     void enterFillFormMode();
     void myTrayDblClick();
-    bool IsFillFormMode() const;
-    QSystemTrayIcon myTray;
-    const MainWindowState& State() const { return Modes; }
 
     // Printing and the QR Code.
     void btPrintClick();
-    std::optional<QString> frReport1GetValue(const QString& name) const;
-    void frReport1EnterRect(TReportObject& object) const;
     void picREMDblClick();
     void ShowInQRCode(QLabel* label);
 
@@ -90,26 +107,11 @@ public:
 
     // The temporary photo of the last read.
     QString PhotoFile() const;
-    // The read on show, nothing before the first.
-    CardReadPtr ShownRead() const { return Shown; }
 
     std::filesystem::path SettingsFile;
     Settings Config;
     std::unique_ptr<TPCSC> PCSC;
     bool ActivatedOnce = false;
-
-signals:
-    // Every read that has ended, however it ended, once its typing and log
-    // record are done.
-    void ReadFinished(CardReadPtr read);
-
-protected:
-    void changeEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     std::unique_ptr<Ui::TForm1> ui;
     QTimer Timer1;
     QTimer Timer2;

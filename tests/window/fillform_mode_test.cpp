@@ -25,7 +25,7 @@ TEST_F(MainWindowTest, TheTrayLeadsBackToTheRunModeItWasEnteredFrom) {
     ASSERT_TRUE(Control<QPushButton>("btnStart")->isVisibleTo(Window.get())) << "manual mode";
 
     AnswerNextMessage("ใช่");
-    Window->btnFillformClick();
+    Control<QAction>("btnFillform")->trigger();
     EXPECT_TRUE(Answered.Text.startsWith("โหมด Fill Form จำเป็นต้องเก็บหน้าแสดงผลหลักไปไว้ที่"));
     EXPECT_FALSE(Window->isVisible());
     EXPECT_TRUE(Window->IsFillFormMode());
@@ -44,15 +44,15 @@ TEST_F(MainWindowTest, TheTrayLeadsBackToTheRunModeItWasEnteredFrom) {
     RunEventLoopFor(300);
     EXPECT_TRUE(Window->isVisible()) << "activation does not send it back";
 
-    Window->btRUNClick(); // automatic
+    Control<QAction>("btRUN")->trigger(); // automatic
     AnswerNextMessage("ใช่");
-    Window->btnFillformClick();
+    Control<QAction>("btnFillform")->trigger();
     EXPECT_FALSE(Window->State().autoForFillForm);
     DoubleClickTray(*Window);
     EXPECT_FALSE(Control<QPushButton>("btnStart")->isVisibleTo(Window.get())) << "still automatic";
 
     AnswerNextMessage("ไม่ใช่");
-    Window->btnFillformClick();
+    Control<QAction>("btnFillform")->trigger();
     EXPECT_TRUE(Window->isVisible()) << "refused";
 }
 

@@ -202,7 +202,7 @@ TEST(MainWindowWithoutPcsc, WorksAndSaysTheServiceIsMissing) {
     EXPECT_EQ(window.findChild<QPlainTextEdit*>("LogMemo")->toPlainText(),
               "ERROR! Smartcard Service not found.");
     EXPECT_FALSE(window.findChild<QPushButton*>("btnStart")->isEnabled());
-    window.btRUNClick();
+    window.findChild<QAction*>("btRUN")->trigger();
     EXPECT_FALSE(window.findChild<QPushButton*>("btnStart")->isVisible())
         << "the modes still switch";
     window.hide();

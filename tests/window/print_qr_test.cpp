@@ -75,7 +75,11 @@ TEST_F(PrintAndQRTest, TheReportCarriesTheReadAndItsPhotoWhileThePhotoExists) {
     EXPECT_TRUE(text.contains("1005-0-303000098765432"));
     EXPECT_EQ(ImagesIn(withPhoto), 1) << "the photo";
 
-    Window->ShowCardData(true); // the next read clears the window and the photo
+    // The next card clears the window and the photo, even a payment card.
+    card.Pull();
+    AnswerNextMessage("ตกลง");
+    VirtualCard visa("john", pcsc_service::kPort0, "--kind visa");
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Answered.Answered; }, 20000)) << Log();
     EXPECT_EQ(ImagesIn(ReportPdf("without-photo.pdf")), 0);
 }
 
@@ -116,8 +120,13 @@ TEST_F(PrintAndQRTest, AMissingReportTemplateIsSaidInWords) {
     Open();
     const QString before = QDir::currentPath();
     QDir::setCurrent(Folder.path()); // holds no rep01.lrf
+    VirtualCard card("somchai");     // printing is offered once a card was read
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Control<QPushButton>("btnStart")->isEnabled(); }));
+    Control<QPushButton>("btnStart")->click();
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Control<QAction>("btPrint")->isEnabled(); }))
+        << Log();
     AnswerNextMessage("OK");
-    Window->btPrintClick();
+    Control<QAction>("btPrint")->trigger();
     QDir::setCurrent(before);
     EXPECT_TRUE(Answered.Text.contains("rep01.lrf")) << Answered.Text.toStdString();
     EXPECT_TRUE(Window->isVisible());
