@@ -47,7 +47,7 @@ public:
 
     // The report engine's requests while a report is prepared.
     std::optional<QString> frReport1GetValue(const QString& name) const;
-    void frReport1EnterRect(TReportObject& object) const;
+    void frReport1EnterRect(ReportObject& object) const;
 
 signals:
     // Every read that has ended, however it ended, once its typing and log

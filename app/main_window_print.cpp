@@ -21,8 +21,8 @@ const QString kReportTemplate = QStringLiteral("rep01.lrf");
 
 std::optional<QString> TForm1::frReport1GetValue(const QString& name) const {
     static const ThaiNationalID kNoCard;
-    const TReportSources sources{Shown ? Shown->Record : kNoCard, Config.CIDSTYLE, Config.DATESTYLE,
-                                 Config.YEARSTYLE, ui->picREM->text().toStdString()};
+    const ReportSources sources{Shown ? Shown->Record : kNoCard, Config.CIDSTYLE, Config.DATESTYLE,
+                                Config.YEARSTYLE, ui->picREM->text().toStdString()};
     const auto value = ReportVariableValue(name.toStdString(), sources);
     if (!value) {
         return std::nullopt;
@@ -30,8 +30,8 @@ std::optional<QString> TForm1::frReport1GetValue(const QString& name) const {
     return QString::fromStdString(*value);
 }
 
-void TForm1::frReport1EnterRect(TReportObject& object) const {
-    if (object.kind != TReportObjectKind::Picture || object.name != QStringLiteral("MyPIC")) {
+void TForm1::frReport1EnterRect(ReportObject& object) const {
+    if (object.kind != ReportObjectKind::Picture || object.name != QStringLiteral("MyPIC")) {
         return;
     }
     object.visible = Shown && !Shown->Photo.empty();
@@ -41,7 +41,7 @@ void TForm1::frReport1EnterRect(TReportObject& object) const {
 }
 
 void TForm1::btPrintClick() {
-    TReport report;
+    Report report;
     if (const auto error = report.loadFromFile(kReportTemplate)) {
         QMessageBox::warning(this, windowTitle(),
                              QStringLiteral("The report template cannot be used: ") +
@@ -49,7 +49,7 @@ void TForm1::btPrintClick() {
         return;
     }
     report.setGetValue([this](const QString& name) { return frReport1GetValue(name); });
-    report.setEnterRect([this](TReportObject& object) { frReport1EnterRect(object); });
+    report.setEnterRect([this](ReportObject& object) { frReport1EnterRect(object); });
     report.showPreview(this);
 }
 

@@ -26,7 +26,7 @@ TQRCode::TQRCode(QWidget* parent) : QWidget(parent) {
 
 void TQRCode::setText(const QString& text) {
     text_ = text;
-    const TSymbolResult result = encodeSymbol(TBarcodeType::QRCode, text.toUtf8());
+    const BarcodeSymbolResult result = encodeSymbol(BarcodeType::QRCode, text.toUtf8());
     symbol_ = result.symbol;
     tooLong_ = !text.isEmpty() && !result.symbol;
     update();

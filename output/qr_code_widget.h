@@ -39,6 +39,6 @@ private:
     void paintTooLong(QPainter& painter) const;
 
     QString text_;
-    std::optional<TSymbol> symbol_;
+    std::optional<BarcodeSymbol> symbol_;
     bool tooLong_ = false;
 };

@@ -16,7 +16,7 @@ bool isHexColour(const QString& text) {
 
 } // namespace
 
-TTemplateAttributes::TTemplateAttributes(const std::vector<TTemplateAttribute>& attributes) {
+ReportAttributes::ReportAttributes(const std::vector<ReportAttribute>& attributes) {
     for (const auto& attribute : attributes) {
         if (!values_.emplace(attribute.key, attribute.value).second) {
             fail(QStringLiteral("\"%1\" is given twice").arg(attribute.key));
@@ -24,13 +24,13 @@ TTemplateAttributes::TTemplateAttributes(const std::vector<TTemplateAttribute>& 
     }
 }
 
-void TTemplateAttributes::fail(const QString& message) {
+void ReportAttributes::fail(const QString& message) {
     if (error_.isEmpty()) {
         error_ = message;
     }
 }
 
-std::optional<QString> TTemplateAttributes::take(const QString& key, bool wantsValue) {
+std::optional<QString> ReportAttributes::take(const QString& key, bool wantsValue) {
     const auto found = values_.find(key);
     if (found == values_.end()) {
         return std::nullopt;
@@ -46,8 +46,8 @@ std::optional<QString> TTemplateAttributes::take(const QString& key, bool wantsV
     return wantsValue ? value : QString();
 }
 
-double TTemplateAttributes::number(const QString& key, double min, double max,
-                                   std::optional<double> fallback) {
+double ReportAttributes::number(const QString& key, double min, double max,
+                                std::optional<double> fallback) {
     const std::optional<QString> value = take(key, true);
     if (!value) {
         if (!fallback) {
@@ -67,15 +67,15 @@ double TTemplateAttributes::number(const QString& key, double min, double max,
     return result;
 }
 
-QString TTemplateAttributes::text(const QString& key, const QString& fallback) {
+QString ReportAttributes::text(const QString& key, const QString& fallback) {
     return take(key, true).value_or(fallback);
 }
 
-bool TTemplateAttributes::flag(const QString& key) {
+bool ReportAttributes::flag(const QString& key) {
     return take(key, false).has_value();
 }
 
-QColor TTemplateAttributes::color(const QString& key, const QColor& fallback) {
+QColor ReportAttributes::color(const QString& key, const QColor& fallback) {
     const std::optional<QString> value = take(key, true);
     if (!value) {
         return fallback;
@@ -87,7 +87,7 @@ QColor TTemplateAttributes::color(const QString& key, const QColor& fallback) {
     return QColor::fromString(*value);
 }
 
-std::optional<QColor> TTemplateAttributes::optionalColor(const QString& key) {
+std::optional<QColor> ReportAttributes::optionalColor(const QString& key) {
     const auto found = values_.find(key);
     if (found != values_.end() && found->second == QStringLiteral("none")) {
         values_.erase(found);
@@ -99,7 +99,7 @@ std::optional<QColor> TTemplateAttributes::optionalColor(const QString& key) {
     return color(key, Qt::transparent);
 }
 
-void TTemplateAttributes::finish() {
+void ReportAttributes::finish() {
     if (!values_.empty()) {
         fail(QStringLiteral("unknown keyword \"%1\"").arg(values_.begin()->first));
     }

@@ -13,9 +13,9 @@
 // Reads the attributes of one template line by name. The first fault is kept
 // in error() and later reads return their fallback, so a parser can read all
 // it needs and look once at the end.
-class TTemplateAttributes {
+class ReportAttributes {
 public:
-    explicit TTemplateAttributes(const std::vector<TTemplateAttribute>& attributes);
+    explicit ReportAttributes(const std::vector<ReportAttribute>& attributes);
 
     // A decimal number within [min, max]; a missing one is a fault unless
     // there is a fallback.
@@ -43,8 +43,8 @@ private:
 };
 
 template <typename T>
-T TTemplateAttributes::choice(const QString& key, const std::vector<std::pair<QString, T>>& words,
-                              T fallback) {
+T ReportAttributes::choice(const QString& key, const std::vector<std::pair<QString, T>>& words,
+                           T fallback) {
     const std::optional<QString> value = take(key, true);
     if (!value) {
         return fallback;

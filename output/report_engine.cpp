@@ -17,30 +17,30 @@ QImage readPicture(const QString& file) {
     return reader.read(); // a null image when the file is missing or broken
 }
 
-TPreparedObject prepareObject(const TReportObject& source, const TGetValue& getValue,
-                              const TEnterRect& enterRect) {
-    TPreparedObject prepared{source, {}, {}, std::nullopt};
+PreparedObject prepareObject(const ReportObject& source, const GetValueHandler& getValue,
+                             const EnterRectHandler& enterRect) {
+    PreparedObject prepared{source, {}, {}, std::nullopt};
     if (enterRect) {
         enterRect(prepared.object);
     }
-    const TReportObject& object = prepared.object;
+    const ReportObject& object = prepared.object;
     if (!object.visible) {
         return prepared;
     }
     switch (object.kind) {
-    case TReportObjectKind::Text:
+    case ReportObjectKind::Text:
         prepared.text = fillVariables(object.content, getValue);
         break;
-    case TReportObjectKind::Barcode:
+    case ReportObjectKind::Barcode:
         prepared.text = fillVariables(object.content, getValue);
         prepared.symbol = encodeSymbol(object.barcodeType, prepared.text.toUtf8()).symbol;
         break;
-    case TReportObjectKind::Picture:
+    case ReportObjectKind::Picture:
         prepared.picture =
             object.picture.isNull() ? readPicture(object.pictureFile) : object.picture;
         break;
-    case TReportObjectKind::Line:
-    case TReportObjectKind::Box:
+    case ReportObjectKind::Line:
+    case ReportObjectKind::Box:
         break;
     }
     return prepared;
@@ -48,31 +48,31 @@ TPreparedObject prepareObject(const TReportObject& source, const TGetValue& getV
 
 } // namespace
 
-TPreparedReport prepareReport(const TReportTemplate& report, const TGetValue& getValue,
-                              const TEnterRect& enterRect) {
-    TPreparedReport prepared{report.page, {}};
+PreparedReport prepareReport(const ReportTemplate& report, const GetValueHandler& getValue,
+                             const EnterRectHandler& enterRect) {
+    PreparedReport prepared{report.page, {}};
     for (const auto& page : report.pages) {
         auto& preparedPage = prepared.pages.emplace_back();
-        for (const TReportObject& object : page) {
+        for (const ReportObject& object : page) {
             preparedPage.push_back(prepareObject(object, getValue, enterRect));
         }
     }
     return prepared;
 }
 
-std::optional<TTemplateError> TReport::loadFromFile(const QString& path) {
-    TTemplateLoad load = loadReportTemplate(path);
+std::optional<ReportTemplateError> Report::loadFromFile(const QString& path) {
+    ReportTemplateLoad load = loadReportTemplate(path);
     template_ = std::move(load.report);
     prepared_ = {};
     return load.error;
 }
 
-void TReport::setTemplate(TReportTemplate report) {
+void Report::setTemplate(ReportTemplate report) {
     template_ = std::move(report);
     prepared_ = {};
 }
 
-bool TReport::prepare() {
+bool Report::prepare() {
     if (!template_) {
         return false;
     }
@@ -80,15 +80,15 @@ bool TReport::prepare() {
     return true;
 }
 
-std::optional<QString> TReport::exportPdf(const QString& path) const {
+std::optional<QString> Report::exportPdf(const QString& path) const {
     return writeReportPdf(prepared_, path);
 }
 
-bool TReport::showPreview(QWidget* parent) {
+bool Report::showPreview(QWidget* parent) {
     if (!prepare()) {
         return false;
     }
-    TReportPreview preview(prepared_, parent);
+    ReportPreview preview(prepared_, parent);
     preview.exec();
     return true;
 }

@@ -15,41 +15,41 @@ class QWidget;
 
 // The program's notice that an object is about to be filled: it may hide the
 // object (visible = false) or name the image file of a picture object.
-using TEnterRect = std::function<void(TReportObject& object)>;
+using EnterRectHandler = std::function<void(ReportObject& object)>;
 
 // One object ready to draw.
-struct TPreparedObject {
-    TReportObject object;          // as the program left it in TEnterRect
-    QString text;                  // text and barcode data, variables filled
-    QImage picture;                // a picture object's image, null if none
-    std::optional<TSymbol> symbol; // a barcode's modules, none if not encodable
+struct PreparedObject {
+    ReportObject object;                 // as the program left it in EnterRectHandler
+    QString text;                        // text and barcode data, variables filled
+    QImage picture;                      // a picture object's image, null if none
+    std::optional<BarcodeSymbol> symbol; // a barcode's modules, none if not encodable
 };
 
-struct TPreparedReport {
-    TReportPageSetup page;
-    std::vector<std::vector<TPreparedObject>> pages;
+struct PreparedReport {
+    ReportPageSetup page;
+    std::vector<std::vector<PreparedObject>> pages;
 };
 
 // Fills every object of the template, page by page in file order: first
 // announces it through `enterRect`, then asks `getValue` for its variables.
-TPreparedReport prepareReport(const TReportTemplate& report, const TGetValue& getValue,
-                              const TEnterRect& enterRect);
+PreparedReport prepareReport(const ReportTemplate& report, const GetValueHandler& getValue,
+                             const EnterRectHandler& enterRect);
 
 // The report component of a window: load a template, prepare it with the
 // program's callbacks, then preview, print or save it.
-class TReport {
+class Report {
 public:
     // On failure the previous template is dropped and the error returned.
-    std::optional<TTemplateError> loadFromFile(const QString& path);
-    void setTemplate(TReportTemplate report);
+    std::optional<ReportTemplateError> loadFromFile(const QString& path);
+    void setTemplate(ReportTemplate report);
     bool isLoaded() const { return template_.has_value(); }
 
-    void setGetValue(TGetValue getValue) { getValue_ = std::move(getValue); }
-    void setEnterRect(TEnterRect enterRect) { enterRect_ = std::move(enterRect); }
+    void setGetValue(GetValueHandler getValue) { getValue_ = std::move(getValue); }
+    void setEnterRect(EnterRectHandler enterRect) { enterRect_ = std::move(enterRect); }
 
     // False when no template is loaded.
     bool prepare();
-    const TPreparedReport& prepared() const { return prepared_; }
+    const PreparedReport& prepared() const { return prepared_; }
 
     // Writes the prepared report as a PDF file; the reason on failure.
     std::optional<QString> exportPdf(const QString& path) const;
@@ -59,8 +59,8 @@ public:
     bool showPreview(QWidget* parent = nullptr);
 
 private:
-    std::optional<TReportTemplate> template_;
-    TGetValue getValue_;
-    TEnterRect enterRect_;
-    TPreparedReport prepared_;
+    std::optional<ReportTemplate> template_;
+    GetValueHandler getValue_;
+    EnterRectHandler enterRect_;
+    PreparedReport prepared_;
 };

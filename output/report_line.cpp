@@ -53,15 +53,15 @@ private:
     qsizetype pos_ = 0;
 };
 
-TTemplateLineSplit failure(const QString& message) {
+ReportTemplateLineSplit failure(const QString& message) {
     return {std::nullopt, message};
 }
 
 } // namespace
 
-TTemplateLineSplit splitTemplateLine(const QString& text) {
+ReportTemplateLineSplit splitTemplateLine(const QString& text) {
     LineReader reader(text);
-    TTemplateLine line;
+    ReportTemplateLine line;
     reader.skipBlanks();
     line.keyword = reader.word();
     if (line.keyword.isEmpty() ||
@@ -74,7 +74,7 @@ TTemplateLineSplit splitTemplateLine(const QString& text) {
             line.content = unescapeContent(reader.rest().trimmed());
             break;
         }
-        TTemplateAttribute attribute{reader.word(), std::nullopt};
+        ReportAttribute attribute{reader.word(), std::nullopt};
         if (attribute.key.isEmpty()) {
             return failure(QStringLiteral("unexpected \"%1\"").arg(reader.peek()));
         }

@@ -15,7 +15,7 @@ QRectF toDevice(const QRectF& mm, double dotsPerMm) {
             mm.height() * dotsPerMm};
 }
 
-QFont fontOf(const TReportFont& style) {
+QFont fontOf(const ReportFont& style) {
     QFont font(style.family);
     font.setPointSizeF(style.size);
     font.setBold(style.bold);
@@ -24,7 +24,7 @@ QFont fontOf(const TReportFont& style) {
     return font;
 }
 
-QPen penOf(const TReportObject& object, double dotsPerMm) {
+QPen penOf(const ReportObject& object, double dotsPerMm) {
     if (object.penWidth <= 0.0) {
         return Qt::NoPen;
     }
@@ -33,8 +33,8 @@ QPen penOf(const TReportObject& object, double dotsPerMm) {
     return pen;
 }
 
-void paintText(QPainter& painter, const TPreparedObject& prepared, const QRectF& box) {
-    const TReportObject& object = prepared.object;
+void paintText(QPainter& painter, const PreparedObject& prepared, const QRectF& box) {
+    const ReportObject& object = prepared.object;
     painter.setFont(fontOf(object.font));
     painter.setPen(object.color);
     // Text that does not fit runs past its box rather than losing any of the data.
@@ -51,7 +51,7 @@ QRectF fitted(const QSizeF& size, const QRectF& box) {
     return result;
 }
 
-void paintPicture(QPainter& painter, const TPreparedObject& prepared, const QRectF& box) {
+void paintPicture(QPainter& painter, const PreparedObject& prepared, const QRectF& box) {
     if (prepared.picture.isNull()) {
         return;
     }
@@ -62,7 +62,7 @@ void paintPicture(QPainter& painter, const TPreparedObject& prepared, const QRec
 }
 
 // Each run of dark modules in a row becomes one rectangle, so no seams show.
-void paintModules(QPainter& painter, const TSymbol& symbol, const QRectF& area,
+void paintModules(QPainter& painter, const BarcodeSymbol& symbol, const QRectF& area,
                   const QColor& color) {
     const double moduleWidth = area.width() / symbol.columns;
     const double moduleHeight = area.height() / symbol.rows;
@@ -83,12 +83,12 @@ void paintModules(QPainter& painter, const TSymbol& symbol, const QRectF& area,
     }
 }
 
-void paintBarcode(QPainter& painter, const TPreparedObject& prepared, const QRectF& box) {
+void paintBarcode(QPainter& painter, const PreparedObject& prepared, const QRectF& box) {
     if (!prepared.symbol) {
         return;
     }
-    const TReportObject& object = prepared.object;
-    const TSymbol& symbol = *prepared.symbol;
+    const ReportObject& object = prepared.object;
+    const BarcodeSymbol& symbol = *prepared.symbol;
     QRectF area = box;
     if (symbol.rows > 1) {
         const double side = std::min(box.width() / symbol.columns, box.height() / symbol.rows);
@@ -105,27 +105,27 @@ void paintBarcode(QPainter& painter, const TPreparedObject& prepared, const QRec
     paintModules(painter, symbol, area, object.color);
 }
 
-void paintObject(QPainter& painter, const TPreparedObject& prepared, double dotsPerMm) {
-    const TReportObject& object = prepared.object;
+void paintObject(QPainter& painter, const PreparedObject& prepared, double dotsPerMm) {
+    const ReportObject& object = prepared.object;
     const QRectF box = toDevice(object.rect, dotsPerMm);
     painter.save();
     switch (object.kind) {
-    case TReportObjectKind::Text:
+    case ReportObjectKind::Text:
         paintText(painter, prepared, box);
         break;
-    case TReportObjectKind::Line:
+    case ReportObjectKind::Line:
         painter.setPen(penOf(object, dotsPerMm));
         painter.drawLine(box.topLeft(), box.bottomRight());
         break;
-    case TReportObjectKind::Box:
+    case ReportObjectKind::Box:
         painter.setPen(penOf(object, dotsPerMm));
         painter.setBrush(object.fill ? QBrush(*object.fill) : QBrush(Qt::NoBrush));
         painter.drawRect(box);
         break;
-    case TReportObjectKind::Picture:
+    case ReportObjectKind::Picture:
         paintPicture(painter, prepared, box);
         break;
-    case TReportObjectKind::Barcode:
+    case ReportObjectKind::Barcode:
         paintBarcode(painter, prepared, box);
         break;
     }
@@ -134,22 +134,21 @@ void paintObject(QPainter& painter, const TPreparedObject& prepared, double dots
 
 } // namespace
 
-QPageLayout reportPageLayout(const TReportPageSetup& page) {
+QPageLayout reportPageLayout(const ReportPageSetup& page) {
     const QPageSize size(page.paperSize, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
     return QPageLayout(size, page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                        page.margins, QPageLayout::Millimeter);
 }
 
-void paintReportPage(QPainter& painter, const std::vector<TPreparedObject>& page,
-                     double dotsPerMm) {
-    for (const TPreparedObject& prepared : page) {
+void paintReportPage(QPainter& painter, const std::vector<PreparedObject>& page, double dotsPerMm) {
+    for (const PreparedObject& prepared : page) {
         if (prepared.object.visible) {
             paintObject(painter, prepared, dotsPerMm);
         }
     }
 }
 
-void paintReport(QPainter& painter, QPagedPaintDevice& device, const TPreparedReport& report) {
+void paintReport(QPainter& painter, QPagedPaintDevice& device, const PreparedReport& report) {
     const double dotsPerMm = device.logicalDpiX() / mmPerInch;
     for (std::size_t i = 0; i < report.pages.size(); ++i) {
         if (i > 0) {
@@ -159,7 +158,7 @@ void paintReport(QPainter& painter, QPagedPaintDevice& device, const TPreparedRe
     }
 }
 
-std::optional<QString> writeReportPdf(const TPreparedReport& report, const QString& path,
+std::optional<QString> writeReportPdf(const PreparedReport& report, const QString& path,
                                       const std::optional<QPageLayout>& layout) {
     QPdfWriter writer(path);
     writer.setResolution(pdfDotsPerInch);
@@ -176,7 +175,7 @@ std::optional<QString> writeReportPdf(const TPreparedReport& report, const QStri
     return std::nullopt;
 }
 
-QImage renderReportPage(const TPreparedReport& report, int page, int dotsPerInch) {
+QImage renderReportPage(const PreparedReport& report, int page, int dotsPerInch) {
     if (page < 0 || static_cast<std::size_t>(page) >= report.pages.size() || dotsPerInch <= 0) {
         return {};
     }

@@ -31,7 +31,7 @@ const std::vector<PaperName>& paperNames() {
     return names;
 }
 
-Result readPage(TTemplateAttributes& in, TReportPageSetup& page) {
+Result readPage(ReportAttributes& in, ReportPageSetup& page) {
     const QString size = in.text(QStringLiteral("size"), QStringLiteral("A4"));
     const auto paper = std::find_if(paperNames().begin(), paperNames().end(),
                                     [&](const PaperName& p) { return p.name == size; });
@@ -51,7 +51,7 @@ Result readPage(TTemplateAttributes& in, TReportPageSetup& page) {
     return std::nullopt;
 }
 
-void readFrame(TTemplateAttributes& in, TReportObject& object) {
+void readFrame(ReportAttributes& in, ReportObject& object) {
     object.rect = QRectF(in.number(QStringLiteral("x"), -maxLength, maxLength),
                          in.number(QStringLiteral("y"), -maxLength, maxLength),
                          in.number(QStringLiteral("w"), 0, maxLength),
@@ -59,7 +59,7 @@ void readFrame(TTemplateAttributes& in, TReportObject& object) {
     object.name = in.text(QStringLiteral("name"));
 }
 
-void readPen(TTemplateAttributes& in, TReportObject& object) {
+void readPen(ReportAttributes& in, ReportObject& object) {
     object.penWidth = in.number(QStringLiteral("pen"), 0, 20, 0.3);
     object.color = in.color(QStringLiteral("color"), Qt::black);
     object.penStyle = in.choice<Qt::PenStyle>(QStringLiteral("style"),
@@ -69,7 +69,7 @@ void readPen(TTemplateAttributes& in, TReportObject& object) {
                                               Qt::SolidLine);
 }
 
-void readFont(TTemplateAttributes& in, TReportObject& object) {
+void readFont(ReportAttributes& in, ReportObject& object) {
     object.font.family = in.text(QStringLiteral("font"), object.font.family);
     object.font.size = in.number(QStringLiteral("size"), 1, 200, object.font.size);
     object.font.bold = in.flag(QStringLiteral("bold"));
@@ -78,7 +78,7 @@ void readFont(TTemplateAttributes& in, TReportObject& object) {
     object.color = in.color(QStringLiteral("color"), Qt::black);
 }
 
-void readText(TTemplateAttributes& in, TReportObject& object) {
+void readText(ReportAttributes& in, ReportObject& object) {
     readFrame(in, object);
     readFont(in, object);
     const Qt::Alignment horizontal =
@@ -98,7 +98,7 @@ void readText(TTemplateAttributes& in, TReportObject& object) {
     object.wrap = in.flag(QStringLiteral("wrap"));
 }
 
-void readLine(TTemplateAttributes& in, TReportObject& object) {
+void readLine(ReportAttributes& in, ReportObject& object) {
     const double x1 = in.number(QStringLiteral("x1"), -maxLength, maxLength);
     const double y1 = in.number(QStringLiteral("y1"), -maxLength, maxLength);
     const double x2 = in.number(QStringLiteral("x2"), -maxLength, maxLength);
@@ -108,43 +108,42 @@ void readLine(TTemplateAttributes& in, TReportObject& object) {
     readPen(in, object);
 }
 
-void readBox(TTemplateAttributes& in, TReportObject& object) {
+void readBox(ReportAttributes& in, ReportObject& object) {
     readFrame(in, object);
     readPen(in, object);
     object.fill = in.optionalColor(QStringLiteral("fill"));
 }
 
-void readPicture(TTemplateAttributes& in, TReportObject& object) {
+void readPicture(ReportAttributes& in, ReportObject& object) {
     readFrame(in, object);
     object.keepAspect = in.flag(QStringLiteral("keepaspect"));
     object.pictureFile = in.text(QStringLiteral("file"));
 }
 
-void readBarcode(TTemplateAttributes& in, TReportObject& object) {
+void readBarcode(ReportAttributes& in, ReportObject& object) {
     readFrame(in, object);
     readFont(in, object);
-    object.barcodeType =
-        in.choice<TBarcodeType>(QStringLiteral("type"),
-                                {{QStringLiteral("code128"), TBarcodeType::Code128},
-                                 {QStringLiteral("qrcode"), TBarcodeType::QRCode}},
-                                TBarcodeType::Code128);
+    object.barcodeType = in.choice<BarcodeType>(QStringLiteral("type"),
+                                                {{QStringLiteral("code128"), BarcodeType::Code128},
+                                                 {QStringLiteral("qrcode"), BarcodeType::QRCode}},
+                                                BarcodeType::Code128);
     object.showText = in.flag(QStringLiteral("showtext"));
 }
 
 struct ObjectReader {
     QString keyword;
-    TReportObjectKind kind;
-    void (*read)(TTemplateAttributes&, TReportObject&);
+    ReportObjectKind kind;
+    void (*read)(ReportAttributes&, ReportObject&);
     bool hasContent;
 };
 
 const std::vector<ObjectReader>& objectReaders() {
     static const std::vector<ObjectReader> readers{
-        {QStringLiteral("text"), TReportObjectKind::Text, readText, true},
-        {QStringLiteral("line"), TReportObjectKind::Line, readLine, false},
-        {QStringLiteral("box"), TReportObjectKind::Box, readBox, false},
-        {QStringLiteral("picture"), TReportObjectKind::Picture, readPicture, false},
-        {QStringLiteral("barcode"), TReportObjectKind::Barcode, readBarcode, true},
+        {QStringLiteral("text"), ReportObjectKind::Text, readText, true},
+        {QStringLiteral("line"), ReportObjectKind::Line, readLine, false},
+        {QStringLiteral("box"), ReportObjectKind::Box, readBox, false},
+        {QStringLiteral("picture"), ReportObjectKind::Picture, readPicture, false},
+        {QStringLiteral("barcode"), ReportObjectKind::Barcode, readBarcode, true},
     };
     return readers;
 }
@@ -166,17 +165,17 @@ public:
         if (trimmed.isEmpty() || trimmed.startsWith(u'#')) {
             return std::nullopt;
         }
-        TTemplateLineSplit split = splitTemplateLine(trimmed);
+        ReportTemplateLineSplit split = splitTemplateLine(trimmed);
         if (!split.line) {
             return split.error;
         }
         return addParts(*split.line, lineNumber);
     }
 
-    TReportTemplate take() { return std::move(report_); }
+    ReportTemplate take() { return std::move(report_); }
 
 private:
-    Result addParts(const TTemplateLine& line, int lineNumber) {
+    Result addParts(const ReportTemplateLine& line, int lineNumber) {
         const ObjectReader* reader = findReader(line.keyword);
         const bool isPage = line.keyword == QStringLiteral("page");
         const bool isNewPage = line.keyword == QStringLiteral("newpage");
@@ -186,7 +185,7 @@ private:
         if (line.content && !(reader && reader->hasContent)) {
             return QStringLiteral("\"%1\" takes no text after \"|\"").arg(line.keyword);
         }
-        TTemplateAttributes in(line.attributes);
+        ReportAttributes in(line.attributes);
         Result result = isPage ? addPage(in) : isNewPage ? addNewPage() : std::nullopt;
         if (reader) {
             addObject(*reader, line, in, lineNumber);
@@ -198,7 +197,7 @@ private:
         return result;
     }
 
-    Result addPage(TTemplateAttributes& in) {
+    Result addPage(ReportAttributes& in) {
         if (seenObject_ || seenPage_) {
             return QStringLiteral("\"page\" must come once, before every object");
         }
@@ -215,10 +214,10 @@ private:
         return std::nullopt;
     }
 
-    void addObject(const ObjectReader& reader, const TTemplateLine& line, TTemplateAttributes& in,
+    void addObject(const ObjectReader& reader, const ReportTemplateLine& line, ReportAttributes& in,
                    int lineNumber) {
         seenObject_ = true;
-        TReportObject object;
+        ReportObject object;
         object.kind = reader.kind;
         object.line = lineNumber;
         object.content = line.content.value_or(QString());
@@ -226,25 +225,25 @@ private:
         report_.pages.back().push_back(std::move(object));
     }
 
-    TReportTemplate report_;
+    ReportTemplate report_;
     bool seenPage_ = false;
     bool seenObject_ = false;
 };
 
-TTemplateLoad failure(const QString& file, int line, const QString& message) {
-    return {std::nullopt, TTemplateError{file, line, message}};
+ReportTemplateLoad failure(const QString& file, int line, const QString& message) {
+    return {std::nullopt, ReportTemplateError{file, line, message}};
 }
 
 } // namespace
 
-QString TTemplateError::describe() const {
+QString ReportTemplateError::describe() const {
     if (line <= 0) {
         return QStringLiteral("%1: %2").arg(file, message);
     }
     return QStringLiteral("%1, line %2: %3").arg(file).arg(line).arg(message);
 }
 
-TTemplateLoad parseTemplate(const QByteArray& utf8, const QString& fileName) {
+ReportTemplateLoad parseTemplate(const QByteArray& utf8, const QString& fileName) {
     QByteArray bytes = utf8;
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         bytes.remove(0, 3);
@@ -265,7 +264,7 @@ TTemplateLoad parseTemplate(const QByteArray& utf8, const QString& fileName) {
     return {builder.take(), std::nullopt};
 }
 
-TTemplateLoad loadReportTemplate(const QString& path) {
+ReportTemplateLoad loadReportTemplate(const QString& path) {
     const QFileInfo info(path);
     if (!info.exists()) {
         return failure(path, 0, QStringLiteral("the report template does not exist"));

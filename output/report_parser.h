@@ -8,7 +8,7 @@
 // Reads a report template from its file. Any fault (a file that cannot be
 // read, an unknown keyword, a bad number...) gives an error with the file
 // name and the line, never an exception.
-TTemplateLoad loadReportTemplate(const QString& path);
+ReportTemplateLoad loadReportTemplate(const QString& path);
 
 // The same for template text already in memory; `fileName` names it in errors.
-TTemplateLoad parseTemplate(const QByteArray& utf8, const QString& fileName);
+ReportTemplateLoad parseTemplate(const QByteArray& utf8, const QString& fileName);

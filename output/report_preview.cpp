@@ -20,13 +20,13 @@ constexpr qreal zoomStep = 1.25;
 
 } // namespace
 
-TReportPreview::TReportPreview(const TPreparedReport& report, QWidget* parent)
+ReportPreview::ReportPreview(const PreparedReport& report, QWidget* parent)
     : QDialog(parent), report_(report), printer_(QPrinter::HighResolution) {
     setWindowTitle(QStringLiteral("ตัวอย่างก่อนพิมพ์"));
     printer_.setPageLayout(reportPageLayout(report_.page));
     view_ = new QPrintPreviewWidget(&printer_, this);
     view_->setZoomMode(QPrintPreviewWidget::FitInView);
-    connect(view_, &QPrintPreviewWidget::paintRequested, this, &TReportPreview::paintPages);
+    connect(view_, &QPrintPreviewWidget::paintRequested, this, &ReportPreview::paintPages);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -35,75 +35,75 @@ TReportPreview::TReportPreview(const TPreparedReport& report, QWidget* parent)
     resize(820, 980);
 }
 
-QAction* TReportPreview::makeAction(const QString& text, const QKeySequence& shortcut,
-                                    void (TReportPreview::*slot)()) {
+QAction* ReportPreview::makeAction(const QString& text, const QKeySequence& shortcut,
+                                   void (ReportPreview::*slot)()) {
     auto* action = new QAction(text, this);
     action->setShortcut(shortcut);
     connect(action, &QAction::triggered, this, slot);
     return action;
 }
 
-void TReportPreview::buildToolBar() {
+void ReportPreview::buildToolBar() {
     auto* bar = new QToolBar(this);
     bar->addAction(
-        makeAction(QStringLiteral("ขยาย"), QKeySequence::ZoomIn, &TReportPreview::zoomIn));
+        makeAction(QStringLiteral("ขยาย"), QKeySequence::ZoomIn, &ReportPreview::zoomIn));
     bar->addAction(
-        makeAction(QStringLiteral("ย่อ"), QKeySequence::ZoomOut, &TReportPreview::zoomOut));
-    bar->addAction(makeAction(QStringLiteral("เต็มหน้า"), QKeySequence(), &TReportPreview::fitPage));
+        makeAction(QStringLiteral("ย่อ"), QKeySequence::ZoomOut, &ReportPreview::zoomOut));
+    bar->addAction(makeAction(QStringLiteral("เต็มหน้า"), QKeySequence(), &ReportPreview::fitPage));
     bar->addSeparator();
     bar->addAction(
-        makeAction(QStringLiteral("พิมพ์..."), QKeySequence::Print, &TReportPreview::print));
+        makeAction(QStringLiteral("พิมพ์..."), QKeySequence::Print, &ReportPreview::print));
     bar->addAction(
-        makeAction(QStringLiteral("ตั้งค่าหน้ากระดาษ..."), QKeySequence(), &TReportPreview::pageSetup));
+        makeAction(QStringLiteral("ตั้งค่าหน้ากระดาษ..."), QKeySequence(), &ReportPreview::pageSetup));
     bar->addAction(makeAction(QStringLiteral("บันทึกเป็น PDF..."), QKeySequence::Save,
-                              &TReportPreview::chooseAndSavePdf));
+                              &ReportPreview::chooseAndSavePdf));
     bar->addSeparator();
-    bar->addAction(makeAction(QStringLiteral("ปิด"), QKeySequence(), &TReportPreview::reject));
+    bar->addAction(makeAction(QStringLiteral("ปิด"), QKeySequence(), &ReportPreview::reject));
     static_cast<QVBoxLayout*>(layout())->addWidget(bar);
 }
 
-int TReportPreview::pageCount() const {
+int ReportPreview::pageCount() const {
     return static_cast<int>(report_.pages.size());
 }
 
-void TReportPreview::paintPages(QPrinter* printer) {
+void ReportPreview::paintPages(QPrinter* printer) {
     QPainter painter;
     if (painter.begin(printer)) {
         paintReport(painter, *printer, report_);
     }
 }
 
-void TReportPreview::zoomIn() {
+void ReportPreview::zoomIn() {
     view_->zoomIn(zoomStep);
 }
 
-void TReportPreview::zoomOut() {
+void ReportPreview::zoomOut() {
     view_->zoomOut(zoomStep);
 }
 
-void TReportPreview::fitPage() {
+void ReportPreview::fitPage() {
     view_->fitInView();
 }
 
-void TReportPreview::print() {
+void ReportPreview::print() {
     QPrintDialog dialog(&printer_, this);
     if (dialog.exec() == QDialog::Accepted) {
         view_->print();
     }
 }
 
-void TReportPreview::pageSetup() {
+void ReportPreview::pageSetup() {
     QPageSetupDialog dialog(&printer_, this);
     if (dialog.exec() == QDialog::Accepted) {
         view_->updatePreview();
     }
 }
 
-std::optional<QString> TReportPreview::saveAsPdf(const QString& path) {
+std::optional<QString> ReportPreview::saveAsPdf(const QString& path) {
     return writeReportPdf(report_, path, printer_.pageLayout());
 }
 
-void TReportPreview::chooseAndSavePdf() {
+void ReportPreview::chooseAndSavePdf() {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QString path = QFileDialog::getSaveFileName(this, QStringLiteral("บันทึกเป็น PDF"),
                                                 QDir(folder).filePath(QStringLiteral("report.pdf")),

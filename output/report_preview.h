@@ -13,11 +13,11 @@ class QPrintPreviewWidget;
 // The preview window of a prepared report: zoom, print, page set-up, save as
 // PDF and close. Shown modally, it runs its own event loop, so the program
 // keeps handling its events meanwhile.
-class TReportPreview : public QDialog {
+class ReportPreview : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TReportPreview(const TPreparedReport& report, QWidget* parent = nullptr);
+    explicit ReportPreview(const PreparedReport& report, QWidget* parent = nullptr);
 
     int pageCount() const;
     QPrinter& printer() { return printer_; }
@@ -28,7 +28,7 @@ public:
 private:
     void buildToolBar();
     QAction* makeAction(const QString& text, const QKeySequence& shortcut,
-                        void (TReportPreview::*slot)());
+                        void (ReportPreview::*slot)());
     void paintPages(QPrinter* printer);
     void zoomIn();
     void zoomOut();
@@ -37,7 +37,7 @@ private:
     void pageSetup();
     void chooseAndSavePdf();
 
-    TPreparedReport report_;
+    PreparedReport report_;
     QPrinter printer_;
     QPrintPreviewWidget* view_ = nullptr;
 };

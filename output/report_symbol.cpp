@@ -21,8 +21,8 @@ constexpr int maxRows =
     static_cast<int>(sizeof zint_symbol::encoded_data / sizeof zint_symbol::encoded_data[0]);
 constexpr int maxColumns = static_cast<int>(sizeof zint_symbol::encoded_data[0] * 8);
 
-TSymbol modulesOf(const zint_symbol& symbol) {
-    TSymbol result;
+BarcodeSymbol modulesOf(const zint_symbol& symbol) {
+    BarcodeSymbol result;
     result.rows = std::clamp(symbol.rows, 0, maxRows);
     result.columns = std::clamp(symbol.width, 0, maxColumns);
     result.dark.reserve(static_cast<std::size_t>(result.rows * result.columns));
@@ -36,7 +36,7 @@ TSymbol modulesOf(const zint_symbol& symbol) {
 
 } // namespace
 
-TSymbolResult encodeSymbol(TBarcodeType type, const QByteArray& data) {
+BarcodeSymbolResult encodeSymbol(BarcodeType type, const QByteArray& data) {
     if (data.isEmpty()) {
         return {std::nullopt, QStringLiteral("no data"), false};
     }
@@ -48,7 +48,7 @@ TSymbolResult encodeSymbol(TBarcodeType type, const QByteArray& data) {
     if (!symbol) {
         return {std::nullopt, QStringLiteral("zint could not start"), false};
     }
-    if (type == TBarcodeType::QRCode) {
+    if (type == BarcodeType::QRCode) {
         symbol->symbology = BARCODE_QRCODE;
         symbol->input_mode = DATA_MODE;
     } else {
@@ -61,7 +61,7 @@ TSymbolResult encodeSymbol(TBarcodeType type, const QByteArray& data) {
     if (status >= ZINT_ERROR) {
         return {std::nullopt, QString::fromUtf8(symbol->errtxt), status == ZINT_ERROR_TOO_LONG};
     }
-    TSymbol modules = modulesOf(*symbol);
+    BarcodeSymbol modules = modulesOf(*symbol);
     if (modules.rows == 0 || modules.columns == 0) {
         return {std::nullopt, QStringLiteral("zint drew an empty symbol"), false};
     }

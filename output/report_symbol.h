@@ -10,7 +10,7 @@
 
 // The modules of a barcode or QR Code symbol as drawn by zint: `rows` rows of
 // `columns` modules each; a linear barcode has one row.
-struct TSymbol {
+struct BarcodeSymbol {
     int rows = 0;
     int columns = 0;
     std::vector<bool> dark; // row by row
@@ -21,8 +21,8 @@ struct TSymbol {
     }
 };
 
-struct TSymbolResult {
-    std::optional<TSymbol> symbol;
+struct BarcodeSymbolResult {
+    std::optional<BarcodeSymbol> symbol;
     QString error; // zint's reason when there is no symbol
     bool tooLong = false;
 };
@@ -30,4 +30,4 @@ struct TSymbolResult {
 // Encodes the bytes with zint's defaults for the symbology. Code 128 takes
 // the bytes as UTF-8 text (Latin-1 characters only); a QR Code takes them as
 // raw bytes, with automatic error correction, version and margin.
-TSymbolResult encodeSymbol(TBarcodeType type, const QByteArray& data);
+BarcodeSymbolResult encodeSymbol(BarcodeType type, const QByteArray& data);

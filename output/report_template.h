@@ -14,11 +14,11 @@
 // All lengths are millimetres; positions are measured from the top-left
 // corner of the area inside the page margins.
 
-enum class TReportObjectKind { Text, Line, Box, Picture, Barcode };
+enum class ReportObjectKind { Text, Line, Box, Picture, Barcode };
 
-enum class TBarcodeType { Code128, QRCode };
+enum class BarcodeType { Code128, QRCode };
 
-struct TReportFont {
+struct ReportFont {
     QString family = QStringLiteral("Loma");
     double size = 12.0; // points
     bool bold = false;
@@ -26,14 +26,14 @@ struct TReportFont {
     bool underline = false;
 };
 
-struct TReportObject {
-    TReportObjectKind kind = TReportObjectKind::Text;
+struct ReportObject {
+    ReportObjectKind kind = ReportObjectKind::Text;
     QString name;
     int line = 0;    // line of the template file that defines the object
     QRectF rect;     // a line runs from rect.topLeft() to rect.bottomRight()
     QString content; // text or barcode data as written, with its [variables]
 
-    TReportFont font;
+    ReportFont font;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
     bool wrap = false;
     QColor color = Qt::black;
@@ -43,7 +43,7 @@ struct TReportObject {
     std::optional<QColor> fill;
 
     bool keepAspect = false;
-    TBarcodeType barcodeType = TBarcodeType::Code128;
+    BarcodeType barcodeType = BarcodeType::Code128;
     bool showText = false;
 
     // Set by the program while the report is prepared: a hidden object is
@@ -54,19 +54,19 @@ struct TReportObject {
     QString pictureFile;
 };
 
-struct TReportPageSetup {
+struct ReportPageSetup {
     QSizeF paperSize{210.0, 297.0};
     bool landscape = false;
     QMarginsF margins{15.0, 15.0, 15.0, 15.0};
 };
 
-struct TReportTemplate {
-    TReportPageSetup page;
-    std::vector<std::vector<TReportObject>> pages{1};
+struct ReportTemplate {
+    ReportPageSetup page;
+    std::vector<std::vector<ReportObject>> pages{1};
 };
 
 // Why a template could not be loaded, with the place of the fault.
-struct TTemplateError {
+struct ReportTemplateError {
     QString file;
     int line = 0; // 0 when the fault is the file as a whole
     QString message;
@@ -75,9 +75,9 @@ struct TTemplateError {
     QString describe() const;
 };
 
-struct TTemplateLoad {
-    std::optional<TReportTemplate> report;
-    std::optional<TTemplateError> error;
+struct ReportTemplateLoad {
+    std::optional<ReportTemplate> report;
+    std::optional<ReportTemplateError> error;
 
     bool ok() const { return report.has_value(); }
 };

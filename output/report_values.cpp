@@ -4,7 +4,7 @@
 #include "output/result_display.h"
 
 std::optional<std::string> ReportVariableValue(std::string_view name,
-                                               const TReportSources& sources) {
+                                               const ReportSources& sources) {
     const ThaiNationalID& card = sources.Card;
     const auto date = [&](const std::string& cardDate) {
         return formatDate(cardDate, sources.DateStyle, sources.ThaiCalendar);

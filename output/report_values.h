@@ -7,7 +7,7 @@
 #include <string_view>
 
 // What the report's variables are taken from at the moment of a request.
-struct TReportSources {
+struct ReportSources {
     const ThaiNationalID& Card;
     int CidStyle = 0;
     int DateStyle = 0;
@@ -17,5 +17,4 @@ struct TReportSources {
 
 // The value of a report variable, the names compared exactly; nothing for a
 // name the program does not answer.
-std::optional<std::string> ReportVariableValue(std::string_view name,
-                                               const TReportSources& sources);
+std::optional<std::string> ReportVariableValue(std::string_view name, const ReportSources& sources);

@@ -6,9 +6,9 @@
 #include <optional>
 
 // The program's answer for one report variable; none leaves it unanswered.
-using TGetValue = std::function<std::optional<QString>(const QString& name)>;
+using GetValueHandler = std::function<std::optional<QString>(const QString& name)>;
 
 // The text with each "[Name]" replaced by the program's answer for Name.
 // A name that is not answered stays as written, brackets included. Answers
 // are not searched for further variables.
-QString fillVariables(const QString& text, const TGetValue& getValue);
+QString fillVariables(const QString& text, const GetValueHandler& getValue);

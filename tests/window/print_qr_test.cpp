@@ -35,11 +35,11 @@ class PrintAndQRTest : public MainWindowTest {
 protected:
     // The report of the window as it would print now, saved as a PDF.
     QString ReportPdf(const QString& name) {
-        TReport report;
+        Report report;
         const auto error = report.loadFromFile(QStringLiteral(KORAVEN_REPORT_TEMPLATE));
         EXPECT_FALSE(error.has_value());
         report.setGetValue([this](const QString& n) { return Window->frReport1GetValue(n); });
-        report.setEnterRect([this](TReportObject& o) { Window->frReport1EnterRect(o); });
+        report.setEnterRect([this](ReportObject& o) { Window->frReport1EnterRect(o); });
         EXPECT_TRUE(report.prepare());
         const QString pdf = Folder.path() + "/" + name;
         EXPECT_FALSE(report.exportPdf(pdf).has_value());

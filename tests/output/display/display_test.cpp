@@ -57,11 +57,11 @@ TEST(ReportVariableValue, AnswersEveryVariableFromTheRecordAndTheStyles) {
     ThaiNationalID card = Malee();
     card.AGECARD = "67.0";
     card.AGENOW = "74.10";
-    const TReportSources english{card, 1, 2, false, "สำเนา"};
-    const TReportSources thai{card, 0, 2, true, ""};
+    const ReportSources english{card, 1, 2, false, "สำเนา"};
+    const ReportSources thai{card, 0, 2, true, ""};
     const struct {
         const char* name;
-        const TReportSources& sources;
+        const ReportSources& sources;
         const char* value;
     } cases[] = {
         {"MyCID", english, "3 1005 00456 78 3"},

@@ -9,10 +9,10 @@
 
 namespace {
 
-TReportTemplate parsed(const char* text) {
-    TTemplateLoad load = parseTemplate(QByteArray(text), "test.lrf");
+ReportTemplate parsed(const char* text) {
+    ReportTemplateLoad load = parseTemplate(QByteArray(text), "test.lrf");
     EXPECT_TRUE(load.ok()) << load.error->describe().toStdString();
-    return load.ok() ? *load.report : TReportTemplate{};
+    return load.ok() ? *load.report : ReportTemplate{};
 }
 
 // How many pixels of the area (mm, inside the margins) are not white.
@@ -33,7 +33,7 @@ int inkIn(const QImage& page, const QRectF& mm, double marginMm, int dpi) {
 } // namespace
 
 TEST(ReportVariables, FillsAnsweredNamesAndKeepsTheRest) {
-    const TGetValue getValue = answersFrom(
+    const GetValueHandler getValue = answersFrom(
         {{"MyCID", "1-2345-67890-12-3"}, {"MyEmpty", ""}, {"MyLoop", "[MyCID]"}, {"ชื่อ", "สมชาย"}});
     const struct {
         const char* text;
@@ -57,22 +57,22 @@ TEST(ReportVariables, FillsAnsweredNamesAndKeepsTheRest) {
         EXPECT_EQ(fillVariables(QString::fromUtf8(c.text), getValue), QString::fromUtf8(c.filled))
             << c.text;
     }
-    EXPECT_EQ(fillVariables("[MyCID]", TGetValue()), "[MyCID]");
+    EXPECT_EQ(fillVariables("[MyCID]", GetValueHandler()), "[MyCID]");
 }
 
 TEST(ReportEngine, AnnouncesEachObjectBeforeAskingForItsVariables) {
-    const TReportTemplate report = parsed("text name=first x=0 y=0 w=10 h=5 | [A] and [B]\n"
-                                          "box x=0 y=0 w=5 h=5\n"
-                                          "newpage\n"
-                                          "barcode name=code x=0 y=10 w=40 h=10 | [C]\n");
+    const ReportTemplate report = parsed("text name=first x=0 y=0 w=10 h=5 | [A] and [B]\n"
+                                         "box x=0 y=0 w=5 h=5\n"
+                                         "newpage\n"
+                                         "barcode name=code x=0 y=10 w=40 h=10 | [C]\n");
     QStringList events;
-    const TPreparedReport prepared = prepareReport(
+    const PreparedReport prepared = prepareReport(
         report,
         [&](const QString& name) -> std::optional<QString> {
             events << "value " + name;
             return name == "C" ? std::optional<QString>("12345") : std::nullopt;
         },
-        [&](TReportObject& object) {
+        [&](ReportObject& object) {
             events << "enter " + object.name + u' ' + QString::number(object.line);
         });
     EXPECT_EQ(events, QStringList({"enter first 1", "value A", "value B", "enter  2",
@@ -84,10 +84,10 @@ TEST(ReportEngine, AnnouncesEachObjectBeforeAskingForItsVariables) {
 }
 
 TEST(ReportEngine, HiddenObjectsAndMissingPicturesDrawNothing) {
-    const TReportTemplate report = parsed("page margin=10\n"
-                                          "picture name=MyPIC x=0 y=0 w=30 h=36\n"
-                                          "text name=hide x=40 y=0 w=40 h=10 size=20 | ข้อความ\n"
-                                          "box x=90 y=0 w=20 h=20 fill=#000000\n");
+    const ReportTemplate report = parsed("page margin=10\n"
+                                         "picture name=MyPIC x=0 y=0 w=30 h=36\n"
+                                         "text name=hide x=40 y=0 w=40 h=10 size=20 | ข้อความ\n"
+                                         "box x=90 y=0 w=20 h=20 fill=#000000\n");
     const int dpi = 50;
     const QRectF photo(0, 0, 30, 36), text(40, 0, 40, 10), box(90, 0, 20, 20);
     const struct {
@@ -102,8 +102,8 @@ TEST(ReportEngine, HiddenObjectsAndMissingPicturesDrawNothing) {
         {defaultTemplate(), true, true, false}, // a file that is no image
     };
     for (const auto& c : cases) {
-        const TPreparedReport prepared =
-            prepareReport(report, TGetValue(), [&](TReportObject& object) {
+        const PreparedReport prepared =
+            prepareReport(report, GetValueHandler(), [&](ReportObject& object) {
                 if (object.name == "MyPIC") {
                     object.visible = c.showPhoto;
                     object.pictureFile = c.photoFile;
@@ -122,7 +122,7 @@ TEST(ReportEngine, HiddenObjectsAndMissingPicturesDrawNothing) {
 }
 
 TEST(ReportEngine, ReportComponentLoadsPreparesAndReportsFaults) {
-    TReport report;
+    Report report;
     EXPECT_FALSE(report.prepare());
     EXPECT_EQ(report.loadFromFile(defaultTemplate()), std::nullopt);
     EXPECT_TRUE(report.isLoaded());
@@ -131,7 +131,8 @@ TEST(ReportEngine, ReportComponentLoadsPreparesAndReportsFaults) {
     ASSERT_TRUE(report.prepare());
     ASSERT_EQ(report.prepared().pages.size(), 1u);
 
-    const std::optional<TTemplateError> error = report.loadFromFile("no-such-folder/rep01.lrf");
+    const std::optional<ReportTemplateError> error =
+        report.loadFromFile("no-such-folder/rep01.lrf");
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->describe(), "no-such-folder/rep01.lrf: the report template does not exist");
     EXPECT_FALSE(report.isLoaded());

@@ -8,11 +8,11 @@
 
 namespace {
 
-TTemplateLoad parse(const char* text) {
+ReportTemplateLoad parse(const char* text) {
     return parseTemplate(QByteArray(text), "test.lrf");
 }
 
-const TReportObject& onlyObject(const TTemplateLoad& load) {
+const ReportObject& onlyObject(const ReportTemplateLoad& load) {
     EXPECT_EQ(load.report->pages.size(), 1u);
     EXPECT_EQ(load.report->pages[0].size(), 1u);
     return load.report->pages[0][0];
@@ -21,19 +21,20 @@ const TReportObject& onlyObject(const TTemplateLoad& load) {
 } // namespace
 
 TEST(ReportParser, ReadsEveryKindOfObject) {
-    const TTemplateLoad load = parse("# a comment\n"
-                                     "\n"
-                                     "page size=A5 orientation=landscape margin=10 top=20\n"
-                                     "text x=1 y=2.5 w=30 h=8 font=\"Tlwg Typo\" size=9.5 bold "
-                                     "italic align=right valign=middle wrap color=#ff0000 "
-                                     "| ชื่อ [MyFullName] # not a comment\n"
-                                     "line x1=0 y1=1 x2=100 y2=1 pen=0.5 style=dash\n"
-                                     "  box x=0 y=0 w=50 h=20 fill=#eee pen=0\n"
-                                     "newpage\n"
-                                     "picture name=MyPIC x=5 y=6 w=30 h=36 keepaspect\n"
-                                     "barcode x=1 y=2 w=40 h=12 type=qrcode showtext | [MyBar]\n");
+    const ReportTemplateLoad load =
+        parse("# a comment\n"
+              "\n"
+              "page size=A5 orientation=landscape margin=10 top=20\n"
+              "text x=1 y=2.5 w=30 h=8 font=\"Tlwg Typo\" size=9.5 bold "
+              "italic align=right valign=middle wrap color=#ff0000 "
+              "| ชื่อ [MyFullName] # not a comment\n"
+              "line x1=0 y1=1 x2=100 y2=1 pen=0.5 style=dash\n"
+              "  box x=0 y=0 w=50 h=20 fill=#eee pen=0\n"
+              "newpage\n"
+              "picture name=MyPIC x=5 y=6 w=30 h=36 keepaspect\n"
+              "barcode x=1 y=2 w=40 h=12 type=qrcode showtext | [MyBar]\n");
     ASSERT_TRUE(load.ok()) << load.error->describe().toStdString();
-    const TReportTemplate& report = *load.report;
+    const ReportTemplate& report = *load.report;
     EXPECT_EQ(report.page.paperSize, QSizeF(148, 210));
     EXPECT_TRUE(report.page.landscape);
     EXPECT_EQ(report.page.margins, QMarginsF(10, 20, 10, 10));
@@ -41,8 +42,8 @@ TEST(ReportParser, ReadsEveryKindOfObject) {
     ASSERT_EQ(report.pages[0].size(), 3u);
     ASSERT_EQ(report.pages[1].size(), 2u);
 
-    const TReportObject& text = report.pages[0][0];
-    EXPECT_EQ(text.kind, TReportObjectKind::Text);
+    const ReportObject& text = report.pages[0][0];
+    EXPECT_EQ(text.kind, ReportObjectKind::Text);
     EXPECT_EQ(text.line, 4);
     EXPECT_EQ(text.rect, QRectF(1, 2.5, 30, 8));
     EXPECT_EQ(text.font.family, "Tlwg Typo");
@@ -53,33 +54,33 @@ TEST(ReportParser, ReadsEveryKindOfObject) {
     EXPECT_EQ(text.color, QColor(255, 0, 0));
     EXPECT_EQ(text.content, "ชื่อ [MyFullName] # not a comment");
 
-    const TReportObject& line = report.pages[0][1];
-    EXPECT_EQ(line.kind, TReportObjectKind::Line);
+    const ReportObject& line = report.pages[0][1];
+    EXPECT_EQ(line.kind, ReportObjectKind::Line);
     EXPECT_EQ(line.rect.topLeft(), QPointF(0, 1));
     EXPECT_EQ(line.rect.bottomRight(), QPointF(100, 1));
     EXPECT_EQ(line.penWidth, 0.5);
     EXPECT_EQ(line.penStyle, Qt::DashLine);
 
-    const TReportObject& box = report.pages[0][2];
+    const ReportObject& box = report.pages[0][2];
     EXPECT_EQ(box.fill, QColor(0xee, 0xee, 0xee));
     EXPECT_EQ(box.penWidth, 0.0);
 
-    const TReportObject& picture = report.pages[1][0];
-    EXPECT_EQ(picture.kind, TReportObjectKind::Picture);
+    const ReportObject& picture = report.pages[1][0];
+    EXPECT_EQ(picture.kind, ReportObjectKind::Picture);
     EXPECT_EQ(picture.name, "MyPIC");
     EXPECT_TRUE(picture.keepAspect);
     EXPECT_TRUE(picture.visible);
 
-    const TReportObject& barcode = report.pages[1][1];
-    EXPECT_EQ(barcode.barcodeType, TBarcodeType::QRCode);
+    const ReportObject& barcode = report.pages[1][1];
+    EXPECT_EQ(barcode.barcodeType, BarcodeType::QRCode);
     EXPECT_TRUE(barcode.showText);
     EXPECT_EQ(barcode.content, "[MyBar]");
 }
 
 TEST(ReportParser, DefaultsAndEscapes) {
-    const TTemplateLoad load = parse("text x=0 y=0 w=10 h=10 | a\\nb \\\\ c\\t [x]\r\n");
+    const ReportTemplateLoad load = parse("text x=0 y=0 w=10 h=10 | a\\nb \\\\ c\\t [x]\r\n");
     ASSERT_TRUE(load.ok());
-    const TReportObject& text = onlyObject(load);
+    const ReportObject& text = onlyObject(load);
     EXPECT_EQ(text.content, "a\nb \\ c\\t [x]");
     EXPECT_EQ(text.font.family, "Loma");
     EXPECT_EQ(text.font.size, 12.0);
@@ -118,7 +119,7 @@ TEST(ReportParser, FaultsNameTheFileAndLine) {
         {"newpage\nnewpage | x\n", 2, "\"newpage\" takes no text after \"|\""},
     };
     for (const auto& c : cases) {
-        const TTemplateLoad load = parse(c.text);
+        const ReportTemplateLoad load = parse(c.text);
         ASSERT_FALSE(load.ok()) << c.text;
         ASSERT_TRUE(load.error.has_value());
         EXPECT_EQ(load.error->file, "test.lrf");
@@ -134,7 +135,7 @@ TEST(ReportParser, FaultsNameTheFileAndLine) {
 TEST(ReportParser, AtMostOneHundredPages) {
     const QByteArray pages = QByteArray("newpage\n").repeated(99);
     EXPECT_EQ(parseTemplate(pages, "pages.lrf").report->pages.size(), 100u);
-    const TTemplateLoad tooMany = parseTemplate(pages + "newpage\n", "pages.lrf");
+    const ReportTemplateLoad tooMany = parseTemplate(pages + "newpage\n", "pages.lrf");
     ASSERT_FALSE(tooMany.ok());
     EXPECT_EQ(tooMany.error->describe(), "pages.lrf, line 100: a template has at most 100 pages");
 }
@@ -151,7 +152,7 @@ TEST(ReportParser, FilesThatCannotBeRead) {
         {folder.path(), "is not a file"},
     };
     for (const auto& c : cases) {
-        const TTemplateLoad load = loadReportTemplate(c.path);
+        const ReportTemplateLoad load = loadReportTemplate(c.path);
         ASSERT_FALSE(load.ok());
         EXPECT_EQ(load.error->line, 0);
         EXPECT_EQ(load.error->describe(),
@@ -160,14 +161,14 @@ TEST(ReportParser, FilesThatCannotBeRead) {
 }
 
 TEST(ReportParser, DefaultTemplateHoldsEveryVariableAndThePhoto) {
-    const TTemplateLoad load = loadReportTemplate(defaultTemplate());
+    const ReportTemplateLoad load = loadReportTemplate(defaultTemplate());
     ASSERT_TRUE(load.ok()) << load.error->describe().toStdString();
     ASSERT_EQ(load.report->pages.size(), 1u);
     QString contents;
     int photos = 0;
-    for (const TReportObject& object : load.report->pages[0]) {
+    for (const ReportObject& object : load.report->pages[0]) {
         contents += object.content;
-        photos += object.kind == TReportObjectKind::Picture && object.name == "MyPIC";
+        photos += object.kind == ReportObjectKind::Picture && object.name == "MyPIC";
     }
     EXPECT_EQ(photos, 1);
     for (const QString& name : somchaiAnswers().keys()) {
@@ -189,7 +190,7 @@ TEST(ReportParser, RandomTextNeverCrashes) {
         for (int i = 0; i < length; ++i) {
             text += pieces[random.bounded(static_cast<int>(std::size(pieces)))];
         }
-        const TTemplateLoad load = parseTemplate(text, "random.lrf");
+        const ReportTemplateLoad load = parseTemplate(text, "random.lrf");
         EXPECT_NE(load.ok(), load.error.has_value());
         loaded += load.ok();
     }

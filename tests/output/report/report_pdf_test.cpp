@@ -9,8 +9,8 @@
 
 namespace {
 
-TReport defaultReport(const QString& photo) {
-    TReport report;
+Report defaultReport(const QString& photo) {
+    Report report;
     EXPECT_EQ(report.loadFromFile(defaultTemplate()), std::nullopt);
     report.setGetValue(answersFrom(somchaiAnswers()));
     report.setEnterRect(photoEnterRect(photo));
@@ -18,7 +18,7 @@ TReport defaultReport(const QString& photo) {
     return report;
 }
 
-QString writePdf(const TReport& report, const QString& name) {
+QString writePdf(const Report& report, const QString& name) {
     const QString path = outputFile(name);
     QFile::remove(path);
     EXPECT_EQ(report.exportPdf(path), std::nullopt);
@@ -67,8 +67,8 @@ TEST(DefaultReport, PhotoOnlyWhenEnterRectShowsIt) {
 // Names are matched exactly: "mycid" is not "MyCID", and an unanswered
 // variable is printed as written.
 TEST(DefaultReport, UnansweredVariableIsPrintedAsWritten) {
-    TReport report;
-    TTemplateLoad load =
+    Report report;
+    ReportTemplateLoad load =
         parseTemplate("text x=0 y=0 w=150 h=10 | lower [mycid] upper [MyCID]\n", "case.lrf");
     ASSERT_TRUE(load.ok());
     report.setTemplate(*load.report);
@@ -89,8 +89,8 @@ TEST(DefaultReport, BrokenTemplateGivesAClearError) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write("page size=A4\n# heading\ntext x=0 y=0 w=180 h=10 size=large | KORAVEN\n");
     file.close();
-    TReport report;
-    const std::optional<TTemplateError> error = report.loadFromFile(path);
+    Report report;
+    const std::optional<ReportTemplateError> error = report.loadFromFile(path);
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->describe(), path + ", line 3: \"large\" is not a number for size");
     EXPECT_FALSE(report.prepare());

@@ -10,8 +10,8 @@
 
 namespace {
 
-TPreparedReport somchaiReport() {
-    TReport report;
+PreparedReport somchaiReport() {
+    Report report;
     EXPECT_EQ(report.loadFromFile(defaultTemplate()), std::nullopt);
     report.setGetValue(answersFrom(somchaiAnswers()));
     report.setEnterRect(photoEnterRect(somchaiPhoto()));
@@ -22,7 +22,7 @@ TPreparedReport somchaiReport() {
 } // namespace
 
 TEST(ReportPreview, OffersItsActionsAndSavesThePdf) {
-    TReportPreview preview(somchaiReport());
+    ReportPreview preview(somchaiReport());
     EXPECT_EQ(preview.pageCount(), 1);
     QStringList actions;
     for (const QAction* action : preview.findChild<QToolBar*>()->actions()) {
@@ -42,7 +42,7 @@ TEST(ReportPreview, OffersItsActionsAndSavesThePdf) {
 
 // The modal preview runs the event loop, so the program's timers go on.
 TEST(ReportPreview, ShownModallyWhileTheEventLoopRuns) {
-    TReport report;
+    Report report;
     ASSERT_EQ(report.loadFromFile(defaultTemplate()), std::nullopt);
     int ticks = 0;
     QTimer timer;

@@ -79,7 +79,7 @@ const QMap<QString, QString>& somchaiAnswers() {
     return answers;
 }
 
-TGetValue answersFrom(const QMap<QString, QString>& answers) {
+GetValueHandler answersFrom(const QMap<QString, QString>& answers) {
     return [answers](const QString& name) -> std::optional<QString> {
         const auto found = answers.find(name);
         if (found == answers.end()) {
@@ -89,9 +89,9 @@ TGetValue answersFrom(const QMap<QString, QString>& answers) {
     };
 }
 
-TEnterRect photoEnterRect(const QString& photo) {
-    return [photo](TReportObject& object) {
-        if (object.kind == TReportObjectKind::Picture && object.name == QStringLiteral("MyPIC")) {
+EnterRectHandler photoEnterRect(const QString& photo) {
+    return [photo](ReportObject& object) {
+        if (object.kind == ReportObjectKind::Picture && object.name == QStringLiteral("MyPIC")) {
             object.visible = !photo.isEmpty() && QFileInfo::exists(photo);
             object.pictureFile = photo;
         }

@@ -24,10 +24,10 @@ int pdfImageCount(const QString& pdfPath);
 
 // The report variables of the invented holder of tools/cards/somchai.card.
 const QMap<QString, QString>& somchaiAnswers();
-TGetValue answersFrom(const QMap<QString, QString>& answers);
+GetValueHandler answersFrom(const QMap<QString, QString>& answers);
 
 // An EnterRect that shows MyPIC with `photo`, or hides it when `photo` is empty.
-TEnterRect photoEnterRect(const QString& photo);
+EnterRectHandler photoEnterRect(const QString& photo);
 
 QString somchaiPhoto();
 QString defaultTemplate();
