@@ -2,7 +2,7 @@
 
 #include <QCommandLineParser>
 
-TCommandLine ParseCommandLine(const QStringList& arguments) {
+CommandLine ParseCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
     const QCommandLineOption ini(QStringLiteral("ini"), QStringLiteral("Settings file to use."),
                                  QStringLiteral("FILE"));
@@ -10,7 +10,7 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
                                       QStringLiteral("Start without the splash screen."));
     parser.addOption(ini);
     parser.addOption(noSplash);
-    TCommandLine line;
+    CommandLine line;
     if (!parser.parse(arguments)) {
         line.Error = parser.errorText().toStdString();
         return line;

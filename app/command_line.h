@@ -7,10 +7,10 @@
 #include <string>
 
 // The program's start-up switches.
-struct TCommandLine {
+struct CommandLine {
     std::optional<std::filesystem::path> IniFile; // --ini FILE
     bool NoSplash = false;                        // --no-splash
     std::string Error;                            // empty when the line was understood
 };
 
-TCommandLine ParseCommandLine(const QStringList& arguments);
+CommandLine ParseCommandLine(const QStringList& arguments);

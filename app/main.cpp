@@ -7,7 +7,7 @@
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    const TCommandLine line = ParseCommandLine(QApplication::arguments());
+    const CommandLine line = ParseCommandLine(QApplication::arguments());
     return RunKoraven(app, line, [](const std::filesystem::path& file, QWidget* mainWindow) {
         auto* macro = new TfrmMacro(file, ShowFileErrorMessage, mainWindow);
         return TemplateDesigner{macro, [macro](int number) { macro->editTemplate(number); }};

@@ -82,7 +82,7 @@ void TForm1::FormCreate() {
     ShowState();
     getMainINI();
     PCSC = std::make_unique<TPCSC>(UiThread);
-    Session = std::make_unique<TCardSession>(
+    Session = std::make_unique<CardSession>(
         *PCSC, [this](const std::string& line) { AddLog(QString::fromStdString(line)); });
     UpdateControls();
     getConfigINI();
@@ -167,7 +167,7 @@ void TForm1::StartCardMonitor() {
             PCSCReaderStateChange(name);
         }
     };
-    PCSC->OnCardInsert = [this](TPCSC&, const std::string& name, const TBytes& atr) {
+    PCSC->OnCardInsert = [this](TPCSC&, const std::string& name, const Bytes& atr) {
         PCSCCardInsert(name, atr);
     };
     PCSC->OnCardRemove = [this](TPCSC&, const std::string& name) { PCSCCardRemove(name); };

@@ -130,7 +130,7 @@ private:
     void BeginRead();
     void FinishRead(const CardReadPtr& read);
     void FinishRead(ReadEnd end, const std::string& reason, ThaiNationalID record = {});
-    TExchange CardExchange();
+    ExchangeFunction CardExchange();
     CardReadPtr CompleteRead(ThaiNationalID record, std::string templateText) const;
     void EndReadStage();
     void SetStatus(int panel, const QString& text);
@@ -148,13 +148,13 @@ private:
     void PCSCReaderFound(const std::string& name);
     void PCSCReaderRemoved(const std::string& name);
     void PCSCReaderStateChange(const std::string& name);
-    void PCSCCardInsert(const std::string& name, const TBytes& atr);
+    void PCSCCardInsert(const std::string& name, const Bytes& atr);
     void PCSCCardRemove(const std::string& name);
     void PCSCCardError(const std::string& name);
 
     QtUiThread UiThread;
     std::unique_ptr<QtEventDelivery> Delivery;
-    std::unique_ptr<TCardSession> Session;
+    std::unique_ptr<CardSession> Session;
     std::array<QLabel*, 3> StatusPanels{};
     std::unique_ptr<KeySender> Keys;
     SystemClipboard Clipboard;

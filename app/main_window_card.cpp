@@ -44,7 +44,7 @@ void TForm1::TransmitButtonClick() {
 }
 
 void TForm1::UpdateControls() {
-    const TConnectionControls controls =
+    const ConnectionControls controls =
         Session->Controls(ui->CommandComboBox->currentText().toStdString());
     ui->ConnectSharedButton->setEnabled(controls.ConnectShared);
     ui->btnStart->setEnabled(controls.Start);
@@ -79,7 +79,7 @@ void TForm1::PCSCReaderStateChange(const std::string&) {
     UpdateControls();
 }
 
-void TForm1::PCSCCardInsert(const std::string& name, const TBytes& atr) {
+void TForm1::PCSCCardInsert(const std::string& name, const Bytes& atr) {
     if (PCSC->ReaderByName(name) == nullptr || atr.empty()) {
         return;
     }
@@ -104,7 +104,7 @@ void TForm1::PCSCCardError(const std::string& name) {
     SetStatus(1, QStringLiteral("Bad Card"));
 }
 
-TExchange TForm1::CardExchange() {
+ExchangeFunction TForm1::CardExchange() {
     return [this](const std::string& command) { return Session->Exchange(command); };
 }
 
@@ -188,7 +188,7 @@ void TForm1::ReadCardInfo() {
     ui->TBar->setEnabled(false);
     std::string templateText = LoadCurrentTemplate();
     AddLog(QStringLiteral("Step 2 Read card information."));
-    TFieldsRead fields = ReadCardFields(CardExchange());
+    FieldsRead fields = ReadCardFields(CardExchange());
     if (!fields.Complete) {
         // Half a card is no record of anyone: nothing is shown, saved or typed.
         static const std::string kIncomplete = "The card could not be read completely.";
@@ -245,7 +245,7 @@ void TForm1::ReadPhoto() {
     const CardReadPtr read = Shown;
     AddLog(QStringLiteral("Step 3 Read the picture."));
     ui->pgBar->show();
-    const TPhotoRead photo =
+    const PhotoRead photo =
         ReadPhotoBytes(CardExchange(), [this](int piece) { ui->pgBar->setValue(piece); });
     ui->pgBar->hide();
     const auto stop = [&](const CardReadPtr& ended, const std::string& reason) {
@@ -264,7 +264,7 @@ void TForm1::ReadPhoto() {
         stop(withPhoto, "The picture could not be written: " + error->toStdString());
         return;
     }
-    const TJpegResult image = DecodeJpeg(photo.Bytes);
+    const JpegResult image = DecodeJpeg(photo.Bytes);
     if (!image.Error.isEmpty()) {
         AddLog(QStringLiteral("Picture error: ") + image.Error);
         stop(withPhoto, "Picture error: " + image.Error.toStdString());

@@ -54,7 +54,7 @@ void TForm1::ShowCardData(bool clear) {
     if (!Shown) {
         return;
     }
-    const TDisplayTexts texts =
+    const DisplayTextSet texts =
         DisplayTexts(Shown->Record, Config.CIDSTYLE, Config.DATESTYLE, Today());
     ui->lbNID->setText(Text(texts.NID));
     ui->lbTName->setText(Text(texts.TName));
@@ -89,7 +89,7 @@ void TForm1::ShowCardData(bool clear) {
 // The read of the card's data completed with the values of this moment: ages,
 // date and time stamps, custom texts, and the log line built from them.
 CardReadPtr TForm1::CompleteRead(ThaiNationalID record, std::string templateText) const {
-    TReadMoment moment;
+    ReadMoment moment;
     moment.Today = Today();
     moment.Time = QTime::currentTime().toString(QStringLiteral("hh:mm")).toStdString();
     moment.Ages = SelectedAgeMode();

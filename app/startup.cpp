@@ -17,14 +17,14 @@ void ShowSplash() {
     splash.exec();
 }
 
-std::filesystem::path SettingsFile(const TCommandLine& line) {
+std::filesystem::path SettingsFile(const CommandLine& line) {
     return settingsFilePath(QApplication::applicationFilePath().toStdString(), line.IniFile,
                             SettingsEnvironment::fromProcess());
 }
 
 } // namespace
 
-int RunKoraven(QApplication& app, const TCommandLine& line,
+int RunKoraven(QApplication& app, const CommandLine& line,
                const TemplateDesignerFactory& createDesigner) {
     QGuiApplication::setApplicationDisplayName(QString::fromUtf8(kStartupTitle));
     if (!line.Error.empty()) {

@@ -30,5 +30,5 @@ inline constexpr const char* kStartupTitle = "KORAVEN Professional";
 // closed. The dialogs are children of the main window, named "frmAbout",
 // "frmMacro" and "frmOption". Returns the loop's exit code, or 2 for a
 // command line that was not understood.
-int RunKoraven(QApplication& app, const TCommandLine& line,
+int RunKoraven(QApplication& app, const CommandLine& line,
                const TemplateDesignerFactory& createDesigner = {});

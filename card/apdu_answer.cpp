@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-std::string TApduAnswer::Text() const {
+std::string ApduAnswer::Text() const {
     if (Failed) {
         return {};
     }

@@ -8,9 +8,9 @@
 
 // What one exchange with the card gave: a failure at the PC/SC level (no
 // answer at all), or the card's data bytes and status word.
-struct TApduAnswer {
+struct ApduAnswer {
     bool Failed = true;
-    TBytes Data;
+    Bytes Data;
     std::uint16_t StatusWord = 0;
 
     // The answer text of the console and the reading rules: the data as hex
@@ -19,4 +19,4 @@ struct TApduAnswer {
 };
 
 // Sends a command given as hex text to the card.
-using TExchange = std::function<TApduAnswer(const std::string& commandHex)>;
+using ExchangeFunction = std::function<ApduAnswer(const std::string& commandHex)>;

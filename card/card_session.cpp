@@ -19,9 +19,9 @@ std::string StatusWordHex(std::uint16_t statusWord) {
     return hex;
 }
 
-TCardSession::TCardSession(TPCSC& pcsc, LogSink addLog) : Pcsc(pcsc), AddLog(std::move(addLog)) {}
+CardSession::CardSession(TPCSC& pcsc, LogSink addLog) : Pcsc(pcsc), AddLog(std::move(addLog)) {}
 
-void TCardSession::SyncReaderList() {
+void CardSession::SyncReaderList() {
     const std::vector<std::string> known = Pcsc.ReaderNames();
     const auto holds = [](const std::vector<std::string>& list, const std::string& name) {
         return std::find(list.begin(), list.end(), name) != list.end();
@@ -38,11 +38,11 @@ void TCardSession::SyncReaderList() {
     }
 }
 
-TPCSCReader* TCardSession::FirstReader() const {
+TPCSCReader* CardSession::FirstReader() const {
     return ReaderList.empty() ? nullptr : Pcsc.ReaderByName(ReaderList.front());
 }
 
-bool TCardSession::ConnectShared() {
+bool CardSession::ConnectShared() {
     TPCSCReader* reader = FirstReader();
     if (reader == nullptr) {
         return false;
@@ -53,7 +53,7 @@ bool TCardSession::ConnectShared() {
     return true;
 }
 
-bool TCardSession::Disconnect() {
+bool CardSession::Disconnect() {
     TPCSCReader* reader = FirstReader();
     if (reader == nullptr) {
         return false;
@@ -64,8 +64,8 @@ bool TCardSession::Disconnect() {
     return true;
 }
 
-TApduAnswer TCardSession::Exchange(const std::string& commandHex) {
-    TApduAnswer answer;
+ApduAnswer CardSession::Exchange(const std::string& commandHex) {
+    ApduAnswer answer;
     TPCSCReader* reader = FirstReader();
     if (reader == nullptr) {
         return answer;
@@ -80,18 +80,18 @@ TApduAnswer TCardSession::Exchange(const std::string& commandHex) {
     return answer;
 }
 
-std::string TCardSession::SendApdu(const std::string& commandHex) {
+std::string CardSession::SendApdu(const std::string& commandHex) {
     return Exchange(commandHex).Text();
 }
 
-void TCardSession::Transmit(const std::string& commandText) {
+void CardSession::Transmit(const std::string& commandText) {
     TPCSCReader* reader = FirstReader();
     if (reader == nullptr) {
         return;
     }
-    const TBytes command = HexToBytes(commandText);
+    const Bytes command = HexToBytes(commandText);
     AddLog("Sending APDU to card: " + BytesToHex(command));
-    TBytes response;
+    Bytes response;
     std::uint16_t statusWord = 0;
     const scard::Result result = reader->Transmit(command, response, statusWord);
     if (result != scard::S_SUCCESS) {
@@ -107,8 +107,8 @@ void TCardSession::Transmit(const std::string& commandText) {
     }
 }
 
-TConnectionControls TCardSession::Controls(const std::string& commandText) const {
-    TConnectionControls controls;
+ConnectionControls CardSession::Controls(const std::string& commandText) const {
+    ConnectionControls controls;
     const TPCSCReader* reader = FirstReader();
     if (reader == nullptr) {
         return controls;

@@ -8,7 +8,7 @@
 #include <vector>
 
 // Which connection controls of the main window are usable.
-struct TConnectionControls {
+struct ConnectionControls {
     bool ConnectShared = false;
     bool Start = false;
     bool Disconnect = false;
@@ -19,11 +19,11 @@ struct TConnectionControls {
 // The main window's side of the smart-card component: the one card connection
 // to the first listed reader, the exchanges of the reading sequence and of
 // the diagnostic console, and the lines they write to the log panel.
-class TCardSession {
+class CardSession {
 public:
     using LogSink = std::function<void(const std::string& line)>;
 
-    TCardSession(TPCSC& pcsc, LogSink addLog);
+    CardSession(TPCSC& pcsc, LogSink addLog);
 
     // The reader names the connection operations use, in the component's
     // order; the first one is the reader every exchange goes to.
@@ -36,12 +36,12 @@ public:
     bool Disconnect();
     // One exchange with the card in the first reader; a failure at the PC/SC
     // level is logged and marked in the answer.
-    TApduAnswer Exchange(const std::string& commandHex);
+    ApduAnswer Exchange(const std::string& commandHex);
     // Data as hex text; two hex digits for status 61xx without data; the
     // empty text for everything else.
     std::string SendApdu(const std::string& commandHex);
     void Transmit(const std::string& commandText);
-    TConnectionControls Controls(const std::string& commandText) const;
+    ConnectionControls Controls(const std::string& commandText) const;
 
 private:
     TPCSC& Pcsc;

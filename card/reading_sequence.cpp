@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-int DetectCardType(const TExchange& exchange) {
+int DetectCardType(const ExchangeFunction& exchange) {
     for (std::size_t type = 0; type < kCardTypes.size(); ++type) {
         if (exchange(kCardTypes[type].SelectCommand).Text().size() == 2) {
             return static_cast<int>(type);
@@ -14,16 +14,16 @@ int DetectCardType(const TExchange& exchange) {
     return kUnknownCard;
 }
 
-TApduAnswer ExchangeWithResponse(const TExchange& exchange, const std::string& command) {
-    const TApduAnswer answer = exchange(command);
+ApduAnswer ExchangeWithResponse(const ExchangeFunction& exchange, const std::string& command) {
+    const ApduAnswer answer = exchange(command);
     const std::string waiting = answer.Text();
     return waiting.size() == 2 ? exchange(kGetResponse + waiting) : answer;
 }
 
-TFieldsRead ReadCardFields(const TExchange& exchange) {
-    TFieldsRead read;
-    const TExchange watched = [&](const std::string& command) {
-        TApduAnswer answer = exchange(command);
+FieldsRead ReadCardFields(const ExchangeFunction& exchange) {
+    FieldsRead read;
+    const ExchangeFunction watched = [&](const std::string& command) {
+        ApduAnswer answer = exchange(command);
         read.Complete = read.Complete && !answer.Failed;
         return answer;
     };
@@ -43,8 +43,9 @@ std::string PhotoPieceCommand(int piece) {
     return command;
 }
 
-TPhotoRead ReadPhotoBytes(const TExchange& exchange, const std::function<void(int)>& progress) {
-    TPhotoRead photo;
+PhotoRead ReadPhotoBytes(const ExchangeFunction& exchange,
+                         const std::function<void(int)>& progress) {
+    PhotoRead photo;
     for (int piece = 0; piece < kPhotoPieces; ++piece) {
         progress(piece + 1);
         const std::string answer = ExchangeWithResponse(exchange, PhotoPieceCommand(piece)).Text();

@@ -8,13 +8,13 @@
 #include <string>
 #include <string_view>
 
-struct TCardType {
+struct CardType {
     const char* SelectCommand;
     const char* Name;
 };
 
 // Tried in this order; the index is the card type.
-inline constexpr std::array<TCardType, 3> kCardTypes{{
+inline constexpr std::array<CardType, 3> kCardTypes{{
     {"00A4040008A000000054480001", "บัตรประชาชนไทย"},
     {"00A4040007A0000000031010", "บัตร VISA Card"},
     {"00A4040007A0000000041010", "บัตร MASTER Card"},
@@ -43,25 +43,25 @@ inline constexpr std::array<const char*, 9> kConsoleCommands{
 };
 
 // The type whose SELECT is answered with 61xx first, or kUnknownCard.
-int DetectCardType(const TExchange& exchange);
+int DetectCardType(const ExchangeFunction& exchange);
 
 // Sends the command and, when the answer says data is waiting (two hex
 // digits), fetches it with GET RESPONSE; the last answer.
-TApduAnswer ExchangeWithResponse(const TExchange& exchange, const std::string& command);
+ApduAnswer ExchangeWithResponse(const ExchangeFunction& exchange, const std::string& command);
 
 // The card's data as the seven read commands gave it. A read in which an
 // exchange failed (a card pulled, a reader gone) is not complete; a command
 // that the card refused leaves its fields empty and the read goes on.
-struct TFieldsRead {
+struct FieldsRead {
     ThaiNationalID Record;
     bool Complete = true;
 };
-TFieldsRead ReadCardFields(const TExchange& exchange);
+FieldsRead ReadCardFields(const ExchangeFunction& exchange);
 
 inline constexpr int kPhotoPieces = 21;
 // The read command of one of the 21 pieces of the photograph.
 std::string PhotoPieceCommand(int piece);
-struct TPhotoRead {
+struct PhotoRead {
     std::string Bytes;
     bool Complete = false;
 };
@@ -70,4 +70,5 @@ struct TPhotoRead {
 // piece about to be read (1 to 21). The reading stops at the first piece
 // that does not come back: a photo with a piece missing is no photo of the
 // holder, and a card pulled out answers nothing more.
-TPhotoRead ReadPhotoBytes(const TExchange& exchange, const std::function<void(int)>& progress);
+PhotoRead ReadPhotoBytes(const ExchangeFunction& exchange,
+                         const std::function<void(int)>& progress);

@@ -44,8 +44,8 @@ bool DecodeInto(jpeg_decompress_struct& info, QImage& image) {
 
 } // namespace
 
-TJpegResult DecodeJpeg(std::string_view bytes) {
-    TJpegResult result;
+JpegResult DecodeJpeg(std::string_view bytes) {
+    JpegResult result;
     if (bytes.empty()) {
         result.Error = QStringLiteral("The photo file is empty.");
         return result;

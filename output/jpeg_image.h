@@ -7,9 +7,9 @@
 
 // Decodes a JPEG image with libjpeg. A damaged or truncated file gives an
 // error text instead of ending the program.
-struct TJpegResult {
+struct JpegResult {
     QImage Image;
     QString Error; // empty on success
 };
 
-TJpegResult DecodeJpeg(std::string_view bytes);
+JpegResult DecodeJpeg(std::string_view bytes);

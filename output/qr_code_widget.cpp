@@ -20,11 +20,11 @@ int pixelsPerModule(int side, int modules) {
 
 } // namespace
 
-TQRCode::TQRCode(QWidget* parent) : QWidget(parent) {
+QRCodeWidget::QRCodeWidget(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void TQRCode::setText(const QString& text) {
+void QRCodeWidget::setText(const QString& text) {
     text_ = text;
     const BarcodeSymbolResult result = encodeSymbol(BarcodeType::QRCode, text.toUtf8());
     symbol_ = result.symbol;
@@ -32,14 +32,14 @@ void TQRCode::setText(const QString& text) {
     update();
 }
 
-TQRCode::TState TQRCode::state() const {
+QRCodeWidget::SymbolState QRCodeWidget::state() const {
     if (text_.isEmpty()) {
-        return TState::Empty;
+        return SymbolState::Empty;
     }
-    return moduleSize() > 0 ? TState::Symbol : TState::TooLong;
+    return moduleSize() > 0 ? SymbolState::Symbol : SymbolState::TooLong;
 }
 
-int TQRCode::moduleSize() const {
+int QRCodeWidget::moduleSize() const {
     if (!symbol_ || tooLong_) {
         return 0;
     }
@@ -47,15 +47,15 @@ int TQRCode::moduleSize() const {
     return pixelsPerModule(side, std::max(symbol_->rows, symbol_->columns));
 }
 
-void TQRCode::paintEvent(QPaintEvent*) {
+void QRCodeWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
-    const TState shown = state();
-    if (shown == TState::TooLong) {
+    const SymbolState shown = state();
+    if (shown == SymbolState::TooLong) {
         paintTooLong(painter);
         return;
     }
-    if (shown != TState::Symbol) {
+    if (shown != SymbolState::Symbol) {
         return;
     }
     const int module = moduleSize();
@@ -71,7 +71,7 @@ void TQRCode::paintEvent(QPaintEvent*) {
     }
 }
 
-void TQRCode::paintTooLong(QPainter& painter) const {
+void QRCodeWidget::paintTooLong(QPainter& painter) const {
     const QRect box = rect().adjusted(1, 1, -2, -2);
     painter.setPen(QPen(Qt::red, 2));
     painter.drawRect(box);

@@ -14,19 +14,19 @@
 // text too long for any QR Code symbol, or whose symbol has more modules than
 // the control has pixels, shows a white square crossed in red with the words
 // "Too long for QR Code".
-class TQRCode : public QWidget {
+class QRCodeWidget : public QWidget {
     Q_OBJECT
 
 public:
-    enum class TState { Empty, Symbol, TooLong };
+    enum class SymbolState { Empty, Symbol, TooLong };
 
-    explicit TQRCode(QWidget* parent = nullptr);
+    explicit QRCodeWidget(QWidget* parent = nullptr);
 
     void setText(const QString& text);
     QString text() const { return text_; }
 
     // What the control shows at its present size.
-    TState state() const;
+    SymbolState state() const;
     // Pixels per module at the present size; 0 unless a symbol is shown.
     int moduleSize() const;
 

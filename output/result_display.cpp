@@ -16,7 +16,7 @@ void RecomputeAges(ThaiNationalID& record, AgeMode mode, const CalendarDate& tod
     record.AGENOW = AgeText(birth, mode, today);
 }
 
-void CompleteRecord(ThaiNationalID& record, const TReadMoment& moment) {
+void CompleteRecord(ThaiNationalID& record, const ReadMoment& moment) {
     RecomputeAges(record, moment.Ages, moment.Today);
     record.DATESTAMP = CardDateStamp(moment.Today);
     record.TIMESTAMP = moment.Time;
@@ -37,9 +37,9 @@ std::string AddressLine1(const ThaiNationalID& record) {
            WithBlank(record.ADDRRD) + record.ADDRTB;
 }
 
-TDisplayTexts DisplayTexts(const ThaiNationalID& record, int cidStyle, int dateStyle,
-                           const CalendarDate& today) {
-    TDisplayTexts texts;
+DisplayTextSet DisplayTexts(const ThaiNationalID& record, int cidStyle, int dateStyle,
+                            const CalendarDate& today) {
+    DisplayTextSet texts;
     const bool male = record.SEX == 1;
     texts.NID = formatCID(record.CID, cidStyle);
     texts.TName = record.TFULL;

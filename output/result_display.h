@@ -7,13 +7,13 @@
 #include <string>
 
 // What the main window's value labels show for a card record.
-struct TDisplayTexts {
+struct DisplayTextSet {
     std::string NID, TName, EName, Birth1, Birth2, Sex, Sex2, Rel, OAge, Age, Addr1, Addr2;
     std::string Issue, Issue2, Expire, Expire2, CardStat, CardNo, Org, Doc, Ver, Date, Time;
 };
 
 // The moment of a read and the user's inputs that go into the record.
-struct TReadMoment {
+struct ReadMoment {
     CalendarDate Today;
     std::string Time; // "hh:nn"
     AgeMode Ages = AgeMode::YearsAndMonths;
@@ -22,7 +22,7 @@ struct TReadMoment {
 
 // Sets the derived fields of a read: both ages, date and time stamps and the
 // four custom texts.
-void CompleteRecord(ThaiNationalID& record, const TReadMoment& moment);
+void CompleteRecord(ThaiNationalID& record, const ReadMoment& moment);
 // Recomputes the two ages with another age mode.
 void RecomputeAges(ThaiNationalID& record, AgeMode mode, const CalendarDate& today);
 
@@ -31,5 +31,5 @@ std::string AgeWithUnit(const std::string& age);
 // The first address line: number, moo, trok and road when present, tambon.
 std::string AddressLine1(const ThaiNationalID& record);
 
-TDisplayTexts DisplayTexts(const ThaiNationalID& record, int cidStyle, int dateStyle,
-                           const CalendarDate& today);
+DisplayTextSet DisplayTexts(const ThaiNationalID& record, int cidStyle, int dateStyle,
+                            const CalendarDate& today);

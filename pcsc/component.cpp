@@ -12,7 +12,7 @@ bool Contains(const std::vector<std::string>& names, const std::string& name) {
 
 } // namespace
 
-TPCSC::TPCSC(TUiThread& ui, const std::string& libraryName)
+TPCSC::TPCSC(UserInterfaceThread& ui, const std::string& libraryName)
     : Raw(std::make_unique<TPCSCRaw>(libraryName)) {
     Valid = InitContext() == scard::S_SUCCESS;
     Thread = std::make_unique<TReaderListThread>(*Raw, ui);
@@ -59,7 +59,7 @@ void TPCSC::ConnectEventQueue() {
     NotifyReaderRemoved = [](TPCSC& c, const std::string& name) {
         c.Events->AddReaderRemoved(name);
     };
-    NotifyCardInsert = [](TPCSC& c, const std::string& name, const TBytes& atr) {
+    NotifyCardInsert = [](TPCSC& c, const std::string& name, const Bytes& atr) {
         c.Events->AddCardInsert(name, atr);
     };
     NotifyCardRemove = [](TPCSC& c, const std::string& name) { c.Events->AddCardRemove(name); };

@@ -20,7 +20,8 @@ public:
     using ReaderEvent = std::function<void(TPCSC&, const std::string& readerName)>;
     using ReaderEntry = std::pair<std::string, std::unique_ptr<TPCSCReader>>;
 
-    explicit TPCSC(TUiThread& ui, const std::string& libraryName = TPCSCRaw::DefaultLibraryName());
+    explicit TPCSC(UserInterfaceThread& ui,
+                   const std::string& libraryName = TPCSCRaw::DefaultLibraryName());
     ~TPCSC();
     TPCSC(const TPCSC&) = delete;
     TPCSC& operator=(const TPCSC&) = delete;
@@ -35,7 +36,7 @@ public:
     // Internal notification slots, connected to the event queue.
     ReaderEvent NotifyReaderFound;
     ReaderEvent NotifyReaderRemoved;
-    std::function<void(TPCSC&, const std::string&, const TBytes&)> NotifyCardInsert;
+    std::function<void(TPCSC&, const std::string&, const Bytes&)> NotifyCardInsert;
     ReaderEvent NotifyCardRemove;
     ReaderEvent NotifyCardError;
 
@@ -44,7 +45,7 @@ public:
     ReaderEvent OnReaderStateChange;
     ReaderEvent OnReaderFound;
     ReaderEvent OnReaderRemoved;
-    std::function<void(TPCSC&, const std::string&, const TBytes& atr)> OnCardInsert;
+    std::function<void(TPCSC&, const std::string&, const Bytes& atr)> OnCardInsert;
     ReaderEvent OnCardRemove;
     ReaderEvent OnCardError;
 

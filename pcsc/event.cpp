@@ -11,7 +11,7 @@ void TPCSCEventList::Add(TPCSCEvent event) {
     }
 }
 
-void TPCSCEventList::AddCardInsert(const std::string& readerName, const TBytes& atr) {
+void TPCSCEventList::AddCardInsert(const std::string& readerName, const Bytes& atr) {
     Add({ekCardInsert, readerName, BytesToHex(atr)});
 }
 

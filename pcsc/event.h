@@ -40,7 +40,7 @@ public:
     TPCSCEventList(const TPCSCEventList&) = delete;
     TPCSCEventList& operator=(const TPCSCEventList&) = delete;
 
-    void AddCardInsert(const std::string& readerName, const TBytes& atr);
+    void AddCardInsert(const std::string& readerName, const Bytes& atr);
     void AddCardRemove(const std::string& readerName);
     void AddCardError(const std::string& readerName);
     void AddReaderFound(const std::string& readerName);

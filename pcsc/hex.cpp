@@ -1,6 +1,6 @@
 #include "pcsc/hex.h"
 
-std::string BytesToHex(const TBytes& bytes) {
+std::string BytesToHex(const Bytes& bytes) {
     static const char kDigits[] = "0123456789ABCDEF";
     std::string text;
     text.reserve(bytes.size() * 3);
@@ -27,7 +27,7 @@ std::uint8_t HexDigitValue(char c) {
     return 255;
 }
 
-TBytes HexToBytes(const std::string& text) {
+Bytes HexToBytes(const std::string& text) {
     std::vector<std::uint8_t> digits;
     digits.reserve(text.size() + 1);
     for (char c : text) {
@@ -39,7 +39,7 @@ TBytes HexToBytes(const std::string& text) {
     if (digits.size() % 2 != 0) {
         digits.insert(digits.begin(), 0);
     }
-    TBytes bytes;
+    Bytes bytes;
     bytes.reserve(digits.size() / 2);
     for (std::size_t i = 0; i < digits.size(); i += 2) {
         bytes.push_back(static_cast<std::uint8_t>((digits[i] << 4) | digits[i + 1]));

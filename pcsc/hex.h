@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-using TBytes = std::vector<std::uint8_t>;
+using Bytes = std::vector<std::uint8_t>;
 
 // "3B 67 00": two upper-case digits a byte, one blank between pairs.
-std::string BytesToHex(const TBytes& bytes);
+std::string BytesToHex(const Bytes& bytes);
 // Keeps only hexadecimal digits; an odd count gets a leading 0 digit.
-TBytes HexToBytes(const std::string& text);
+Bytes HexToBytes(const std::string& text);
 // 0 to 15 for a hexadecimal digit of either case, 255 for anything else.
 std::uint8_t HexDigitValue(char c);

@@ -8,7 +8,7 @@
 // Qt's user-interface thread for the smart-card layer: queued work runs when
 // the thread's event loop comes round to it, in nested loops too. Work still
 // queued when this object goes is discarded.
-class QtUiThread : public TUiThread {
+class QtUiThread : public UserInterfaceThread {
 public:
     QtUiThread();
     void Post(std::function<void()> work) override;

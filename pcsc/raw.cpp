@@ -52,12 +52,12 @@ std::string TPCSCRaw::DefaultLibraryName() {
     return chosen != nullptr && *chosen != '\0' ? chosen : kLibraryName;
 }
 
-std::string TPCSCRaw::ExportName(TEntry entry) {
+std::string TPCSCRaw::ExportName(Entry entry) {
     const EntryInfo& info = kEntries[entry];
     return std::string(info.baseName) + (info.textVariant ? kTextSuffix : "");
 }
 
-bool TPCSCRaw::IsRequired(TEntry entry) {
+bool TPCSCRaw::IsRequired(Entry entry) {
     return kEntries[entry].required;
 }
 
@@ -76,7 +76,7 @@ bool TPCSCRaw::Load() {
     }
     bool complete = true;
     for (std::size_t i = 0; i < epCount; ++i) {
-        const auto entry = static_cast<TEntry>(i);
+        const auto entry = static_cast<Entry>(i);
         Slots[i] = DynamicLibrary::Symbol(handle, ExportName(entry).c_str());
         if (Slots[i] == nullptr && IsRequired(entry)) {
             complete = false;
@@ -105,7 +105,7 @@ bool TPCSCRaw::Unload() {
 }
 
 template <typename Function, typename... Args>
-scard::Result TPCSCRaw::Call(TEntry entry, Args... args) {
+scard::Result TPCSCRaw::Call(Entry entry, Args... args) {
     if (!Loaded || Slots[entry] == nullptr) {
         return scard::E_UNSUPPORTED_FEATURE;
     }

@@ -16,7 +16,7 @@
 class TPCSCRaw {
 public:
     // The entry points, in the order Load resolves them.
-    enum TEntry : std::size_t {
+    enum Entry : std::size_t {
         epBeginTransaction,
         epCancel,
         epConnect,
@@ -46,8 +46,8 @@ public:
     // program without PC/SC).
     static std::string DefaultLibraryName();
     // The export name of an entry point on this platform.
-    static std::string ExportName(TEntry entry);
-    static bool IsRequired(TEntry entry);
+    static std::string ExportName(Entry entry);
+    static bool IsRequired(Entry entry);
 
     explicit TPCSCRaw(std::string libraryName = DefaultLibraryName());
     ~TPCSCRaw();
@@ -82,7 +82,7 @@ public:
     std::array<void*, epCount> Slots{};
 
 private:
-    template <typename Function, typename... Args> scard::Result Call(TEntry entry, Args... args);
+    template <typename Function, typename... Args> scard::Result Call(Entry entry, Args... args);
 
     std::string LibraryName;
 };

@@ -97,7 +97,7 @@ scard::Result TPCSCReader::Disconnect(std::uint32_t disposition) {
     return result;
 }
 
-scard::Result TPCSCReader::Transmit(const TBytes& command, TBytes& response,
+scard::Result TPCSCReader::Transmit(const Bytes& command, Bytes& response,
                                     std::uint16_t& statusWord) {
     response.clear();
     statusWord = 0;

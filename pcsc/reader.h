@@ -38,7 +38,7 @@ public:
     scard::Result Disconnect(std::uint32_t disposition);
     // The last two response bytes become the status word; the response
     // keeps what comes before them.
-    scard::Result Transmit(const TBytes& command, TBytes& response, std::uint16_t& statusWord);
+    scard::Result Transmit(const Bytes& command, Bytes& response, std::uint16_t& statusWord);
     // Queries the reader once; a change of state is acted on and reported.
     void UpdateStatus();
     // Fills the attribute fields through a direct connection.
@@ -64,7 +64,7 @@ public:
     std::int32_t VendorValue2 = 0;
     std::string SerialNumber;
     bool AtrValid = false;
-    TBytes Atr;
+    Bytes Atr;
     bool DirectConnection = false;
 
 private:

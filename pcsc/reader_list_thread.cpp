@@ -24,7 +24,7 @@ struct TReaderListThread::HandOver {
     }
 };
 
-TReaderListThread::TReaderListThread(TPCSCRaw& raw, TUiThread& ui) : Raw(raw), Ui(ui) {
+TReaderListThread::TReaderListThread(TPCSCRaw& raw, UserInterfaceThread& ui) : Raw(raw), Ui(ui) {
     Raw.EstablishContext(scard::SCOPE_SYSTEM, nullptr, nullptr, &Context);
 }
 
@@ -131,14 +131,14 @@ std::string TReaderListThread::ListReaderSet() {
 // also compares the reader names the service lists on its own context with
 // those of the last pass, so that a reader plugged in or pulled out is seen
 // within one pass on every version.
-TReaderListThread::TPass TReaderListThread::QueryReaderSet(bool firstPass) {
+TReaderListThread::PassResult TReaderListThread::QueryReaderSet(bool firstPass) {
     bool changed = firstPass;
     if (PnpAnswers) {
         PnpState.dwEventState = 0;
         const scard::Result result =
             Raw.GetStatusChange(Context, scard::PNP_TIMEOUT_MS, &PnpState, 1);
         if (result == scard::E_CANCELLED) {
-            return TPass::Cancelled;
+            return PassResult::Cancelled;
         }
         if (result == scard::S_SUCCESS) {
             PnpState.dwCurrentState = PnpState.dwEventState;
@@ -152,7 +152,7 @@ TReaderListThread::TPass TReaderListThread::QueryReaderSet(bool firstPass) {
         LastReaderSet = std::move(readerSet);
         changed = true;
     }
-    return changed ? TPass::Changed : TPass::Unchanged;
+    return changed ? PassResult::Changed : PassResult::Unchanged;
 }
 
 void TReaderListThread::Execute() {
@@ -160,9 +160,9 @@ void TReaderListThread::Execute() {
     PnpState.szReader = scard::PNP_NOTIFICATION;
     bool firstPass = true;
     while (!StopRequested()) {
-        const TPass pass = QueryReaderSet(firstPass);
-        if (pass == TPass::Cancelled ||
-            (pass == TPass::Changed && !RunOnUiThread(OnReadersChanged))) {
+        const PassResult pass = QueryReaderSet(firstPass);
+        if (pass == PassResult::Cancelled ||
+            (pass == PassResult::Changed && !RunOnUiThread(OnReadersChanged))) {
             break;
         }
         firstPass = false;

@@ -16,7 +16,7 @@
 // thread, waiting until each has run.
 class TReaderListThread {
 public:
-    TReaderListThread(TPCSCRaw& raw, TUiThread& ui);
+    TReaderListThread(TPCSCRaw& raw, UserInterfaceThread& ui);
     // Stops the thread and waits until it has ended.
     ~TReaderListThread();
     TReaderListThread(const TReaderListThread&) = delete;
@@ -39,10 +39,10 @@ public:
 
 private:
     struct HandOver;
-    enum class TPass { Unchanged, Changed, Cancelled };
+    enum class PassResult { Unchanged, Changed, Cancelled };
 
     void Execute();
-    TPass QueryReaderSet(bool firstPass);
+    PassResult QueryReaderSet(bool firstPass);
     std::string ListReaderSet();
     void RenewContext();
     // Runs the work on the user-interface thread and waits for it; false
@@ -51,7 +51,7 @@ private:
     bool StopRequested();
     void SleepUnlessStopped();
 
-    TUiThread& Ui;
+    UserInterfaceThread& Ui;
     std::thread Worker;
     std::mutex Lock;
     std::condition_variable Wake;

@@ -5,8 +5,8 @@
 // The user-interface thread as the smart-card layer sees it: work can be
 // queued to it from any thread. The platform adapter runs queued work the
 // next time the thread processes its message queue, nested loops included.
-class TUiThread {
+class UserInterfaceThread {
 public:
-    virtual ~TUiThread() = default;
+    virtual ~UserInterfaceThread() = default;
     virtual void Post(std::function<void()> work) = 0;
 };

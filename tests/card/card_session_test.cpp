@@ -11,7 +11,7 @@ namespace {
 using Strings = std::vector<std::string>;
 
 // The monitor is never started here: the tests refresh and poll by hand.
-struct NoUiThread : TUiThread {
+struct NoUiThread : UserInterfaceThread {
     void Post(std::function<void()>) override {}
 };
 
@@ -29,7 +29,7 @@ protected:
     NoUiThread Ui;
     TPCSC Pcsc{Ui, Fake.Path()};
     Strings Log;
-    TCardSession Session{Pcsc, [this](const std::string& line) { Log.push_back(line); }};
+    CardSession Session{Pcsc, [this](const std::string& line) { Log.push_back(line); }};
 };
 
 } // namespace
@@ -60,7 +60,7 @@ TEST_F(CardSessionWithFakeLibrary, FailuresAreLoggedWithTheCodeAndItsSentence) {
     EXPECT_EQ(Session.SendApdu("80B0000402000D"), "") << "not connected";
     ASSERT_TRUE(Session.ConnectShared());
     Fake.SetTransmitAnswer("90 00", 0x80100069);
-    const TApduAnswer answer = Session.Exchange("80B0000402000D");
+    const ApduAnswer answer = Session.Exchange("80B0000402000D");
     EXPECT_TRUE(answer.Failed);
     EXPECT_TRUE(answer.Data.empty());
     EXPECT_EQ(answer.Text(), "");
@@ -91,7 +91,7 @@ TEST_F(CardSessionWithFakeLibrary, TheConsoleLogsTheNormalisedCommandAndTheAnswe
 }
 
 TEST_F(CardSessionWithFakeLibrary, ControlsFollowTheFirstReaderAndItsConnection) {
-    const auto state = [](const TConnectionControls& c) {
+    const auto state = [](const ConnectionControls& c) {
         return std::to_string(c.ConnectShared) + std::to_string(c.Start) +
                std::to_string(c.Disconnect) + std::to_string(c.CommandBox) +
                std::to_string(c.Transmit);

@@ -48,7 +48,7 @@ public:
 
     // The answer's hexadecimal text with a few characters spoiled.
     std::string DamagedHexText(const std::string& answer) {
-        std::string text = BytesToHex(TBytes(answer.begin(), answer.end()));
+        std::string text = BytesToHex(Bytes(answer.begin(), answer.end()));
         for (int k = Pick(0, 3); k > 0 && !text.empty(); --k) {
             text[static_cast<std::size_t>(Pick(0, static_cast<int>(text.size()) - 1))] =
                 RandomByte();

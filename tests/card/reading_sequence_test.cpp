@@ -27,13 +27,13 @@ struct AppletLink {
         Applet = std::make_unique<CardApplet>(Profile, kind);
     }
 
-    TExchange Send() {
+    ExchangeFunction Send() {
         return [this](const std::string& command) {
             ++Exchanges;
             const Bytes reply = Applet->Process(HexToBytes(command));
-            return TApduAnswer{false, TBytes(reply.begin(), reply.end() - 2),
-                               static_cast<std::uint16_t>((reply[reply.size() - 2] << 8) |
-                                                          reply[reply.size() - 1])};
+            return ApduAnswer{false, Bytes(reply.begin(), reply.end() - 2),
+                              static_cast<std::uint16_t>((reply[reply.size() - 2] << 8) |
+                                                         reply[reply.size() - 1])};
         };
     }
 };
@@ -43,9 +43,9 @@ struct AppletLink {
 TEST(ReadingSequence, ReadsEveryFieldOfTheCardWithGetResponseOrDirectly) {
     for (CardKind kind : {CardKind::ThaiId, CardKind::ThaiIdDirect}) {
         AppletLink link("somchai", kind);
-        const TExchange send = link.Send();
+        const ExchangeFunction send = link.Send();
         ASSERT_EQ(DetectCardType(send), kThaiIdCard);
-        const TFieldsRead read = ReadCardFields(send);
+        const FieldsRead read = ReadCardFields(send);
         EXPECT_TRUE(read.Complete);
         const ThaiNationalID& record = read.Record;
         EXPECT_EQ(record.VER, 3);
@@ -69,12 +69,11 @@ TEST(ReadingSequence, ReadsEveryFieldOfTheCardWithGetResponseOrDirectly) {
 TEST(ReadingSequence, ReadsThePhotoInTwentyOnePieces) {
     for (CardKind kind : {CardKind::ThaiId, CardKind::ThaiIdDirect}) {
         AppletLink link("malee", kind);
-        const TExchange send = link.Send();
+        const ExchangeFunction send = link.Send();
         ASSERT_EQ(DetectCardType(send), kThaiIdCard);
         link.Exchanges = 0;
         std::vector<int> progress;
-        const TPhotoRead photo =
-            ReadPhotoBytes(send, [&](int piece) { progress.push_back(piece); });
+        const PhotoRead photo = ReadPhotoBytes(send, [&](int piece) { progress.push_back(piece); });
         EXPECT_TRUE(photo.Complete);
         EXPECT_EQ(photo.Bytes, std::string(link.Profile.photo.begin(), link.Profile.photo.end()));
         EXPECT_EQ(link.Exchanges, kind == CardKind::ThaiId ? 42 : 21);
@@ -86,13 +85,13 @@ TEST(ReadingSequence, ReadsThePhotoInTwentyOnePieces) {
 
 TEST(ReadingSequence, APhotoPieceThatDoesNotComeBackEndsThePhoto) {
     AppletLink link("malee", CardKind::ThaiId);
-    const TExchange card = link.Send();
+    const ExchangeFunction card = link.Send();
     int sent = 0;
-    const TExchange pulledAfterFivePieces = [&](const std::string& command) {
-        return ++sent > 10 ? TApduAnswer{} : card(command);
+    const ExchangeFunction pulledAfterFivePieces = [&](const std::string& command) {
+        return ++sent > 10 ? ApduAnswer{} : card(command);
     };
     ASSERT_EQ(DetectCardType(card), kThaiIdCard);
-    const TPhotoRead photo = ReadPhotoBytes(pulledAfterFivePieces, [](int) {});
+    const PhotoRead photo = ReadPhotoBytes(pulledAfterFivePieces, [](int) {});
     EXPECT_FALSE(photo.Complete);
     EXPECT_EQ(photo.Bytes.size(), 5u * 250u);
     EXPECT_EQ(sent, 11) << "no further piece is asked for";
@@ -110,22 +109,22 @@ TEST(ReadingSequence, TellsPaymentAndUnknownCardsApart) {
     EXPECT_EQ(DetectCardType(AppletLink("john", CardKind::Refusing).Send()), kUnknownCard);
     // 90 00 without data is no answer of the Thai application: it needs 61xx.
     EXPECT_EQ(DetectCardType([](const std::string&) {
-                  return TApduAnswer{false, {}, 0x9000};
+                  return ApduAnswer{false, {}, 0x9000};
               }),
               kUnknownCard);
 }
 
 TEST(ReadingSequence, RefusedOrFailedCommandsLeaveEmptyFieldsAndTheReadGoesOn) {
     const struct {
-        TApduAnswer answer;
+        ApduAnswer answer;
         bool complete;
     } cases[] = {
-        {TApduAnswer{false, {}, 0x6A82}, true}, // refused by the card
-        {TApduAnswer{}, false},                 // failed at the PC/SC level
+        {ApduAnswer{false, {}, 0x6A82}, true}, // refused by the card
+        {ApduAnswer{}, false},                 // failed at the PC/SC level
     };
     for (const auto& c : cases) {
         std::vector<std::string> sent;
-        const TFieldsRead read = ReadCardFields([&](const std::string& command) {
+        const FieldsRead read = ReadCardFields([&](const std::string& command) {
             sent.push_back(command);
             return c.answer;
         });
@@ -139,11 +138,11 @@ TEST(ReadingSequence, RefusedOrFailedCommandsLeaveEmptyFieldsAndTheReadGoesOn) {
 
 TEST(ReadingSequence, OneFailedExchangeAmongAnswersMakesTheReadIncomplete) {
     AppletLink link("somchai", CardKind::ThaiId);
-    const TExchange card = link.Send();
+    const ExchangeFunction card = link.Send();
     ASSERT_EQ(DetectCardType(card), kThaiIdCard);
     int sent = 0;
-    const TFieldsRead read = ReadCardFields([&](const std::string& command) {
-        return ++sent == 14 ? TApduAnswer{} : card(command); // the last GET RESPONSE
+    const FieldsRead read = ReadCardFields([&](const std::string& command) {
+        return ++sent == 14 ? ApduAnswer{} : card(command); // the last GET RESPONSE
     });
     EXPECT_FALSE(read.Complete);
     EXPECT_EQ(read.Record.CID, "3409900123451");

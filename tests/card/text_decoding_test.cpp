@@ -25,7 +25,7 @@ TEST(HexTextToRaw, ReadsOnePairEveryThirdCharacter) {
 }
 
 TEST(HexTextToRaw, UndoesBytesToHexForEveryByte) {
-    TBytes all;
+    Bytes all;
     std::string raw;
     for (int i = 0; i < 256; ++i) {
         all.push_back(static_cast<std::uint8_t>(i));

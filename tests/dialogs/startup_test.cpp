@@ -100,7 +100,7 @@ protected:
     // Runs the program to its message loop; `guardMs` only keeps a broken
     // start from hanging the test, and makes it fail with exit code 3.
     int Run(StartWatch& watch, bool noSplash, int guardMs) {
-        TCommandLine line;
+        CommandLine line;
         line.IniFile = SettingsFile();
         line.NoSplash = noSplash;
         QTimer timer;
@@ -171,7 +171,7 @@ TEST_F(StartupTest, WithoutTheSplashTheMainWindowOpensDirectly) {
 }
 
 TEST_F(StartupTest, ACommandLineNotUnderstoodIsShownAndEndsTheProgram) {
-    TCommandLine line;
+    CommandLine line;
     line.Error = "Unknown option --nope";
     QObject owner;
     AnsweredMessage message;

@@ -36,8 +36,8 @@ protected:
         return Reader->State == state;
     }
 
-    TBytes Exchange(const std::string& command, std::uint16_t& statusWord) {
-        TBytes response;
+    Bytes Exchange(const std::string& command, std::uint16_t& statusWord) {
+        Bytes response;
         EXPECT_EQ(Reader->Transmit(HexToBytes(command), response, statusWord), 0u) << command;
         return response;
     }
@@ -105,7 +105,7 @@ TEST_F(RealReader, SelectsTheThaiApplicationAndReadsTheIdNumber) {
 
     EXPECT_TRUE(Exchange("80B0000402000D", statusWord).empty());
     ASSERT_EQ(statusWord, 0x610D);
-    const TBytes cid = Exchange("00C000000D", statusWord);
+    const Bytes cid = Exchange("00C000000D", statusWord);
     EXPECT_EQ(statusWord, 0x9000);
     EXPECT_EQ(std::string(cid.begin(), cid.end()), "3409900123451");
 
@@ -122,7 +122,7 @@ TEST_F(RealReader, ACardAnsweringDirectlyReturnsTheDataWith9000) {
     std::uint16_t statusWord = 0;
     Exchange("00A4040008A000000054480001", statusWord);
     EXPECT_EQ(statusWord >> 8, 0x61);
-    const TBytes cid = Exchange("80B0000402000D", statusWord);
+    const Bytes cid = Exchange("80B0000402000D", statusWord);
     EXPECT_EQ(statusWord, 0x9000);
     EXPECT_EQ(std::string(cid.begin(), cid.end()), "3100500456783");
     Reader->Disconnect(scard::UNPOWER_CARD);
@@ -162,7 +162,7 @@ TEST_F(RealReader, ADirectConnectionRefusesTransmit) {
     EXPECT_EQ(Reader->Protocol, cpRaw);
     EXPECT_EQ(Reader->Connect(scard::SHARE_SHARED), 0u) << "a second connect changes nothing";
     EXPECT_EQ(Reader->Protocol, cpRaw);
-    TBytes response{1};
+    Bytes response{1};
     std::uint16_t statusWord = 1;
     EXPECT_EQ(Reader->Transmit(HexToBytes("00A4040008A000000054480001"), response, statusWord),
               0x80100004u);

@@ -13,7 +13,7 @@ struct EventRecorder {
     void Attach(TPCSC& component) {
         component.OnReaderFound = [this](TPCSC&, const std::string& r) { Add("found " + r); };
         component.OnReaderRemoved = [this](TPCSC&, const std::string& r) { Add("removed " + r); };
-        component.OnCardInsert = [this](TPCSC&, const std::string& r, const TBytes& atr) {
+        component.OnCardInsert = [this](TPCSC&, const std::string& r, const Bytes& atr) {
             Add("insert " + r + " " + BytesToHex(atr));
         };
         component.OnCardRemove = [this](TPCSC&, const std::string& r) { Add("remove " + r); };

@@ -30,7 +30,7 @@ template <typename Function> Function* FakePcscControl::Entry(const char* name) 
 }
 
 void FakePcscControl::SetTransmitAnswer(const std::string& hex, long result) {
-    const TBytes bytes = HexToBytes(hex);
+    const Bytes bytes = HexToBytes(hex);
     Entry<decltype(FakePcsc_SetTransmitAnswer)>("FakePcsc_SetTransmitAnswer")(bytes.data(),
                                                                               bytes.size(), result);
 }
@@ -53,7 +53,7 @@ void FakePcscControl::SetReaders(const std::vector<std::string>& names) {
 
 void FakePcscControl::SetReaderState(const std::string& name, unsigned long eventState,
                                      const std::string& atrHex) {
-    const TBytes atr = HexToBytes(atrHex);
+    const Bytes atr = HexToBytes(atrHex);
     Entry<decltype(FakePcsc_SetReaderState)>("FakePcsc_SetReaderState")(name.c_str(), eventState,
                                                                         atr.data(), atr.size());
 }

@@ -12,10 +12,10 @@ ThaiNationalID CardFileRecord(const std::string& cardName) {
     std::string error;
     EXPECT_TRUE(LoadCardProfile(VirtualCard::CardFile(cardName), profile, error)) << error;
     CardApplet applet(profile, CardKind::ThaiId);
-    const TExchange exchange = [&applet](const std::string& command) {
+    const ExchangeFunction exchange = [&applet](const std::string& command) {
         const Bytes reply = applet.Process(HexToBytes(command));
-        return TApduAnswer{
-            false, TBytes(reply.begin(), reply.end() - 2),
+        return ApduAnswer{
+            false, Bytes(reply.begin(), reply.end() - 2),
             static_cast<std::uint16_t>((reply[reply.size() - 2] << 8) | reply[reply.size() - 1])};
     };
     EXPECT_EQ(DetectCardType(exchange), kThaiIdCard);

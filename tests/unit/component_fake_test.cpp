@@ -135,7 +135,7 @@ TEST_F(ComponentWithFakeLibrary, ANestedLoopDeliversTheCardRemovalAndDropsTheRea
     StartWith({"Reader 0"});
     bool inHandler = false;
     Strings insideHandler;
-    Component->OnCardInsert = [&](TPCSC&, const std::string&, const TBytes&) {
+    Component->OnCardInsert = [&](TPCSC&, const std::string&, const Bytes&) {
         inHandler = true;
         // The card is pulled and a second reader plugged in while a modal
         // dialog of the handler runs its own loop.

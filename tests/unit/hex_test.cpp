@@ -12,7 +12,7 @@ TEST(BytesToHex, WritesUpperCasePairsSeparatedByOneBlank) {
 TEST(HexToBytes, KeepsOnlyHexDigitsAndPadsAnOddCountInFront) {
     const struct {
         const char* text;
-        TBytes bytes;
+        Bytes bytes;
     } cases[] = {
         {"", {}},
         {"1", {0x01}},
@@ -30,7 +30,7 @@ TEST(HexToBytes, KeepsOnlyHexDigitsAndPadsAnOddCountInFront) {
 }
 
 TEST(HexToBytes, RoundTripsBytesToHex) {
-    TBytes all;
+    Bytes all;
     for (int i = 0; i < 256; ++i) {
         all.push_back(static_cast<std::uint8_t>(i));
     }

@@ -62,7 +62,7 @@ TEST(TPCSCRaw, UnloadsOnceOnly) {
 TEST(TPCSCRaw, ResolvesTheTwentyOneEntryPointsOfWhichTenAreRequired) {
     int required = 0;
     for (std::size_t i = 0; i < TPCSCRaw::epCount; ++i) {
-        required += TPCSCRaw::IsRequired(static_cast<TPCSCRaw::TEntry>(i)) ? 1 : 0;
+        required += TPCSCRaw::IsRequired(static_cast<TPCSCRaw::Entry>(i)) ? 1 : 0;
     }
     EXPECT_EQ(TPCSCRaw::epCount, 21u);
     EXPECT_EQ(required, 10);

@@ -37,7 +37,7 @@ TEST_F(ReaderWithFakeLibrary, TransmitSplitsOffTheStatusWord) {
     };
     for (const auto& c : cases) {
         Fake.SetTransmitAnswer(c.answer, c.result);
-        TBytes response{0xEE};
+        Bytes response{0xEE};
         std::uint16_t statusWord = 0xEEEE;
         EXPECT_EQ(Reader.Transmit({0x00, 0xA4}, response, statusWord), c.code) << c.answer;
         EXPECT_EQ(BytesToHex(response), c.response) << c.answer;
@@ -71,7 +71,7 @@ TEST_F(ReaderWithFakeLibrary, TransmitWithoutT0OrT1NeverReachesTheCard) {
     ASSERT_EQ(Reader.Connect(scard::SHARE_SHARED), 0u);
     ASSERT_EQ(Reader.Protocol, cpNone);
     Fake.SetTransmitAnswer("90 00");
-    TBytes response;
+    Bytes response;
     std::uint16_t statusWord = 1;
     EXPECT_EQ(Reader.Transmit({0x00}, response, statusWord), 0x80100004u);
     EXPECT_TRUE(response.empty());

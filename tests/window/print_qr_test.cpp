@@ -53,7 +53,7 @@ protected:
 
     QString QRContent() {
         const QString png = Folder.path() + "/qr.png";
-        Control<TQRCode>("myQR")->grab().save(png);
+        Control<QRCodeWidget>("myQR")->grab().save(png);
         return Output("zbarimg", {"--raw", "-q", "-Sbinary", png}).trimmed();
     }
 };

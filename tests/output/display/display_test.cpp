@@ -22,7 +22,7 @@ ThaiNationalID Malee() {
 
 TEST(DisplayTexts, ShowAReadInBothCalendarsWithItsDerivedValues) {
     ThaiNationalID card = Malee();
-    TReadMoment moment{kToday, "09:05", AgeMode::YearsAndMonths, {"a", "", "", "ง"}};
+    ReadMoment moment{kToday, "09:05", AgeMode::YearsAndMonths, {"a", "", "", "ง"}};
     CompleteRecord(card, moment);
     EXPECT_EQ(card.DATESTAMP, "25691215");
     EXPECT_EQ(card.TIMESTAMP, "09:05");
@@ -30,7 +30,7 @@ TEST(DisplayTexts, ShowAReadInBothCalendarsWithItsDerivedValues) {
     EXPECT_EQ(card.CUSTOM4, "ง");
     EXPECT_FALSE(card.AGENOW.empty()) << "an open birth day still gives an age";
 
-    const TDisplayTexts texts = DisplayTexts(card, 0, 2, kToday);
+    const DisplayTextSet texts = DisplayTexts(card, 0, 2, kToday);
     EXPECT_EQ(texts.Expire, "ตลอดชีพ");
     EXPECT_EQ(texts.Expire2, "LIFELONG");
     EXPECT_EQ(texts.CardStat, "ประเภทบัตรตลอดชีพ");

@@ -7,7 +7,7 @@
 
 namespace {
 
-QImage grabbed(TQRCode& qr) {
+QImage grabbed(QRCodeWidget& qr) {
     qr.resize(156, 156);
     return qr.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
@@ -52,13 +52,13 @@ TEST(QRCode, TextRoundTripsThroughAScanner) {
         "-",
         " Date of Birth 15 Apr. 1987",
     };
-    TQRCode qr;
+    QRCodeWidget qr;
     int number = 0;
     for (const char* text : texts) {
         qr.setText(QString::fromUtf8(text));
         EXPECT_EQ(qr.text(), QString::fromUtf8(text));
         const QImage image = grabbed(qr);
-        EXPECT_EQ(qr.state(), TQRCode::TState::Symbol);
+        EXPECT_EQ(qr.state(), QRCodeWidget::SymbolState::Symbol);
         EXPECT_GE(qr.moduleSize(), 2) << text;
         EXPECT_TRUE(onlyBlackAndWhite(image)) << text;
         EXPECT_EQ(decoded(image, QString::number(++number)), QByteArray(text)) << text;
@@ -66,11 +66,11 @@ TEST(QRCode, TextRoundTripsThroughAScanner) {
 }
 
 TEST(QRCode, EmptyTextIsAWhiteSquare) {
-    TQRCode qr;
+    QRCodeWidget qr;
     qr.setText("KORAVEN");
     qr.setText(QString());
     const QImage image = grabbed(qr);
-    EXPECT_EQ(qr.state(), TQRCode::TState::Empty);
+    EXPECT_EQ(qr.state(), QRCodeWidget::SymbolState::Empty);
     EXPECT_EQ(countPixels(image, qRgb(255, 255, 255)), 156 * 156);
 }
 
@@ -83,11 +83,11 @@ TEST(QRCode, TextTooLongIsCrossedOutInRed) {
         {QString(200000, u'x'), "far beyond"},
         {QString(7000, u'7'), "a symbol larger than the control"},
     };
-    TQRCode qr;
+    QRCodeWidget qr;
     for (const auto& c : cases) {
         qr.setText(c.text);
         const QImage image = grabbed(qr);
-        EXPECT_EQ(qr.state(), TQRCode::TState::TooLong) << c.why;
+        EXPECT_EQ(qr.state(), QRCodeWidget::SymbolState::TooLong) << c.why;
         EXPECT_GT(countPixels(image, qRgb(255, 0, 0)), 300) << c.why;
         EXPECT_TRUE(decoded(image, "too-long").isEmpty()) << c.why;
     }
