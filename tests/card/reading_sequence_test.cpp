@@ -4,6 +4,7 @@
 #include "card/card_session.h"
 #include "card/reading_sequence.h"
 #include "pcsc/hex.h"
+#include "tests/support/sample_card.h"
 #include "tests/support/virtual_card.h"
 #include "tools/vcard/card_applet.h"
 #include "tools/vcard/card_profile.h"
@@ -30,10 +31,7 @@ struct AppletLink {
     ExchangeFunction Send() {
         return [this](const std::string& command) {
             ++Exchanges;
-            const Bytes reply = Applet->Process(HexToBytes(command));
-            return ApduAnswer{false, Bytes(reply.begin(), reply.end() - 2),
-                              static_cast<std::uint16_t>((reply[reply.size() - 2] << 8) |
-                                                         reply[reply.size() - 1])};
+            return AppletAnswer(*Applet, command);
         };
     }
 };

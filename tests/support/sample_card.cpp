@@ -7,16 +7,20 @@
 
 #include <gtest/gtest.h>
 
+ApduAnswer AppletAnswer(CardApplet& applet, const std::string& command) {
+    const Bytes reply = applet.Process(HexToBytes(command));
+    return ApduAnswer{
+        false, Bytes(reply.begin(), reply.end() - 2),
+        static_cast<std::uint16_t>((reply[reply.size() - 2] << 8) | reply[reply.size() - 1])};
+}
+
 ThaiNationalID CardFileRecord(const std::string& cardName) {
     CardProfile profile;
     std::string error;
     EXPECT_TRUE(LoadCardProfile(VirtualCard::CardFile(cardName), profile, error)) << error;
     CardApplet applet(profile, CardKind::ThaiId);
     const ExchangeFunction exchange = [&applet](const std::string& command) {
-        const Bytes reply = applet.Process(HexToBytes(command));
-        return ApduAnswer{
-            false, Bytes(reply.begin(), reply.end() - 2),
-            static_cast<std::uint16_t>((reply[reply.size() - 2] << 8) | reply[reply.size() - 1])};
+        return AppletAnswer(applet, command);
     };
     EXPECT_EQ(DetectCardType(exchange), kThaiIdCard);
     return ReadCardFields(exchange).Record;

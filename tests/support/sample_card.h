@@ -1,8 +1,15 @@
 #pragma once
 
+#include "card/apdu_answer.h"
 #include "card/card_record.h"
 
 #include <string>
+
+class CardApplet;
+
+// What a connected card session gives for a command to the virtual card's
+// applet: its data and status word.
+ApduAnswer AppletAnswer(CardApplet& applet, const std::string& command);
 
 // The record that reading a sample card of tools/cards gives ("malee", ...).
 ThaiNationalID CardFileRecord(const std::string& cardName);
