@@ -10,6 +10,6 @@ int main(int argc, char* argv[]) {
     const CommandLine line = ParseCommandLine(QApplication::arguments());
     return RunKoraven(app, line, [](const std::filesystem::path& file, QWidget* mainWindow) {
         auto* macro = new TfrmMacro(file, ShowFileErrorMessage, mainWindow);
-        return TemplateDesigner{macro, [macro](int number) { macro->editTemplate(number); }};
+        return TemplateDesigner{macro, [macro](int number) { macro->EditTemplate(number); }};
     });
 }

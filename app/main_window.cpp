@@ -110,7 +110,7 @@ void TForm1::ConnectControls() {
     const std::array boxes{ui->ckCust1, ui->ckCust2, ui->ckCust3, ui->ckCust4};
     for (int number = 1; number <= 4; ++number) {
         connect(boxes[number - 1], &QCheckBox::toggled, this,
-                [this, number] { ckCustChange(number); });
+                [this, number] { CkCustChange(number); });
     }
     ConnectValueLabels();
 }
@@ -213,7 +213,7 @@ void TForm1::btReadPicClick() {
                                                                       : QStringLiteral("- ปิด")));
 }
 
-void TForm1::setDialogs(QDialog* options, QDialog* about) {
+void TForm1::SetDialogs(QDialog* options, QDialog* about) {
     OptionsDialog = options;
     AboutDialog = about;
 }
@@ -231,7 +231,7 @@ void TForm1::btInfoClick() {
     }
 }
 
-void TForm1::ckCustChange(int number) {
+void TForm1::CkCustChange(int number) {
     const std::array boxes{ui->ckCust1, ui->ckCust2, ui->ckCust3, ui->ckCust4};
     const std::array edits{ui->txtCustom1, ui->txtCustom2, ui->txtCustom3, ui->txtCustom4};
     edits[number - 1]->setEnabled(boxes[number - 1]->isChecked());

@@ -37,7 +37,7 @@ public:
 
     // The options and about dialogs that the toolbar buttons show; created
     // and owned by the program's start.
-    void setDialogs(QDialog* options, QDialog* about);
+    void SetDialogs(QDialog* options, QDialog* about);
 
     bool IsFillFormMode() const;
     QSystemTrayIcon myTray;
@@ -88,7 +88,7 @@ private:
     void btnSelFolderClick();
     void btnOptionClick();
     void btInfoClick();
-    void ckCustChange(int number);
+    void CkCustChange(int number);
 
     // Fill Form.
     void btnFillformClick();
@@ -109,7 +109,7 @@ private:
     QString PhotoFile() const;
 
     std::filesystem::path SettingsFile;
-    Settings Config;
+    OptionsSettings Config;
     std::unique_ptr<TPCSC> PCSC;
     bool ActivatedOnce = false;
     std::unique_ptr<Ui::TForm1> ui;

@@ -42,7 +42,7 @@ void TForm1::ShowCardData(bool clear) {
             label->clear();
         }
         ui->MyPIC->clear();
-        ui->myQR->setText(QStringLiteral("KORAVEN"));
+        ui->myQR->SetText(QStringLiteral("KORAVEN"));
         QFile::remove(PhotoFile());
         // The record stays for printing; the photo of the read goes with the
         // temporary file.
@@ -106,9 +106,9 @@ CardReadPtr TForm1::CompleteRead(ThaiNationalID record, std::string templateText
 
 std::string TForm1::BuildLogLine(const CardRead& read) const {
     LogLineSettings settings;
-    settings.styles = Config.outputStyles();
-    settings.separator = Config.FieldSeparator;
-    settings.dataFolder = ui->txtDataPath->text().toStdString();
+    settings.Styles = Config.Styles();
+    settings.Separator = Config.FieldSeparator();
+    settings.DataFolder = ui->txtDataPath->text().toStdString();
     if (Config.LOGSTYLE == 1) {
         return buildTemplateLogLine(read.TemplateText, read.Record, settings,
                                     [] { QGuiApplication::clipboard()->clear(); });

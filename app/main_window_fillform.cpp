@@ -17,9 +17,9 @@ namespace {
 
 // Stands in for the tray icon where the desktop has no system tray: a small
 // window that stays on top and leads back to the main window.
-class TTrayStandIn : public QWidget {
+class TrayStandInWindow : public QWidget {
 public:
-    explicit TTrayStandIn(const std::function<void()>& back)
+    explicit TrayStandInWindow(const std::function<void()>& back)
         : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint) {
         setObjectName(QStringLiteral("TrayStandIn"));
         setWindowTitle(QStringLiteral("KORAVEN fill form mode"));
@@ -56,7 +56,7 @@ void TForm1::ShowTray() {
     const bool trayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
     myTray.setVisible(Modes.FillFormMode && trayAvailable);
     if (Modes.FillFormMode && !trayAvailable && !TrayStandIn) {
-        TrayStandIn = std::make_unique<TTrayStandIn>([this] { myTrayDblClick(); });
+        TrayStandIn = std::make_unique<TrayStandInWindow>([this] { myTrayDblClick(); });
     }
     if (TrayStandIn) {
         TrayStandIn->setVisible(Modes.FillFormMode && !trayAvailable);
@@ -77,14 +77,14 @@ bool TForm1::PrepareKeySender() {
     if (Player) {
         return true;
     }
-    KeySenderChoice choice = createKeySender();
-    if (!choice.sender) {
+    KeySenderChoice choice = CreateKeySender();
+    if (!choice.Sender) {
         QMessageBox::warning(this, windowTitle(),
                              QStringLiteral("Fill Form cannot type into other programs here: ") +
-                                 choice.reason);
+                                 choice.Reason);
         return false;
     }
-    Keys = std::move(choice.sender);
+    Keys = std::move(choice.Sender);
     Player = std::make_unique<TemplatePlayer>(*Keys, Clipboard);
     return true;
 }
@@ -130,6 +130,6 @@ void TForm1::PlayTemplateWhenFillingForms(const CardReadPtr& read) {
     if (!Modes.TemplateHasText || !IsFillFormMode() || !Player) {
         return;
     }
-    Player->playTemplate(read->TemplateText, read->Record, Config.outputStyles(),
+    Player->playTemplate(read->TemplateText, read->Record, Config.Styles(),
                          PlaybackPhoto{read->PhotoWanted, DecodeJpeg(read->Photo).Image});
 }

@@ -22,7 +22,7 @@ const QString kReportTemplate = QStringLiteral("rep01.lrf");
 std::optional<QString> TForm1::frReport1GetValue(const QString& name) const {
     static const ThaiNationalID kNoCard;
     const ReportSources sources{Shown ? Shown->Record : kNoCard, Config.CIDSTYLE, Config.DATESTYLE,
-                                Config.YEARSTYLE, ui->picREM->text().toStdString()};
+                                Config.ThaiCalendar(), ui->picREM->text().toStdString()};
     const auto value = ReportVariableValue(name.toStdString(), sources);
     if (!value) {
         return std::nullopt;
@@ -31,26 +31,26 @@ std::optional<QString> TForm1::frReport1GetValue(const QString& name) const {
 }
 
 void TForm1::frReport1EnterRect(ReportObject& object) const {
-    if (object.kind != ReportObjectKind::Picture || object.name != QStringLiteral("MyPIC")) {
+    if (object.Kind != ReportObjectKind::Picture || object.Name != QStringLiteral("MyPIC")) {
         return;
     }
-    object.visible = Shown && !Shown->Photo.empty();
-    if (object.visible) {
-        object.picture = DecodeJpeg(Shown->Photo).Image;
+    object.Visible = Shown && !Shown->Photo.empty();
+    if (object.Visible) {
+        object.Picture = DecodeJpeg(Shown->Photo).Image;
     }
 }
 
 void TForm1::btPrintClick() {
     Report report;
-    if (const auto error = report.loadFromFile(kReportTemplate)) {
+    if (const auto error = report.LoadFromFile(kReportTemplate)) {
         QMessageBox::warning(this, windowTitle(),
                              QStringLiteral("The report template cannot be used: ") +
-                                 error->describe());
+                                 error->Describe());
         return;
     }
-    report.setGetValue([this](const QString& name) { return frReport1GetValue(name); });
-    report.setEnterRect([this](ReportObject& object) { frReport1EnterRect(object); });
-    report.showPreview(this);
+    report.SetGetValue([this](const QString& name) { return frReport1GetValue(name); });
+    report.SetEnterRect([this](ReportObject& object) { frReport1EnterRect(object); });
+    report.ShowPreview(this);
 }
 
 void TForm1::picREMDblClick() {
@@ -89,7 +89,7 @@ void TForm1::ShowInQRCode(QLabel* label) {
     if (label->text().isEmpty()) {
         text = QStringLiteral("-");
     }
-    ui->myQR->setText(text);
+    ui->myQR->SetText(text);
     ui->lbQRinfo->setText(caption->second);
 }
 

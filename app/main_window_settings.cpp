@@ -29,15 +29,15 @@ void TForm1::ReportFileError(const QString& file, const QString& reason) {
 
 void TForm1::ReportOutcome(const FileOutcome& outcome) {
     if (outcome) {
-        ShowFileError(QString::fromStdString(outcome->message));
+        ShowFileError(QString::fromStdString(outcome->Message));
     }
 }
 
 void TForm1::getMainINI() {
     const Loaded<MainSettings> loaded =
-        readMainSettings(SettingsFile, DocumentsFolder().toStdString());
-    ReportOutcome(loaded.error);
-    const MainSettings& main = loaded.value;
+        ReadMainSettings(SettingsFile, DocumentsFolder().toStdString());
+    ReportOutcome(loaded.Error);
+    const MainSettings& main = loaded.Value;
     if (main.AUTORUN != 0) {
         btRUNClick();
     }
@@ -56,7 +56,7 @@ void TForm1::getMainINI() {
     }
     ui->picREM->setText(QString::fromStdString(main.REMARK));
     ui->txtDataPath->setText(
-        QString::fromStdString(resolveDataFolder(main.PATH, DocumentsFolder().toStdString())));
+        QString::fromStdString(ResolveDataFolder(main.PATH, DocumentsFolder().toStdString())));
 }
 
 void TForm1::setMainINI() {
@@ -73,20 +73,20 @@ void TForm1::setMainINI() {
     }
     main.PATH = ui->txtDataPath->text().toStdString();
     main.REMARK = ui->picREM->text().toStdString();
-    ReportOutcome(writeMainSettings(SettingsFile, main));
+    ReportOutcome(WriteMainSettings(SettingsFile, main));
 }
 
 void TForm1::getConfigINI() {
-    const Loaded<ConfigSettings> loaded = readConfigSettings(SettingsFile);
-    ReportOutcome(loaded.error);
-    Config = loaded.value.settings;
-    Modes.TemplateNumber = loaded.value.TEMPLATE;
-    Modes.TemplateHasText = loaded.value.templateHasText;
+    const Loaded<ConfigSettings> loaded = ReadConfigSettings(SettingsFile);
+    ReportOutcome(loaded.Error);
+    Config = loaded.Value.Options;
+    Modes.TemplateNumber = Config.TEMPLATE;
+    Modes.TemplateHasText = loaded.Value.TemplateHasText;
     ShowState();
 }
 
 std::string TForm1::LoadCurrentTemplate() {
-    return loadFillFormTemplate(SettingsFile, Modes.TemplateNumber).value;
+    return LoadFillFormTemplate(SettingsFile, Modes.TemplateNumber).Value;
 }
 
 void TForm1::WriteLog(const CardRead& read) {

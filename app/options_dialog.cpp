@@ -87,14 +87,14 @@ void TfrmOption::FormActivate() {
 }
 
 void TfrmOption::getINI() {
-    const OptionsSettings stored = readOptionsSettings(SettingsFile).value;
+    const OptionsSettings stored = ReadOptionsSettings(SettingsFile).Value;
     SelectEntry(ui->cbMacro, stored.TEMPLATE);
     ui->ckAutoRun->setChecked(stored.AUTOFILL);
     SelectEntry(ui->cbCIDstyle, stored.CIDSTYLE);
     SelectEntry(ui->cbDateStyle, stored.DATESTYLE);
     // Anything but 0 is the Thai calendar, as the default 1.
-    ui->eYear->setChecked(stored.YEARSTYLE == 0);
-    ui->tYear->setChecked(stored.YEARSTYLE != 0);
+    ui->eYear->setChecked(stored.YearStyleChoice() == 0);
+    ui->tYear->setChecked(stored.YearStyleChoice() != 0);
     cbDateStyleChange();
     SelectEntry(ui->cbLogtype, stored.LOGSTYLE);
     SelectEntry(ui->cbSplitter, stored.SPLITTER);
@@ -121,13 +121,13 @@ void TfrmOption::setINI() {
     chosen.AUTOFILL = ui->ckAutoRun->isChecked();
     chosen.CIDSTYLE = ui->cbCIDstyle->currentIndex();
     chosen.DATESTYLE = ui->cbDateStyle->currentIndex();
-    chosen.YEARSTYLE = ui->eYear->isChecked() ? 0 : 1;
+    chosen.YEARSTYLE = std::to_string(ui->eYear->isChecked() ? 0 : 1);
     chosen.LOGSTYLE = ui->cbLogtype->currentIndex();
     chosen.SPLITTER = ui->cbSplitter->currentIndex();
     chosen.SEXFORM = ui->cbSex->currentIndex();
     chosen.DATATYPE = SelectedDataType();
-    if (const FileOutcome failed = writeOptionsSettings(SettingsFile, chosen)) {
-        QMessageBox::warning(this, windowTitle(), QString::fromStdString(failed->message));
+    if (const FileOutcome failed = WriteOptionsSettings(SettingsFile, chosen)) {
+        QMessageBox::warning(this, windowTitle(), QString::fromStdString(failed->Message));
     }
 }
 

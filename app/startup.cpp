@@ -18,8 +18,8 @@ void ShowSplash() {
 }
 
 std::filesystem::path SettingsFile(const CommandLine& line) {
-    return settingsFilePath(QApplication::applicationFilePath().toStdString(), line.IniFile,
-                            SettingsEnvironment::fromProcess());
+    return SettingsFilePath(QApplication::applicationFilePath().toStdString(), line.IniFile,
+                            SettingsEnvironment::FromProcess());
 }
 
 } // namespace
@@ -45,12 +45,12 @@ int RunKoraven(QApplication& app, const CommandLine& line,
     TemplateDesigner designer;
     if (createDesigner) {
         designer = createDesigner(settingsFile, form.get());
-        if (designer.window != nullptr) {
-            designer.window->setObjectName(QStringLiteral("frmMacro"));
+        if (designer.Window != nullptr) {
+            designer.Window->setObjectName(QStringLiteral("frmMacro"));
         }
     }
-    auto* options = new TfrmOption(settingsFile, designer.open, form.get());
-    form->setDialogs(options, about);
+    auto* options = new TfrmOption(settingsFile, designer.Open, form.get());
+    form->SetDialogs(options, about);
 
     form->show();
     return app.exec();

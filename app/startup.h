@@ -12,8 +12,8 @@
 // the main window kept until the program ends, and how to show it modally for
 // a template number (returning when it has closed).
 struct TemplateDesigner {
-    QWidget* window = nullptr;
-    std::function<void(int templateNumber)> open;
+    QWidget* Window = nullptr;
+    std::function<void(int templateNumber)> Open;
 };
 
 using TemplateDesignerFactory =

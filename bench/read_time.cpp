@@ -19,10 +19,10 @@ constexpr double kPhotoWait = 0.5; // before the photo stage
 constexpr double kPoll = 0.1;      // one pass of the reader monitor
 
 struct Stages {
-    std::vector<TraceLine> data;  // SELECT, reads and GET RESPONSE
-    std::vector<TraceLine> photo; // from the first photo piece on
-    long long inserted = 0;
-    long long serviceSaw = 0; // the service's first message to the card
+    std::vector<TraceLine> Data;  // SELECT, reads and GET RESPONSE
+    std::vector<TraceLine> Photo; // from the first photo piece on
+    long long Inserted = 0;
+    long long ServiceSaw = 0; // the service's first message to the card
 };
 
 Stages Split(const std::vector<TraceLine>& trace) {
@@ -30,12 +30,12 @@ Stages Split(const std::vector<TraceLine>& trace) {
     bool photo = false;
     for (const auto& line : trace) {
         if (line.event == "inserted") {
-            stages.inserted = line.at;
-        } else if (line.event == "control" && stages.serviceSaw == 0) {
-            stages.serviceSaw = line.at;
+            stages.Inserted = line.at;
+        } else if (line.event == "control" && stages.ServiceSaw == 0) {
+            stages.ServiceSaw = line.at;
         } else if (line.event == "apdu") {
             photo = photo || IsPhotoPiece(line);
-            (photo ? stages.photo : stages.data).push_back(line);
+            (photo ? stages.Photo : stages.Data).push_back(line);
         }
     }
     return stages;
@@ -46,18 +46,18 @@ double Ms(long long from, long long to) {
 }
 
 struct Run {
-    double dataRatio = 0;
-    double photoRatio = 0;
-    std::size_t dataExchanges = 0;
-    std::size_t photoExchanges = 0;
-    bool complete = false;
+    double DataRatio = 0;
+    double PhotoRatio = 0;
+    std::size_t DataExchanges = 0;
+    std::size_t PhotoExchanges = 0;
+    bool Complete = false;
 };
 
 void PrintBreakdown(const Stages& s, const ReadTimes& t) {
-    const auto& d = s.data;
-    const auto& p = s.photo;
+    const auto& d = s.Data;
+    const auto& p = s.Photo;
     std::printf("    service saw the card %.1f ms after insertion; SELECT %.1f ms later\n",
-                Ms(s.inserted, s.serviceSaw), Ms(s.serviceSaw, d.front().at));
+                Ms(s.Inserted, s.ServiceSaw), Ms(s.ServiceSaw, d.front().at));
     if (d.size() > 1) {
         std::printf("    SELECT answered -> first read %.1f ms; data exchanges %.1f ms; "
                     "last answer -> Data.txt %.1f ms\n",
@@ -79,26 +79,26 @@ Run MeasureOne(Program& program, const std::string& traceFile, int baud, int num
     PullAndSettle(card);
     Run run;
     const Stages s = Split(ReadTrace(traceFile));
-    run.dataExchanges = s.data.size();
-    run.photoExchanges = s.photo.size();
-    if (times.record < 0 || times.photo < 0 || s.data.empty() || s.inserted == 0) {
+    run.DataExchanges = s.Data.size();
+    run.PhotoExchanges = s.Photo.size();
+    if (times.record < 0 || times.photo < 0 || s.Data.empty() || s.Inserted == 0) {
         std::printf("  read %d: incomplete (record %s, photo %s)\n", number,
                     times.record < 0 ? "missing" : "seen", times.photo < 0 ? "missing" : "seen");
         return run;
     }
-    const double dataWire = WireSeconds(s.data, baud);
-    const double photoWire = WireSeconds(s.photo, baud);
+    const double dataWire = WireSeconds(s.Data, baud);
+    const double photoWire = WireSeconds(s.Photo, baud);
     const double dataLimit = dataWire + kDataWait + kPoll;
     const double photoLimit = dataLimit + kPhotoWait + photoWire;
-    const double toRecord = Ms(s.inserted, times.record) / 1000;
-    const double toPhoto = Ms(s.inserted, times.photo) / 1000;
-    run.dataRatio = toRecord / dataLimit;
-    run.photoRatio = toPhoto / photoLimit;
-    run.complete = true;
+    const double toRecord = Ms(s.Inserted, times.record) / 1000;
+    const double toPhoto = Ms(s.Inserted, times.photo) / 1000;
+    run.DataRatio = toRecord / dataLimit;
+    run.PhotoRatio = toPhoto / photoLimit;
+    run.Complete = true;
     std::printf("  read %d: record %.3f s / limit %.3f s = %.3f; photo %.3f s / limit %.3f s = "
                 "%.3f; exchanges %zu + %zu (wire %.3f s + %.3f s)\n",
-                number, toRecord, dataLimit, run.dataRatio, toPhoto, photoLimit, run.photoRatio,
-                run.dataExchanges, run.photoExchanges, dataWire, photoWire);
+                number, toRecord, dataLimit, run.DataRatio, toPhoto, photoLimit, run.PhotoRatio,
+                run.DataExchanges, run.PhotoExchanges, dataWire, photoWire);
     PrintBreakdown(s, times);
     return run;
 }
@@ -107,7 +107,7 @@ std::string Counts(const std::vector<Run>& runs, bool photo) {
     std::string text;
     for (const auto& run : runs) {
         text += (text.empty() ? "" : ",") +
-                std::to_string(photo ? run.photoExchanges : run.dataExchanges);
+                std::to_string(photo ? run.PhotoExchanges : run.DataExchanges);
     }
     return text;
 }
@@ -131,10 +131,10 @@ std::vector<Row> BenchReadTime(const std::string& work, int runs, int baud) {
     std::vector<double> photo;
     bool exact = true;
     for (const auto& run : done) {
-        exact = exact && run.complete && run.dataExchanges == 15 && run.photoExchanges == 42;
-        if (run.complete) {
-            data.push_back(run.dataRatio);
-            photo.push_back(run.photoRatio);
+        exact = exact && run.Complete && run.DataExchanges == 15 && run.PhotoExchanges == 42;
+        if (run.Complete) {
+            data.push_back(run.DataRatio);
+            photo.push_back(run.PhotoRatio);
         }
     }
     const auto worst = [](const std::vector<double>& v) {

@@ -10,9 +10,9 @@ namespace {
 constexpr int kBuddhistEraOffset = 543;
 
 struct CardDateParts {
-    int year;
-    int month;
-    int day;
+    int Year;
+    int Month;
+    int Day;
 };
 
 std::optional<CardDateParts> SplitCardDate(std::string_view cardDate) {
@@ -42,12 +42,12 @@ long long DivideRoundingHalfToEven(long long numerator, long long denominator) {
 
 std::optional<CalendarDate> CardDateToDate(std::string_view cardDate) {
     const auto parts = SplitCardDate(cardDate);
-    if (!parts || parts->year <= kBuddhistEraOffset) {
+    if (!parts || parts->Year <= kBuddhistEraOffset) {
         return std::nullopt;
     }
-    const CalendarDate date{std::chrono::year{parts->year - kBuddhistEraOffset},
-                            std::chrono::month{static_cast<unsigned>(std::max(parts->month, 1))},
-                            std::chrono::day{static_cast<unsigned>(std::max(parts->day, 1))}};
+    const CalendarDate date{std::chrono::year{parts->Year - kBuddhistEraOffset},
+                            std::chrono::month{static_cast<unsigned>(std::max(parts->Month, 1))},
+                            std::chrono::day{static_cast<unsigned>(std::max(parts->Day, 1))}};
     if (!date.ok()) {
         return std::nullopt;
     }

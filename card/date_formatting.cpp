@@ -26,12 +26,12 @@ constexpr int kBuddhistEraOffset = 543;
 constexpr int kDefaultDateStyle = 2;
 
 struct DateStyle {
-    std::string_view separator;
-    std::string_view missingMarker; // for an open day, and a month without a name
-    bool shortYear;
-    bool paddedMonth;
-    const MonthNames* thaiMonths;
-    const MonthNames* englishMonths;
+    std::string_view Separator;
+    std::string_view MissingMarker; // for an open day, and a month without a name
+    bool ShortYear;
+    bool PaddedMonth;
+    const MonthNames* ThaiMonths;
+    const MonthNames* EnglishMonths;
 };
 
 constexpr std::array<DateStyle, 6> kDateStyles = {{
@@ -61,12 +61,12 @@ std::string ShortYear(const std::string& yearText) {
 // A month outside 1 to 12 has no name and is written as the style's marker.
 std::string MonthText(const DateStyle& style, std::string_view storedMonth, int month,
                       bool thaiCalendar) {
-    const MonthNames* names = thaiCalendar ? style.thaiMonths : style.englishMonths;
+    const MonthNames* names = thaiCalendar ? style.ThaiMonths : style.EnglishMonths;
     if (names == nullptr) {
-        return style.paddedMonth ? std::string(storedMonth) : std::to_string(month);
+        return style.PaddedMonth ? std::string(storedMonth) : std::to_string(month);
     }
     if (month < 1 || month > 12) {
-        return std::string(style.missingMarker);
+        return std::string(style.MissingMarker);
     }
     return std::string((*names)[static_cast<std::size_t>(month - 1)]);
 }
@@ -93,19 +93,19 @@ std::string formatDate(std::string_view cardDate, int dateStyle, bool thaiCalend
     }
     const DateStyle& style = StyleOrDefault(dateStyle);
     std::string yearText = YearText(cardDate.substr(0, 4), *year, thaiCalendar);
-    if (style.shortYear) {
+    if (style.ShortYear) {
         yearText = ShortYear(yearText);
     }
-    std::string dayText(style.missingMarker);
-    std::string monthText(style.missingMarker);
+    std::string dayText(style.MissingMarker);
+    std::string monthText(style.MissingMarker);
     if (*day != 0) {
         dayText = std::to_string(*day);
         monthText = MonthText(style, cardDate.substr(4, 2), *month, thaiCalendar);
     }
     std::string text = dayText;
-    text += style.separator;
+    text += style.Separator;
     text += monthText;
-    text += style.separator;
+    text += style.Separator;
     text += yearText;
     return text;
 }

@@ -65,10 +65,10 @@ void DecodeAddress(ThaiNationalID& record, std::string_view answer) {
 }
 
 struct NameParts {
-    std::string title;
-    std::string first;
-    std::string middle;
-    std::string last;
+    std::string Title;
+    std::string First;
+    std::string Middle;
+    std::string Last;
 };
 
 // Missing parts (fewer "#" than parts) are empty.
@@ -86,17 +86,17 @@ void DecodeNames(ThaiNationalID& record, std::string_view answer) {
     record.BIRTH = CardText(ByteRange(answer, 201, 208));
     record.SEX = CardNumber(ByteRange(answer, 209, 209));
 
-    record.TFULL = ComposeFullName(thai.title, thai.first, thai.middle, thai.last);
-    record.TPRE = std::move(thai.title);
-    record.TNAME = std::move(thai.first);
-    record.TMIDDLE = std::move(thai.middle);
-    record.TLAST = std::move(thai.last);
+    record.TFULL = ComposeFullName(thai.Title, thai.First, thai.Middle, thai.Last);
+    record.TPRE = std::move(thai.Title);
+    record.TNAME = std::move(thai.First);
+    record.TMIDDLE = std::move(thai.Middle);
+    record.TLAST = std::move(thai.Last);
 
-    record.EFULL = ComposeFullName(english.title, english.first, english.middle, english.last);
-    record.EPRE = std::move(english.title);
-    record.ENAME = std::move(english.first);
-    record.EMIDDLE = std::move(english.middle);
-    record.ELAST = std::move(english.last);
+    record.EFULL = ComposeFullName(english.Title, english.First, english.Middle, english.Last);
+    record.EPRE = std::move(english.Title);
+    record.ENAME = std::move(english.First);
+    record.EMIDDLE = std::move(english.Middle);
+    record.ELAST = std::move(english.Last);
 }
 
 // A place of issue without "/" is just its first part.

@@ -19,62 +19,62 @@ DataType DataTypeOf(int dataType) {
     }
 }
 
-enum class Kind { Text, Version, CitizenNumber, Date, Sex, Religion, AddressPart, Age, Photo };
+enum class ValueKind { Text, Version, CitizenNumber, Date, Sex, Religion, AddressPart, Age, Photo };
 
 struct KeyRule {
-    std::string_view key;
-    Kind kind;
-    const std::string ThaiNationalID::*field;
-    std::string_view mainPrefix;
-    std::string_view alternativePrefix;
+    std::string_view Key;
+    ValueKind Kind;
+    const std::string ThaiNationalID::*Field;
+    std::string_view MainPrefix;
+    std::string_view AlternativePrefix;
 };
 
 using R = ThaiNationalID;
 
 const KeyRule kKeyRules[] = {
-    {"VER", Kind::Version, nullptr, {}, {}},
-    {"CID", Kind::CitizenNumber, &R::CID, {}, {}},
-    {"TFULL", Kind::Text, &R::TFULL, {}, {}},
-    {"TPRE", Kind::Text, &R::TPRE, {}, {}},
-    {"TNAME", Kind::Text, &R::TNAME, {}, {}},
-    {"TMIDDLE", Kind::Text, &R::TMIDDLE, {}, {}},
-    {"TLAST", Kind::Text, &R::TLAST, {}, {}},
-    {"EFULL", Kind::Text, &R::EFULL, {}, {}},
-    {"EPRE", Kind::Text, &R::EPRE, {}, {}},
-    {"ENAME", Kind::Text, &R::ENAME, {}, {}},
-    {"EMIDDLE", Kind::Text, &R::EMIDDLE, {}, {}},
-    {"ELAST", Kind::Text, &R::ELAST, {}, {}},
-    {"BIRTH", Kind::Date, &R::BIRTH, {}, {}},
-    {"SEX", Kind::Sex, nullptr, {}, {}},
-    {"CARDNO", Kind::Text, &R::CARDNO, {}, {}},
-    {"ADDRESS", Kind::Text, &R::ADDRESS, {}, {}},
-    {"ADDRNO", Kind::Text, &R::ADDRNO, {}, {}},
-    {"ADDRMU", Kind::AddressPart, &R::ADDRMU, "หมู่ที่ ", {}},
-    {"ADDRTR", Kind::AddressPart, &R::ADDRTR, "ตรอก", {}},
-    {"ADDRSOI", Kind::AddressPart, &R::ADDRSOI, "ซอย", {}},
-    {"ADDRRD", Kind::AddressPart, &R::ADDRRD, "ถนน", {}},
-    {"ADDRTB", Kind::AddressPart, &R::ADDRTB, "แขวง", "ตำบล"},
-    {"ADDRAP", Kind::AddressPart, &R::ADDRAP, "เขต", "อำเภอ"},
-    {"ADDRCW", Kind::AddressPart, &R::ADDRCW, "จังหวัด", {}},
-    {"DOCREF", Kind::Text, &R::DOCREF, {}, {}},
-    {"ORGREF", Kind::Text, &R::ORGREF, {}, {}},
-    {"ISSUE", Kind::Date, &R::ISSUE, {}, {}},
-    {"EXPIRY", Kind::Date, &R::EXPIRY, {}, {}},
-    {"RELIGION", Kind::Religion, &R::RELIGION, {}, {}},
-    {"AGECARD", Kind::Age, &R::AGECARD, {}, {}},
-    {"AGENOW", Kind::Age, &R::AGENOW, {}, {}},
-    {"DATESTAMP", Kind::Date, &R::DATESTAMP, {}, {}},
-    {"TIMESTAMP", Kind::Text, &R::TIMESTAMP, {}, {}},
-    {"CUSTOM1", Kind::Text, &R::CUSTOM1, {}, {}},
-    {"CUSTOM2", Kind::Text, &R::CUSTOM2, {}, {}},
-    {"CUSTOM3", Kind::Text, &R::CUSTOM3, {}, {}},
-    {"CUSTOM4", Kind::Text, &R::CUSTOM4, {}, {}},
-    {"PHOTO", Kind::Photo, nullptr, {}, {}},
+    {"VER", ValueKind::Version, nullptr, {}, {}},
+    {"CID", ValueKind::CitizenNumber, &R::CID, {}, {}},
+    {"TFULL", ValueKind::Text, &R::TFULL, {}, {}},
+    {"TPRE", ValueKind::Text, &R::TPRE, {}, {}},
+    {"TNAME", ValueKind::Text, &R::TNAME, {}, {}},
+    {"TMIDDLE", ValueKind::Text, &R::TMIDDLE, {}, {}},
+    {"TLAST", ValueKind::Text, &R::TLAST, {}, {}},
+    {"EFULL", ValueKind::Text, &R::EFULL, {}, {}},
+    {"EPRE", ValueKind::Text, &R::EPRE, {}, {}},
+    {"ENAME", ValueKind::Text, &R::ENAME, {}, {}},
+    {"EMIDDLE", ValueKind::Text, &R::EMIDDLE, {}, {}},
+    {"ELAST", ValueKind::Text, &R::ELAST, {}, {}},
+    {"BIRTH", ValueKind::Date, &R::BIRTH, {}, {}},
+    {"SEX", ValueKind::Sex, nullptr, {}, {}},
+    {"CARDNO", ValueKind::Text, &R::CARDNO, {}, {}},
+    {"ADDRESS", ValueKind::Text, &R::ADDRESS, {}, {}},
+    {"ADDRNO", ValueKind::Text, &R::ADDRNO, {}, {}},
+    {"ADDRMU", ValueKind::AddressPart, &R::ADDRMU, "หมู่ที่ ", {}},
+    {"ADDRTR", ValueKind::AddressPart, &R::ADDRTR, "ตรอก", {}},
+    {"ADDRSOI", ValueKind::AddressPart, &R::ADDRSOI, "ซอย", {}},
+    {"ADDRRD", ValueKind::AddressPart, &R::ADDRRD, "ถนน", {}},
+    {"ADDRTB", ValueKind::AddressPart, &R::ADDRTB, "แขวง", "ตำบล"},
+    {"ADDRAP", ValueKind::AddressPart, &R::ADDRAP, "เขต", "อำเภอ"},
+    {"ADDRCW", ValueKind::AddressPart, &R::ADDRCW, "จังหวัด", {}},
+    {"DOCREF", ValueKind::Text, &R::DOCREF, {}, {}},
+    {"ORGREF", ValueKind::Text, &R::ORGREF, {}, {}},
+    {"ISSUE", ValueKind::Date, &R::ISSUE, {}, {}},
+    {"EXPIRY", ValueKind::Date, &R::EXPIRY, {}, {}},
+    {"RELIGION", ValueKind::Religion, &R::RELIGION, {}, {}},
+    {"AGECARD", ValueKind::Age, &R::AGECARD, {}, {}},
+    {"AGENOW", ValueKind::Age, &R::AGENOW, {}, {}},
+    {"DATESTAMP", ValueKind::Date, &R::DATESTAMP, {}, {}},
+    {"TIMESTAMP", ValueKind::Text, &R::TIMESTAMP, {}, {}},
+    {"CUSTOM1", ValueKind::Text, &R::CUSTOM1, {}, {}},
+    {"CUSTOM2", ValueKind::Text, &R::CUSTOM2, {}, {}},
+    {"CUSTOM3", ValueKind::Text, &R::CUSTOM3, {}, {}},
+    {"CUSTOM4", ValueKind::Text, &R::CUSTOM4, {}, {}},
+    {"PHOTO", ValueKind::Photo, nullptr, {}, {}},
 };
 
 const KeyRule* FindRule(std::string_view key) {
     for (const KeyRule& rule : kKeyRules) {
-        if (rule.key == key) {
+        if (rule.Key == key) {
             return &rule;
         }
     }
@@ -87,29 +87,29 @@ std::string AgeWithUnit(const std::string& age) {
 }
 
 std::string RuleText(const KeyRule& rule, const ThaiNationalID& card, const OutputStyles& styles) {
-    const DataType type = DataTypeOf(styles.dataType);
+    const DataType type = DataTypeOf(styles.DataType);
     const bool formatted = type != DataType::Raw;
-    switch (rule.kind) {
-    case Kind::Text:
-        return card.*rule.field;
-    case Kind::Version:
+    switch (rule.Kind) {
+    case ValueKind::Text:
+        return card.*rule.Field;
+    case ValueKind::Version:
         return std::to_string(card.VER);
-    case Kind::CitizenNumber:
-        return formatted ? formatCID(card.CID, styles.cidStyle) : card.CID;
-    case Kind::Date:
-        return formatted ? formatDate(card.*rule.field, styles.dateStyle, styles.thaiCalendar)
-                         : card.*rule.field;
-    case Kind::Sex:
-        return formatted ? sexText(card.SEX, styles.sexForm) : std::to_string(card.SEX);
-    case Kind::Religion:
+    case ValueKind::CitizenNumber:
+        return formatted ? formatCID(card.CID, styles.CidStyle) : card.CID;
+    case ValueKind::Date:
+        return formatted ? formatDate(card.*rule.Field, styles.DateStyle, styles.thaiCalendar)
+                         : card.*rule.Field;
+    case ValueKind::Sex:
+        return formatted ? sexText(card.SEX, styles.SexForm) : std::to_string(card.SEX);
+    case ValueKind::Religion:
         return formatted ? religionText(card.RELIGION) : card.RELIGION;
-    case Kind::AddressPart:
+    case ValueKind::AddressPart:
         return type == DataType::PrefixesCut
-                   ? stripPrefix(card.*rule.field, rule.mainPrefix, rule.alternativePrefix)
-                   : card.*rule.field;
-    case Kind::Age:
-        return type == DataType::PrefixesCut ? card.*rule.field : AgeWithUnit(card.*rule.field);
-    case Kind::Photo:
+                   ? stripPrefix(card.*rule.Field, rule.MainPrefix, rule.AlternativePrefix)
+                   : card.*rule.Field;
+    case ValueKind::Age:
+        return type == DataType::PrefixesCut ? card.*rule.Field : AgeWithUnit(card.*rule.Field);
+    case ValueKind::Photo:
         return {};
     }
     return {};

@@ -8,11 +8,11 @@
 
 // The output styles chosen in the options dialog, as the formatters take them.
 struct OutputStyles {
-    int cidStyle = 0;          // CIDSTYLE 0 to 2
-    int dateStyle = 0;         // DATESTYLE 0 to 5
+    int CidStyle = 0;          // CIDSTYLE 0 to 2
+    int DateStyle = 0;         // DATESTYLE 0 to 5
     bool thaiCalendar = false; // YEARSTYLE 1
-    int sexForm = 0;           // SEXFORM 0 to 4
-    int dataType = 0;          // DATATYPE 0 raw, 1 formatted, 2 formatted with prefixes cut
+    int SexForm = 0;           // SEXFORM 0 to 4
+    int DataType = 0;          // DATATYPE 0 raw, 1 formatted, 2 formatted with prefixes cut
 };
 
 // The 38 Fill Form field keys in the designer's order.

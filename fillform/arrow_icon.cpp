@@ -10,7 +10,7 @@ static void RegisterDesignerPictures() {
     Q_INIT_RESOURCE(designer_pictures);
 }
 
-QIcon arrowIcon(ArrowDirection direction) {
+QIcon ArrowIcon(ArrowDirection direction) {
     static const bool registered = (RegisterDesignerPictures(), true);
     (void)registered;
     constexpr int kSize = 16;

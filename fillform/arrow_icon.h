@@ -6,4 +6,4 @@
 // the designer's arrow buttons.
 enum class ArrowDirection { Up, Left, Right, Down };
 
-QIcon arrowIcon(ArrowDirection direction);
+QIcon ArrowIcon(ArrowDirection direction);

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-void waitServingEvents(int milliseconds) {
+void WaitServingEvents(int milliseconds) {
     if (QCoreApplication::instance() == nullptr) {
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
         return;

@@ -3,4 +3,4 @@
 // Waits while the event loop keeps running, so that this program can serve
 // the clipboard to the program that pastes from it. Input events for this
 // program's own windows wait until afterwards.
-void waitServingEvents(int milliseconds);
+void WaitServingEvents(int milliseconds);

@@ -1,6 +1,6 @@
 #include "fillform/key_sender.h"
 
-void pressKey(KeySender& keys, VirtualKey key) {
-    keys.keyDown(key);
-    keys.keyUp(key);
+void PressKey(KeySender& keys, VirtualKey key) {
+    keys.KeyDown(key);
+    keys.KeyUp(key);
 }

@@ -18,9 +18,9 @@ enum class VirtualKey : int {
 class KeySender {
 public:
     virtual ~KeySender() = default;
-    virtual void keyDown(VirtualKey key) = 0;
-    virtual void keyUp(VirtualKey key) = 0;
+    virtual void KeyDown(VirtualKey key) = 0;
+    virtual void KeyUp(VirtualKey key) = 0;
 };
 
 // Key down followed at once by key up.
-void pressKey(KeySender& keys, VirtualKey key);
+void PressKey(KeySender& keys, VirtualKey key);

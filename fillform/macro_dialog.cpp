@@ -45,23 +45,23 @@ TfrmMacro::TfrmMacro(std::filesystem::path settingsFile, FileErrorReport reportF
     for (std::string_view key : kFieldKeys) {
         ui->lbScript->addItem(QString::fromLatin1(key.data(), static_cast<qsizetype>(key.size())));
     }
-    ui->btnUP->setIcon(arrowIcon(ArrowDirection::Up));
-    ui->btnLF->setIcon(arrowIcon(ArrowDirection::Left));
-    ui->btnRT->setIcon(arrowIcon(ArrowDirection::Right));
-    ui->btnDWN->setIcon(arrowIcon(ArrowDirection::Down));
+    ui->btnUP->setIcon(ArrowIcon(ArrowDirection::Up));
+    ui->btnLF->setIcon(ArrowIcon(ArrowDirection::Left));
+    ui->btnRT->setIcon(ArrowIcon(ArrowDirection::Right));
+    ui->btnDWN->setIcon(ArrowIcon(ArrowDirection::Down));
     SetAddMode(true);
     ConnectControls();
 }
 
 void TfrmMacro::ConnectControls() {
-    connect(ui->cmdAdd, &QPushButton::clicked, this, &TfrmMacro::cmdAddClick);
-    connect(ui->btnCLS, &QPushButton::clicked, this, &TfrmMacro::btnCLSClick);
-    connect(ui->btnSave, &QPushButton::clicked, this, &TfrmMacro::btnSaveClick);
+    connect(ui->cmdAdd, &QPushButton::clicked, this, &TfrmMacro::CmdAddClick);
+    connect(ui->btnCLS, &QPushButton::clicked, this, &TfrmMacro::BtnClsClick);
+    connect(ui->btnSave, &QPushButton::clicked, this, &TfrmMacro::BtnSaveClick);
     connect(ui->btClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui->ListBox1, &QListWidget::itemClicked, this, &TfrmMacro::ListBox1Click);
     connect(ui->ListBox1, &QListWidget::itemDoubleClicked, this, &TfrmMacro::ListBox1DblClick);
-    connect(ui->lbMacro, &QListWidget::itemClicked, this, &TfrmMacro::lbMacroClick);
-    connect(ui->lbMacro, &QListWidget::itemDoubleClicked, this, &TfrmMacro::lbMacroDblClick);
+    connect(ui->lbMacro, &QListWidget::itemClicked, this, &TfrmMacro::LbMacroClick);
+    connect(ui->lbMacro, &QListWidget::itemDoubleClicked, this, &TfrmMacro::LbMacroDblClick);
     const std::pair<QPushButton*, const char*> tokens[] = {
         {ui->btnTAB, "[TAB]"}, {ui->btnENT, "[CRLF]"}, {ui->btnUP, "[UP]"},
         {ui->btnLF, "[LEFT]"}, {ui->btnRT, "[RIGHT]"}, {ui->btnDWN, "[DOWN]"},
@@ -72,8 +72,8 @@ void TfrmMacro::ConnectControls() {
     }
 }
 
-int TfrmMacro::editTemplate(int number) {
-    setTag(number);
+int TfrmMacro::EditTemplate(int number) {
+    SetTag(number);
     return exec();
 }
 
@@ -87,19 +87,20 @@ void TfrmMacro::showEvent(QShowEvent* event) {
 }
 
 void TfrmMacro::FormShow() {
-    setWindowTitle(QStringLiteral("Template Design : Template No.") + QString::number(Tag));
+    setWindowTitle(QStringLiteral("Template Design : Template No.") +
+                   QString::number(TemplateNumber));
     ui->lbMacro->clear();
-    const Loaded<std::string> stored = loadFillFormTemplate(SettingsFile, Tag);
-    if (stored.error) {
-        ReportFileError(this, QString::fromStdString(stored.error->message));
+    const Loaded<std::string> stored = LoadFillFormTemplate(SettingsFile, TemplateNumber);
+    if (stored.Error) {
+        ReportFileError(this, QString::fromStdString(stored.Error->Message));
     }
-    for (const std::string& item : splitTemplate(stored.value)) {
+    for (const std::string& item : splitTemplate(stored.Value)) {
         ui->lbMacro->addItem(QString::fromStdString(item));
     }
     SelectNothing(ui->lbMacro);
 }
 
-QStringList TfrmMacro::templateItems() const {
+QStringList TfrmMacro::TemplateItems() const {
     QStringList items;
     for (int row = 0; row < ui->lbMacro->count(); ++row) {
         items << ui->lbMacro->item(row)->text();
@@ -116,7 +117,7 @@ void TfrmMacro::ListBox1Click() {
     SetAddMode(true);
 }
 
-void TfrmMacro::lbMacroClick() {
+void TfrmMacro::LbMacroClick() {
     SetAddMode(false);
 }
 
@@ -124,11 +125,11 @@ void TfrmMacro::ListBox1DblClick() {
     AddSelectedField();
 }
 
-void TfrmMacro::lbMacroDblClick() {
+void TfrmMacro::LbMacroDblClick() {
     RemoveSelectedItem();
 }
 
-void TfrmMacro::cmdAddClick() {
+void TfrmMacro::CmdAddClick() {
     if (ui->cmdAdd->property("tag").toInt() == 0) {
         AddSelectedField();
     } else {
@@ -161,19 +162,19 @@ void TfrmMacro::RemoveSelectedItem() {
     }
 }
 
-void TfrmMacro::btnCLSClick() {
+void TfrmMacro::BtnClsClick() {
     ui->lbMacro->clear();
 }
 
-void TfrmMacro::btnSaveClick() {
+void TfrmMacro::BtnSaveClick() {
     std::vector<std::string> items;
-    for (const QString& item : templateItems()) {
+    for (const QString& item : TemplateItems()) {
         items.push_back(item.toStdString());
     }
-    const FileOutcome outcome = saveTemplate(SettingsFile, Tag, items);
+    const FileOutcome outcome = saveTemplate(SettingsFile, TemplateNumber, items);
     if (outcome) {
         // The dialog stays open with the user's work.
-        ReportFileError(this, QString::fromStdString(outcome->message));
+        ReportFileError(this, QString::fromStdString(outcome->Message));
         return;
     }
     accept();

@@ -30,24 +30,24 @@ public:
               QWidget* parent = nullptr);
     ~TfrmMacro() override;
 
-    int tag() const { return Tag; }
-    void setTag(int number) { Tag = number; }
+    int Tag() const { return TemplateNumber; }
+    void SetTag(int number) { TemplateNumber = number; }
 
     // Sets the tag and shows the dialog modally; returns QDialog::Accepted
     // when the template was saved.
-    int editTemplate(int number);
+    int EditTemplate(int number);
 
     // The rows of lbMacro in order.
-    QStringList templateItems() const;
+    QStringList TemplateItems() const;
 
     void FormShow();
-    void cmdAddClick();
-    void btnCLSClick();
-    void btnSaveClick();
+    void CmdAddClick();
+    void BtnClsClick();
+    void BtnSaveClick();
     void ListBox1Click();
     void ListBox1DblClick();
-    void lbMacroClick();
-    void lbMacroDblClick();
+    void LbMacroClick();
+    void LbMacroDblClick();
     void InsertToken(const QString& token);
 
 protected:
@@ -62,5 +62,5 @@ private:
 
     std::filesystem::path SettingsFile;
     FileErrorReport ReportFileError;
-    int Tag = 0;
+    int TemplateNumber = 0;
 };

@@ -24,20 +24,20 @@ private:
 
 } // namespace
 
-void SystemClipboard::setText(const QString& text) {
+void SystemClipboard::SetText(const QString& text) {
     Served = std::make_shared<bool>(false);
     auto* data = new ServedMimeData(Served);
     data->setText(text);
     QGuiApplication::clipboard()->setMimeData(data);
 }
 
-void SystemClipboard::setImage(const QImage& image) {
+void SystemClipboard::SetImage(const QImage& image) {
     Served = std::make_shared<bool>(false);
     auto* data = new ServedMimeData(Served);
     data->setImageData(image);
     QGuiApplication::clipboard()->setMimeData(data);
 }
 
-void SystemClipboard::clear() {
+void SystemClipboard::Clear() {
     QGuiApplication::clipboard()->clear();
 }

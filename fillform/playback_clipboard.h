@@ -9,11 +9,11 @@
 class PlaybackClipboard {
 public:
     virtual ~PlaybackClipboard() = default;
-    virtual void setText(const QString& text) = 0;
-    virtual void setImage(const QImage& image) = 0;
-    virtual void clear() = 0;
+    virtual void SetText(const QString& text) = 0;
+    virtual void SetImage(const QImage& image) = 0;
+    virtual void Clear() = 0;
     // Whether another program has fetched what was set last.
-    virtual bool pasteServed() const = 0;
+    virtual bool PasteServed() const = 0;
 };
 
 // The system clipboard (QGuiApplication::clipboard()). On X11 this program
@@ -21,10 +21,10 @@ public:
 // from its event loop.
 class SystemClipboard : public PlaybackClipboard {
 public:
-    void setText(const QString& text) override;
-    void setImage(const QImage& image) override;
-    void clear() override;
-    bool pasteServed() const override { return *Served; }
+    void SetText(const QString& text) override;
+    void SetImage(const QImage& image) override;
+    void Clear() override;
+    bool PasteServed() const override { return *Served; }
 
 private:
     std::shared_ptr<bool> Served = std::make_shared<bool>(false);

@@ -54,7 +54,7 @@ bool TemplatePlayer::playTemplate(std::string_view templateText, const ThaiNatio
         return true;
     }
     Playing = true;
-    Clipboard.clear();
+    Clipboard.Clear();
     for (const std::string& item : splitTemplate(templateText)) {
         PlayItem(item, card, styles, photo);
     }
@@ -64,17 +64,17 @@ bool TemplatePlayer::playTemplate(std::string_view templateText, const ThaiNatio
 
 void TemplatePlayer::PlayItem(const std::string& item, const ThaiNationalID& card,
                               const OutputStyles& styles, const PlaybackPhoto& photo) {
-    switch (recogniseTemplateItem(item)) {
+    switch (RecogniseTemplateItem(item)) {
     case TemplateItemKind::FieldKey:
         if (item != "PHOTO") {
             pasteText(fieldText(card, item, styles));
-        } else if (photo.readPhoto) {
-            pastePhoto(photo.picture);
+        } else if (photo.ReadPhoto) {
+            pastePhoto(photo.Picture);
         }
         return;
     case TemplateItemKind::KeyToken:
         if (const std::optional<VirtualKey> key = KeyOfToken(item)) {
-            pressKey(Keys, *key);
+            PressKey(Keys, *key);
         } else {
             pressArrow(ArrowOfToken(item));
         }
@@ -86,7 +86,7 @@ void TemplatePlayer::PlayItem(const std::string& item, const ThaiNationalID& car
 }
 
 void TemplatePlayer::pasteText(const std::string& text) {
-    Clipboard.setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    Clipboard.SetText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     PasteClipboard();
 }
 
@@ -94,27 +94,27 @@ void TemplatePlayer::pastePhoto(const QImage& photo) {
     if (photo.isNull()) {
         return;
     }
-    Clipboard.setImage(photo);
+    Clipboard.SetImage(photo);
     PasteClipboard();
 }
 
 void TemplatePlayer::PasteClipboard() {
     Wait(kClipboardWaitMs);
-    Keys.keyDown(VirtualKey::Control);
-    pressKey(Keys, VirtualKey::V);
-    Keys.keyUp(VirtualKey::Control);
+    Keys.KeyDown(VirtualKey::Control);
+    PressKey(Keys, VirtualKey::V);
+    Keys.KeyUp(VirtualKey::Control);
     Wait(kClipboardWaitMs);
-    for (int waited = 0; !Clipboard.pasteServed() && waited < kLateFetchLimitMs;
+    for (int waited = 0; !Clipboard.PasteServed() && waited < kLateFetchLimitMs;
          waited += kLateFetchStepMs) {
         Wait(kLateFetchStepMs);
     }
-    Clipboard.clear();
+    Clipboard.Clear();
 }
 
 void TemplatePlayer::pressArrow(int direction) {
     static constexpr VirtualKey kArrows[] = {VirtualKey::Up, VirtualKey::Left, VirtualKey::Right,
                                              VirtualKey::Down};
     if (direction >= 1 && direction <= 4) {
-        pressKey(Keys, kArrows[direction - 1]);
+        PressKey(Keys, kArrows[direction - 1]);
     }
 }

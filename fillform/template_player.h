@@ -17,8 +17,8 @@ using PlaybackWait = std::function<void(int milliseconds)>;
 
 // The photograph as playback sees it.
 struct PlaybackPhoto {
-    bool readPhoto = false; // the photo toggle btReadPic was down at the read
-    QImage picture;         // the photo of the read, decoded; null when none
+    bool ReadPhoto = false; // the photo toggle btReadPic was down at the read
+    QImage Picture;         // the photo of the read, decoded; null when none
 };
 
 // Types Fill Form templates into the window that has the keyboard focus:
@@ -27,7 +27,7 @@ struct PlaybackPhoto {
 class TemplatePlayer {
 public:
     TemplatePlayer(KeySender& keys, PlaybackClipboard& clipboard,
-                   PlaybackWait wait = waitServingEvents);
+                   PlaybackWait wait = WaitServingEvents);
 
     // Types the template (its stored text) for the card under the styles.
     // An empty template does nothing at all. Returns false, sending nothing,
@@ -46,7 +46,7 @@ public:
     // 1 Up, 2 Left, 3 Right, 4 Down; any other number sends nothing.
     void pressArrow(int direction);
 
-    bool isPlaying() const { return Playing; }
+    bool IsPlaying() const { return Playing; }
 
 private:
     void PlayItem(const std::string& item, const ThaiNationalID& card, const OutputStyles& styles,

@@ -16,9 +16,9 @@
 namespace {
 
 struct KeyName {
-    VirtualKey key;
-    KeySym symbol;
-    const char* name;
+    VirtualKey Key;
+    KeySym Symbol;
+    const char* Name;
 };
 
 constexpr std::array<KeyName, 8> kKeys = {{
@@ -36,7 +36,7 @@ using KeyCodes = std::array<KeyCode, kKeys.size()>;
 
 std::size_t IndexOf(VirtualKey key) {
     for (std::size_t i = 0; i < kKeys.size(); ++i) {
-        if (kKeys[i].key == key) {
+        if (kKeys[i].Key == key) {
             return i;
         }
     }
@@ -50,8 +50,8 @@ public:
     X11KeySender(const X11KeySender&) = delete;
     X11KeySender& operator=(const X11KeySender&) = delete;
 
-    void keyDown(VirtualKey key) override { Send(key, True); }
-    void keyUp(VirtualKey key) override { Send(key, False); }
+    void KeyDown(VirtualKey key) override { Send(key, True); }
+    void KeyUp(VirtualKey key) override { Send(key, False); }
 
 private:
     // XSync: the event is in the server's input before playback goes on, so
@@ -85,7 +85,7 @@ QString PlatformName() {
 
 } // namespace
 
-KeySenderChoice createKeySender() {
+KeySenderChoice CreateKeySender() {
     const QString platform = PlatformName();
     if (platform != QStringLiteral("xcb")) {
         return Refuse(QStringLiteral("Fill Form types into other programs through an X11 "
@@ -110,11 +110,11 @@ KeySenderChoice createKeySender() {
     }
     KeyCodes codes{};
     for (std::size_t i = 0; i < kKeys.size(); ++i) {
-        codes[i] = XKeysymToKeycode(display, kKeys[i].symbol);
+        codes[i] = XKeysymToKeycode(display, kKeys[i].Symbol);
         if (codes[i] == 0) {
             XCloseDisplay(display);
             return Refuse(QStringLiteral("The keyboard map of the X11 display has no %1 key.")
-                              .arg(QString::fromLatin1(kKeys[i].name)));
+                              .arg(QString::fromLatin1(kKeys[i].Name)));
         }
     }
     return {std::make_unique<X11KeySender>(display, codes), QString()};

@@ -8,8 +8,8 @@
 
 // The key sender of this session, or why there is none.
 struct KeySenderChoice {
-    std::unique_ptr<KeySender> sender; // null when keys cannot be sent
-    QString reason;                    // why, in words for the user; empty with a sender
+    std::unique_ptr<KeySender> Sender; // null when keys cannot be sent
+    QString Reason;                    // why, in words for the user; empty with a sender
 };
 
 // Keys through the XTest extension of the X11 display that the application
@@ -18,4 +18,4 @@ struct KeySenderChoice {
 // session whose XWayland would hand the keys to the wrong window), when the
 // display cannot be opened, when it lacks XTest, or when its keyboard map has
 // no key for one of the keys Fill Form presses.
-KeySenderChoice createKeySender();
+KeySenderChoice CreateKeySender();

@@ -35,7 +35,7 @@ FileOutcome CreateLogFolder(const std::filesystem::path& logFolder,
     }
     std::filesystem::create_directory(logFolder, error);
     if (error) {
-        return describeFileError(kWriteAction, logFile, error);
+        return DescribeFileError(kWriteAction, logFile, error);
     }
     return std::nullopt;
 }
@@ -44,7 +44,7 @@ FileOutcome AppendToExistingFile(int fd, const std::filesystem::path& logFile,
                                  std::string_view logLine) {
     struct stat status {};
     if (::fstat(fd, &status) != 0) {
-        return describeFileErrno(kWriteAction, logFile);
+        return DescribeFileErrno(kWriteAction, logFile);
     }
     std::string bytes;
     if (!EndsWithLineEnd(fd, status.st_size)) {
@@ -52,8 +52,8 @@ FileOutcome AppendToExistingFile(int fd, const std::filesystem::path& logFile,
     }
     bytes += logLine;
     bytes += kLineEnd;
-    if (!writeAll(fd, bytes) || ::fsync(fd) != 0) {
-        const FileError failure = describeFileErrno(kWriteAction, logFile);
+    if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) {
+        const FileError failure = DescribeFileErrno(kWriteAction, logFile);
         // A part of the record must not stay behind as a broken last line;
         // if even that fails, the next record starts on a line of its own.
         [[maybe_unused]] const bool cutBack = ::ftruncate(fd, status.st_size) == 0;
@@ -71,8 +71,8 @@ FileOutcome WriteNewFile(int fd, const std::filesystem::path& logFile, std::stri
     }
     bytes += logLine;
     bytes += kLineEnd;
-    if (!writeAll(fd, bytes) || ::fsync(fd) != 0) {
-        const FileError failure = describeFileErrno(kWriteAction, logFile);
+    if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) {
+        const FileError failure = DescribeFileErrno(kWriteAction, logFile);
         std::error_code ignored;
         std::filesystem::remove(logFile, ignored);
         return failure;
@@ -86,7 +86,7 @@ constexpr mode_t kNewFileMode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH 
 
 FileOutcome writeLogFile(const std::filesystem::path& logFolder, std::string_view logLine,
                          int logStyle) {
-    const std::filesystem::path logFile = logFileIn(logFolder);
+    const std::filesystem::path logFile = LogFileIn(logFolder);
     if (logFolder.parent_path().empty()) {
         return FileError{"Cannot write the log file " + logFile.string() +
                          ": no data folder is set"};
@@ -97,23 +97,23 @@ FileOutcome writeLogFile(const std::filesystem::path& logFolder, std::string_vie
     FileDescriptor created(
         ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode));
     FileOutcome outcome;
-    if (created.valid()) {
-        outcome = WriteNewFile(created.get(), logFile, logLine, logStyle);
-        if (!created.close() && !outcome) {
-            outcome = describeFileErrno(kWriteAction, logFile);
+    if (created.Valid()) {
+        outcome = WriteNewFile(created.Get(), logFile, logLine, logStyle);
+        if (!created.Close() && !outcome) {
+            outcome = DescribeFileErrno(kWriteAction, logFile);
         }
         return outcome;
     }
     if (errno != EEXIST) {
-        return describeFileErrno(kWriteAction, logFile);
+        return DescribeFileErrno(kWriteAction, logFile);
     }
     FileDescriptor existing(::open(logFile.c_str(), O_RDWR | O_APPEND | O_CLOEXEC));
-    if (!existing.valid()) {
-        return describeFileErrno(kWriteAction, logFile);
+    if (!existing.Valid()) {
+        return DescribeFileErrno(kWriteAction, logFile);
     }
-    outcome = AppendToExistingFile(existing.get(), logFile, logLine);
-    if (!existing.close() && !outcome) {
-        outcome = describeFileErrno(kWriteAction, logFile);
+    outcome = AppendToExistingFile(existing.Get(), logFile, logLine);
+    if (!existing.Close() && !outcome) {
+        outcome = DescribeFileErrno(kWriteAction, logFile);
     }
     return outcome;
 }

@@ -20,14 +20,14 @@ std::string AgeColumn(const std::string& age) {
 }
 
 std::string ThaiDate(const std::string& cardDate, const OutputStyles& styles) {
-    return formatDate(cardDate, styles.dateStyle, kThaiCalendar);
+    return formatDate(cardDate, styles.DateStyle, kThaiCalendar);
 }
 
 std::vector<std::string> DefaultColumns(const ThaiNationalID& card, const OutputStyles& styles) {
     return {
         ThaiDate(card.DATESTAMP, styles),
         card.TIMESTAMP,
-        Quoted(formatCID(card.CID, styles.cidStyle)),
+        Quoted(formatCID(card.CID, styles.CidStyle)),
         card.TPRE,
         card.TNAME,
         card.TMIDDLE + card.TLAST,
@@ -35,7 +35,7 @@ std::vector<std::string> DefaultColumns(const ThaiNationalID& card, const Output
         card.ENAME,
         card.EMIDDLE + card.ELAST,
         ThaiDate(card.BIRTH, styles),
-        sexText(card.SEX, styles.sexForm),
+        sexText(card.SEX, styles.SexForm),
         religionText(card.RELIGION),
         AgeColumn(card.AGECARD),
         AgeColumn(card.AGENOW),
@@ -62,23 +62,23 @@ std::vector<std::string> DefaultColumns(const ThaiNationalID& card, const Output
 std::string TemplateItemText(const std::string& item, const ThaiNationalID& card,
                              const LogLineSettings& settings) {
     if (item == "PHOTO") {
-        return photoFileText(settings.dataFolder, card.CID);
+        return PhotoFileText(settings.DataFolder, card.CID);
     }
-    return fieldText(card, item, settings.styles);
+    return fieldText(card, item, settings.Styles);
 }
 
 } // namespace
 
 std::string buildLogLine(const ThaiNationalID& card, const LogLineSettings& settings,
                          bool photoReading) {
-    std::vector<std::string> columns = DefaultColumns(card, settings.styles);
+    std::vector<std::string> columns = DefaultColumns(card, settings.Styles);
     if (photoReading) {
-        columns.push_back(photoFileText(settings.dataFolder, card.CID));
+        columns.push_back(PhotoFileText(settings.DataFolder, card.CID));
     }
     std::string line;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (i > 0) {
-            line += settings.separator;
+            line += settings.Separator;
         }
         line += columns[i];
     }
@@ -93,9 +93,9 @@ std::string buildTemplateLogLine(std::string_view templateText, const ThaiNation
     }
     std::string line;
     for (const std::string& item : splitTemplate(templateText)) {
-        if (recogniseTemplateItem(item) == TemplateItemKind::FieldKey) {
+        if (RecogniseTemplateItem(item) == TemplateItemKind::FieldKey) {
             line += TemplateItemText(item, card, settings);
-            line += settings.separator;
+            line += settings.Separator;
         }
     }
     return line;

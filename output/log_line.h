@@ -19,9 +19,9 @@ inline constexpr std::string_view kLogHeader =
 // TIMESTAMP, AGECARD, AGENOW and CUSTOM1 to CUSTOM4 hold the read's derived
 // values and custom texts.
 struct LogLineSettings {
-    OutputStyles styles;         // the in-memory output styles
-    std::string separator = ","; // FieldSeparator
-    std::string dataFolder;      // the data folder's text as the user typed it
+    OutputStyles Styles;         // the in-memory output styles
+    std::string Separator = ","; // FieldSeparator
+    std::string DataFolder;      // the data folder's text as the user typed it
 };
 
 // The default record (log type 0): 31 columns, and a 32nd with the photograph

@@ -10,28 +10,28 @@ constexpr std::string_view kLogFolderName = "KORAVEN";
 
 } // namespace
 
-std::filesystem::path logFolderFor(std::string_view dataFolder) {
+std::filesystem::path LogFolderFor(std::string_view dataFolder) {
     return std::filesystem::path(TrimText(dataFolder)) / kLogFolderName;
 }
 
-std::filesystem::path logFileIn(const std::filesystem::path& logFolder) {
+std::filesystem::path LogFileIn(const std::filesystem::path& logFolder) {
     return logFolder / "Data.txt";
 }
 
-bool isSafeCitizenNumber(std::string_view cid) {
+bool IsSafeCitizenNumber(std::string_view cid) {
     return cid.size() == 13 &&
            std::all_of(cid.begin(), cid.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::optional<std::filesystem::path> photoFileFor(std::string_view dataFolder,
+std::optional<std::filesystem::path> PhotoFileFor(std::string_view dataFolder,
                                                   std::string_view cid) {
-    if (!isSafeCitizenNumber(cid)) {
+    if (!IsSafeCitizenNumber(cid)) {
         return std::nullopt;
     }
     return std::filesystem::path(dataFolder) / kLogFolderName / (std::string(cid) + ".jpg");
 }
 
-std::string photoFileText(std::string_view dataFolder, std::string_view cid) {
-    const auto file = photoFileFor(dataFolder, cid);
+std::string PhotoFileText(std::string_view dataFolder, std::string_view cid) {
+    const auto file = PhotoFileFor(dataFolder, cid);
     return file ? file->string() : std::string();
 }

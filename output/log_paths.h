@@ -7,21 +7,21 @@
 
 // The log folder: the data folder with blanks removed at both ends, then
 // "KORAVEN".
-std::filesystem::path logFolderFor(std::string_view dataFolder);
+std::filesystem::path LogFolderFor(std::string_view dataFolder);
 
 // The log file in a log folder: "Data.txt".
-std::filesystem::path logFileIn(const std::filesystem::path& logFolder);
+std::filesystem::path LogFileIn(const std::filesystem::path& logFolder);
 
 // True for a citizen number of exactly 13 ASCII digits, the only kind that
 // may name a file.
-bool isSafeCitizenNumber(std::string_view cid);
+bool IsSafeCitizenNumber(std::string_view cid);
 
 // The photograph file: the data folder exactly as given (blanks kept), then
 // "KORAVEN", then the citizen number with ".jpg". Nothing when the number is
 // not 13 digits, so that no card can steer where a file is written.
-std::optional<std::filesystem::path> photoFileFor(std::string_view dataFolder,
+std::optional<std::filesystem::path> PhotoFileFor(std::string_view dataFolder,
                                                   std::string_view cid);
 
 // The photograph file's name as the log writes it; the empty text when there
 // is no photograph file for this number.
-std::string photoFileText(std::string_view dataFolder, std::string_view cid);
+std::string PhotoFileText(std::string_view dataFolder, std::string_view cid);

@@ -10,7 +10,7 @@ namespace {
 // shrinks when the control is too small to keep all of it.
 constexpr int quietZone = 4;
 
-int pixelsPerModule(int side, int modules) {
+int PixelsPerModule(int side, int modules) {
     if (modules <= 0) {
         return 0;
     }
@@ -24,46 +24,46 @@ QRCodeWidget::QRCodeWidget(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void QRCodeWidget::setText(const QString& text) {
-    text_ = text;
-    const BarcodeSymbolResult result = encodeSymbol(BarcodeType::QRCode, text.toUtf8());
-    symbol_ = result.symbol;
-    tooLong_ = !text.isEmpty() && !result.symbol;
+void QRCodeWidget::SetText(const QString& text) {
+    Content = text;
+    const BarcodeSymbolResult result = EncodeSymbol(BarcodeType::QRCode, text.toUtf8());
+    Symbol = result.Symbol;
+    TooLong = !text.isEmpty() && !result.Symbol;
     update();
 }
 
-QRCodeWidget::SymbolState QRCodeWidget::state() const {
-    if (text_.isEmpty()) {
+QRCodeWidget::SymbolState QRCodeWidget::State() const {
+    if (Content.isEmpty()) {
         return SymbolState::Empty;
     }
-    return moduleSize() > 0 ? SymbolState::Symbol : SymbolState::TooLong;
+    return ModuleSize() > 0 ? SymbolState::Symbol : SymbolState::TooLong;
 }
 
-int QRCodeWidget::moduleSize() const {
-    if (!symbol_ || tooLong_) {
+int QRCodeWidget::ModuleSize() const {
+    if (!Symbol || TooLong) {
         return 0;
     }
     const int side = std::min(width(), height());
-    return pixelsPerModule(side, std::max(symbol_->rows, symbol_->columns));
+    return PixelsPerModule(side, std::max(Symbol->Rows, Symbol->Columns));
 }
 
 void QRCodeWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
-    const SymbolState shown = state();
+    const SymbolState shown = State();
     if (shown == SymbolState::TooLong) {
-        paintTooLong(painter);
+        PaintTooLong(painter);
         return;
     }
     if (shown != SymbolState::Symbol) {
         return;
     }
-    const int module = moduleSize();
-    const int left = (width() - symbol_->columns * module) / 2;
-    const int top = (height() - symbol_->rows * module) / 2;
-    for (int row = 0; row < symbol_->rows; ++row) {
-        for (int column = 0; column < symbol_->columns; ++column) {
-            if (symbol_->isDark(row, column)) {
+    const int module = ModuleSize();
+    const int left = (width() - Symbol->Columns * module) / 2;
+    const int top = (height() - Symbol->Rows * module) / 2;
+    for (int row = 0; row < Symbol->Rows; ++row) {
+        for (int column = 0; column < Symbol->Columns; ++column) {
+            if (Symbol->IsDark(row, column)) {
                 painter.fillRect(left + column * module, top + row * module, module, module,
                                  Qt::black);
             }
@@ -71,7 +71,7 @@ void QRCodeWidget::paintEvent(QPaintEvent*) {
     }
 }
 
-void QRCodeWidget::paintTooLong(QPainter& painter) const {
+void QRCodeWidget::PaintTooLong(QPainter& painter) const {
     const QRect box = rect().adjusted(1, 1, -2, -2);
     painter.setPen(QPen(Qt::red, 2));
     painter.drawRect(box);

@@ -22,13 +22,13 @@ public:
 
     explicit QRCodeWidget(QWidget* parent = nullptr);
 
-    void setText(const QString& text);
-    QString text() const { return text_; }
+    void SetText(const QString& text);
+    QString Text() const { return Content; }
 
     // What the control shows at its present size.
-    SymbolState state() const;
+    SymbolState State() const;
     // Pixels per module at the present size; 0 unless a symbol is shown.
-    int moduleSize() const;
+    int ModuleSize() const;
 
     QSize sizeHint() const override { return {156, 156}; }
 
@@ -36,9 +36,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void paintTooLong(QPainter& painter) const;
+    void PaintTooLong(QPainter& painter) const;
 
-    QString text_;
-    std::optional<BarcodeSymbol> symbol_;
-    bool tooLong_ = false;
+    QString Content;
+    std::optional<BarcodeSymbol> Symbol;
+    bool TooLong = false;
 };

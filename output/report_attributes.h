@@ -19,33 +19,33 @@ public:
 
     // A decimal number within [min, max]; a missing one is a fault unless
     // there is a fallback.
-    double number(const QString& key, double min, double max,
+    double Number(const QString& key, double min, double max,
                   std::optional<double> fallback = std::nullopt);
-    QString text(const QString& key, const QString& fallback = {});
-    bool flag(const QString& key);
-    QColor color(const QString& key, const QColor& fallback);
+    QString Text(const QString& key, const QString& fallback = {});
+    bool Flag(const QString& key);
+    QColor Color(const QString& key, const QColor& fallback);
     // A colour, or none for the word "none" or a missing attribute.
-    std::optional<QColor> optionalColor(const QString& key);
+    std::optional<QColor> OptionalColor(const QString& key);
     // One of the given words, as its value.
     template <typename T>
-    T choice(const QString& key, const std::vector<std::pair<QString, T>>& words, T fallback);
+    T Choice(const QString& key, const std::vector<std::pair<QString, T>>& words, T fallback);
 
     // Call after the last read: a key that nothing read is a fault.
-    void finish();
-    const QString& error() const { return error_; }
+    void Finish();
+    const QString& Error() const { return FirstError; }
 
 private:
-    std::optional<QString> take(const QString& key, bool wantsValue);
-    void fail(const QString& message);
+    std::optional<QString> Take(const QString& key, bool wantsValue);
+    void Fail(const QString& message);
 
-    std::map<QString, std::optional<QString>> values_;
-    QString error_;
+    std::map<QString, std::optional<QString>> Values;
+    QString FirstError;
 };
 
 template <typename T>
-T ReportAttributes::choice(const QString& key, const std::vector<std::pair<QString, T>>& words,
+T ReportAttributes::Choice(const QString& key, const std::vector<std::pair<QString, T>>& words,
                            T fallback) {
-    const std::optional<QString> value = take(key, true);
+    const std::optional<QString> value = Take(key, true);
     if (!value) {
         return fallback;
     }
@@ -58,7 +58,7 @@ T ReportAttributes::choice(const QString& key, const std::vector<std::pair<QStri
     for (const auto& word : words) {
         allowed << word.first;
     }
-    fail(QStringLiteral("\"%1\" is not a value of %2 (use %3)")
+    Fail(QStringLiteral("\"%1\" is not a value of %2 (use %3)")
              .arg(*value, key, allowed.join(QStringLiteral(", "))));
     return fallback;
 }

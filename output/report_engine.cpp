@@ -8,7 +8,7 @@
 
 namespace {
 
-QImage readPicture(const QString& file) {
+QImage ReadPicture(const QString& file) {
     if (file.isEmpty()) {
         return {};
     }
@@ -17,27 +17,27 @@ QImage readPicture(const QString& file) {
     return reader.read(); // a null image when the file is missing or broken
 }
 
-PreparedObject prepareObject(const ReportObject& source, const GetValueHandler& getValue,
+PreparedObject PrepareObject(const ReportObject& source, const GetValueHandler& getValue,
                              const EnterRectHandler& enterRect) {
     PreparedObject prepared{source, {}, {}, std::nullopt};
     if (enterRect) {
-        enterRect(prepared.object);
+        enterRect(prepared.Object);
     }
-    const ReportObject& object = prepared.object;
-    if (!object.visible) {
+    const ReportObject& object = prepared.Object;
+    if (!object.Visible) {
         return prepared;
     }
-    switch (object.kind) {
+    switch (object.Kind) {
     case ReportObjectKind::Text:
-        prepared.text = fillVariables(object.content, getValue);
+        prepared.Text = FillVariables(object.Content, getValue);
         break;
     case ReportObjectKind::Barcode:
-        prepared.text = fillVariables(object.content, getValue);
-        prepared.symbol = encodeSymbol(object.barcodeType, prepared.text.toUtf8()).symbol;
+        prepared.Text = FillVariables(object.Content, getValue);
+        prepared.Symbol = EncodeSymbol(object.Barcode, prepared.Text.toUtf8()).Symbol;
         break;
     case ReportObjectKind::Picture:
-        prepared.picture =
-            object.picture.isNull() ? readPicture(object.pictureFile) : object.picture;
+        prepared.Picture =
+            object.Picture.isNull() ? ReadPicture(object.PictureFile) : object.Picture;
         break;
     case ReportObjectKind::Line:
     case ReportObjectKind::Box:
@@ -48,47 +48,47 @@ PreparedObject prepareObject(const ReportObject& source, const GetValueHandler& 
 
 } // namespace
 
-PreparedReport prepareReport(const ReportTemplate& report, const GetValueHandler& getValue,
+PreparedReport PrepareReport(const ReportTemplate& report, const GetValueHandler& getValue,
                              const EnterRectHandler& enterRect) {
-    PreparedReport prepared{report.page, {}};
-    for (const auto& page : report.pages) {
-        auto& preparedPage = prepared.pages.emplace_back();
+    PreparedReport prepared{report.Page, {}};
+    for (const auto& page : report.Pages) {
+        auto& preparedPage = prepared.Pages.emplace_back();
         for (const ReportObject& object : page) {
-            preparedPage.push_back(prepareObject(object, getValue, enterRect));
+            preparedPage.push_back(PrepareObject(object, getValue, enterRect));
         }
     }
     return prepared;
 }
 
-std::optional<ReportTemplateError> Report::loadFromFile(const QString& path) {
-    ReportTemplateLoad load = loadReportTemplate(path);
-    template_ = std::move(load.report);
-    prepared_ = {};
-    return load.error;
+std::optional<ReportTemplateError> Report::LoadFromFile(const QString& path) {
+    ReportTemplateLoad load = LoadReportTemplate(path);
+    Template = std::move(load.Report);
+    PreparedPages = {};
+    return load.Error;
 }
 
-void Report::setTemplate(ReportTemplate report) {
-    template_ = std::move(report);
-    prepared_ = {};
+void Report::SetTemplate(ReportTemplate report) {
+    Template = std::move(report);
+    PreparedPages = {};
 }
 
-bool Report::prepare() {
-    if (!template_) {
+bool Report::Prepare() {
+    if (!Template) {
         return false;
     }
-    prepared_ = prepareReport(*template_, getValue_, enterRect_);
+    PreparedPages = PrepareReport(*Template, GetValue, EnterRect);
     return true;
 }
 
-std::optional<QString> Report::exportPdf(const QString& path) const {
-    return writeReportPdf(prepared_, path);
+std::optional<QString> Report::ExportPdf(const QString& path) const {
+    return WriteReportPdf(PreparedPages, path);
 }
 
-bool Report::showPreview(QWidget* parent) {
-    if (!prepare()) {
+bool Report::ShowPreview(QWidget* parent) {
+    if (!Prepare()) {
         return false;
     }
-    ReportPreview preview(prepared_, parent);
+    ReportPreview preview(PreparedPages, parent);
     preview.exec();
     return true;
 }

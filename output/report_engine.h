@@ -19,20 +19,20 @@ using EnterRectHandler = std::function<void(ReportObject& object)>;
 
 // One object ready to draw.
 struct PreparedObject {
-    ReportObject object;                 // as the program left it in EnterRectHandler
-    QString text;                        // text and barcode data, variables filled
-    QImage picture;                      // a picture object's image, null if none
-    std::optional<BarcodeSymbol> symbol; // a barcode's modules, none if not encodable
+    ReportObject Object;                 // as the program left it in EnterRectHandler
+    QString Text;                        // text and barcode data, variables filled
+    QImage Picture;                      // a picture object's image, null if none
+    std::optional<BarcodeSymbol> Symbol; // a barcode's modules, none if not encodable
 };
 
 struct PreparedReport {
-    ReportPageSetup page;
-    std::vector<std::vector<PreparedObject>> pages;
+    ReportPageSetup Page;
+    std::vector<std::vector<PreparedObject>> Pages;
 };
 
 // Fills every object of the template, page by page in file order: first
 // announces it through `enterRect`, then asks `getValue` for its variables.
-PreparedReport prepareReport(const ReportTemplate& report, const GetValueHandler& getValue,
+PreparedReport PrepareReport(const ReportTemplate& report, const GetValueHandler& getValue,
                              const EnterRectHandler& enterRect);
 
 // The report component of a window: load a template, prepare it with the
@@ -40,27 +40,27 @@ PreparedReport prepareReport(const ReportTemplate& report, const GetValueHandler
 class Report {
 public:
     // On failure the previous template is dropped and the error returned.
-    std::optional<ReportTemplateError> loadFromFile(const QString& path);
-    void setTemplate(ReportTemplate report);
-    bool isLoaded() const { return template_.has_value(); }
+    std::optional<ReportTemplateError> LoadFromFile(const QString& path);
+    void SetTemplate(ReportTemplate report);
+    bool IsLoaded() const { return Template.has_value(); }
 
-    void setGetValue(GetValueHandler getValue) { getValue_ = std::move(getValue); }
-    void setEnterRect(EnterRectHandler enterRect) { enterRect_ = std::move(enterRect); }
+    void SetGetValue(GetValueHandler getValue) { GetValue = std::move(getValue); }
+    void SetEnterRect(EnterRectHandler enterRect) { EnterRect = std::move(enterRect); }
 
     // False when no template is loaded.
-    bool prepare();
-    const PreparedReport& prepared() const { return prepared_; }
+    bool Prepare();
+    const PreparedReport& Prepared() const { return PreparedPages; }
 
     // Writes the prepared report as a PDF file; the reason on failure.
-    std::optional<QString> exportPdf(const QString& path) const;
+    std::optional<QString> ExportPdf(const QString& path) const;
 
     // Prepares again and shows the preview window modally; the event loop
     // keeps running meanwhile. False when no template is loaded.
-    bool showPreview(QWidget* parent = nullptr);
+    bool ShowPreview(QWidget* parent = nullptr);
 
 private:
-    std::optional<ReportTemplate> template_;
-    GetValueHandler getValue_;
-    EnterRectHandler enterRect_;
-    PreparedReport prepared_;
+    std::optional<ReportTemplate> Template;
+    GetValueHandler GetValue;
+    EnterRectHandler EnterRect;
+    PreparedReport PreparedPages;
 };

@@ -2,46 +2,46 @@
 
 namespace {
 
-bool isBlank(QChar c) {
+bool IsBlank(QChar c) {
     return c == u' ' || c == u'\t';
 }
 
-bool endsWord(QChar c) {
-    return isBlank(c) || c == u'=' || c == u'|' || c == u'"';
+bool EndsWord(QChar c) {
+    return IsBlank(c) || c == u'=' || c == u'|' || c == u'"';
 }
 
 // Reads characters from `text` starting at `pos` and leaves `pos` after them.
 class LineReader {
 public:
-    explicit LineReader(const QString& text) : text_(text) {}
+    explicit LineReader(const QString& text) : Text(text) {}
 
-    bool atEnd() const { return pos_ >= text_.size(); }
-    QChar peek() const { return text_[pos_]; }
-    void skip() { ++pos_; }
-    void skipBlanks() {
-        while (!atEnd() && isBlank(peek()))
-            ++pos_;
+    bool AtEnd() const { return Pos >= Text.size(); }
+    QChar Peek() const { return Text[Pos]; }
+    void Skip() { ++Pos; }
+    void SkipBlanks() {
+        while (!AtEnd() && IsBlank(Peek()))
+            ++Pos;
     }
-    QString rest() const { return text_.mid(pos_); }
+    QString Rest() const { return Text.mid(Pos); }
 
-    QString word() {
-        const qsizetype start = pos_;
-        while (!atEnd() && !endsWord(peek()))
-            ++pos_;
-        return text_.mid(start, pos_ - start);
+    QString Word() {
+        const qsizetype start = Pos;
+        while (!AtEnd() && !EndsWord(Peek()))
+            ++Pos;
+        return Text.mid(start, Pos - start);
     }
 
     // A value in double quotes, with \" and \\ inside; none when unclosed.
-    std::optional<QString> quoted() {
+    std::optional<QString> Quoted() {
         QString value;
-        for (++pos_; !atEnd(); ++pos_) {
-            QChar c = peek();
+        for (++Pos; !AtEnd(); ++Pos) {
+            QChar c = Peek();
             if (c == u'"') {
-                ++pos_;
+                ++Pos;
                 return value;
             }
-            if (c == u'\\' && pos_ + 1 < text_.size()) {
-                c = text_[++pos_];
+            if (c == u'\\' && Pos + 1 < Text.size()) {
+                c = Text[++Pos];
             }
             value += c;
         }
@@ -49,56 +49,56 @@ public:
     }
 
 private:
-    const QString& text_;
-    qsizetype pos_ = 0;
+    const QString& Text;
+    qsizetype Pos = 0;
 };
 
-ReportTemplateLineSplit failure(const QString& message) {
+ReportTemplateLineSplit Failure(const QString& message) {
     return {std::nullopt, message};
 }
 
 } // namespace
 
-ReportTemplateLineSplit splitTemplateLine(const QString& text) {
+ReportTemplateLineSplit SplitTemplateLine(const QString& text) {
     LineReader reader(text);
     ReportTemplateLine line;
-    reader.skipBlanks();
-    line.keyword = reader.word();
-    if (line.keyword.isEmpty() ||
-        (!reader.atEnd() && !isBlank(reader.peek()) && reader.peek() != u'|')) {
-        return failure(QStringLiteral("a line must begin with a keyword"));
+    reader.SkipBlanks();
+    line.Keyword = reader.Word();
+    if (line.Keyword.isEmpty() ||
+        (!reader.AtEnd() && !IsBlank(reader.Peek()) && reader.Peek() != u'|')) {
+        return Failure(QStringLiteral("a line must begin with a keyword"));
     }
-    for (reader.skipBlanks(); !reader.atEnd(); reader.skipBlanks()) {
-        if (reader.peek() == u'|') {
-            reader.skip();
-            line.content = unescapeContent(reader.rest().trimmed());
+    for (reader.SkipBlanks(); !reader.AtEnd(); reader.SkipBlanks()) {
+        if (reader.Peek() == u'|') {
+            reader.Skip();
+            line.Content = UnescapeContent(reader.Rest().trimmed());
             break;
         }
-        ReportAttribute attribute{reader.word(), std::nullopt};
-        if (attribute.key.isEmpty()) {
-            return failure(QStringLiteral("unexpected \"%1\"").arg(reader.peek()));
+        ReportAttribute attribute{reader.Word(), std::nullopt};
+        if (attribute.Key.isEmpty()) {
+            return Failure(QStringLiteral("unexpected \"%1\"").arg(reader.Peek()));
         }
-        if (!reader.atEnd() && reader.peek() == u'=') {
-            reader.skip();
-            if (!reader.atEnd() && reader.peek() == u'"') {
-                attribute.value = reader.quoted();
-                if (!attribute.value) {
-                    return failure(QStringLiteral("the quoted value of \"%1\" is not closed")
-                                       .arg(attribute.key));
+        if (!reader.AtEnd() && reader.Peek() == u'=') {
+            reader.Skip();
+            if (!reader.AtEnd() && reader.Peek() == u'"') {
+                attribute.Value = reader.Quoted();
+                if (!attribute.Value) {
+                    return Failure(QStringLiteral("the quoted value of \"%1\" is not closed")
+                                       .arg(attribute.Key));
                 }
             } else {
-                attribute.value = reader.word();
+                attribute.Value = reader.Word();
             }
         }
-        if (!reader.atEnd() && !isBlank(reader.peek()) && reader.peek() != u'|') {
-            return failure(QStringLiteral("a blank is missing after \"%1\"").arg(attribute.key));
+        if (!reader.AtEnd() && !IsBlank(reader.Peek()) && reader.Peek() != u'|') {
+            return Failure(QStringLiteral("a blank is missing after \"%1\"").arg(attribute.Key));
         }
-        line.attributes.push_back(std::move(attribute));
+        line.Attributes.push_back(std::move(attribute));
     }
     return {std::move(line), {}};
 }
 
-QString unescapeContent(const QString& text) {
+QString UnescapeContent(const QString& text) {
     QString result;
     result.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {

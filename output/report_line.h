@@ -8,23 +8,23 @@
 // One line of a report template cut into its parts:
 //   keyword key=value key="quoted value" flag | content
 struct ReportAttribute {
-    QString key;
-    std::optional<QString> value; // none for a flag such as "bold"
+    QString Key;
+    std::optional<QString> Value; // none for a flag such as "bold"
 };
 
 struct ReportTemplateLine {
-    QString keyword;
-    std::vector<ReportAttribute> attributes;
-    std::optional<QString> content; // the text after "|", escapes resolved
+    QString Keyword;
+    std::vector<ReportAttribute> Attributes;
+    std::optional<QString> Content; // the text after "|", escapes resolved
 };
 
 struct ReportTemplateLineSplit {
-    std::optional<ReportTemplateLine> line;
-    QString error;
+    std::optional<ReportTemplateLine> Line;
+    QString Error;
 };
 
 // Cuts a line that is neither blank nor a comment.
-ReportTemplateLineSplit splitTemplateLine(const QString& text);
+ReportTemplateLineSplit SplitTemplateLine(const QString& text);
 
 // The content text with "\n" turned into a line break and "\\" into "\".
-QString unescapeContent(const QString& text);
+QString UnescapeContent(const QString& text);

@@ -13,21 +13,21 @@ class QPagedPaintDevice;
 class QPainter;
 
 // The paper, orientation and margins of the report.
-QPageLayout reportPageLayout(const ReportPageSetup& page);
+QPageLayout ReportPageLayout(const ReportPageSetup& page);
 
 // Draws one page. The painter's origin must be the top-left corner of the
 // area inside the margins; `dotsPerMm` converts millimetres to its units.
-void paintReportPage(QPainter& painter, const std::vector<PreparedObject>& page, double dotsPerMm);
+void PaintReportPage(QPainter& painter, const std::vector<PreparedObject>& page, double dotsPerMm);
 
 // Draws every page on a printer or PDF writer, with the painter already begun
 // on it; the device's page layout gives the margins.
-void paintReport(QPainter& painter, QPagedPaintDevice& device, const PreparedReport& report);
+void PaintReport(QPainter& painter, QPagedPaintDevice& device, const PreparedReport& report);
 
 // Writes the report as a PDF file, with the report's own page layout unless
 // another is given; the reason on failure.
-std::optional<QString> writeReportPdf(const PreparedReport& report, const QString& path,
+std::optional<QString> WriteReportPdf(const PreparedReport& report, const QString& path,
                                       const std::optional<QPageLayout>& layout = std::nullopt);
 
 // One page as an image of the whole paper, white, at `dotsPerInch`; a null
 // image for a page that does not exist.
-QImage renderReportPage(const PreparedReport& report, int page, int dotsPerInch);
+QImage RenderReportPage(const PreparedReport& report, int page, int dotsPerInch);

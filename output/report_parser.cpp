@@ -18,11 +18,11 @@ constexpr std::size_t maxPages = 100;
 using Result = std::optional<QString>; // the fault of one line, if any
 
 struct PaperName {
-    QString name;
-    QSizeF size;
+    QString Name;
+    QSizeF Size;
 };
 
-const std::vector<PaperName>& paperNames() {
+const std::vector<PaperName>& PaperNames() {
     static const std::vector<PaperName> names{
         {QStringLiteral("A4"), {210, 297}},         {QStringLiteral("A5"), {148, 210}},
         {QStringLiteral("A3"), {297, 420}},         {QStringLiteral("B5"), {176, 250}},
@@ -31,126 +31,126 @@ const std::vector<PaperName>& paperNames() {
     return names;
 }
 
-Result readPage(ReportAttributes& in, ReportPageSetup& page) {
-    const QString size = in.text(QStringLiteral("size"), QStringLiteral("A4"));
-    const auto paper = std::find_if(paperNames().begin(), paperNames().end(),
-                                    [&](const PaperName& p) { return p.name == size; });
-    if (paper == paperNames().end()) {
+Result ReadPage(ReportAttributes& in, ReportPageSetup& page) {
+    const QString size = in.Text(QStringLiteral("size"), QStringLiteral("A4"));
+    const auto paper = std::find_if(PaperNames().begin(), PaperNames().end(),
+                                    [&](const PaperName& p) { return p.Name == size; });
+    if (paper == PaperNames().end()) {
         return QStringLiteral("unknown paper size \"%1\" (use A3, A4, A5, B5, Letter, Legal)")
             .arg(size);
     }
-    page.paperSize = paper->size;
-    page.landscape = in.choice<bool>(
+    page.PaperSize = paper->Size;
+    page.Landscape = in.Choice<bool>(
         QStringLiteral("orientation"),
         {{QStringLiteral("portrait"), false}, {QStringLiteral("landscape"), true}}, false);
-    const double all = in.number(QStringLiteral("margin"), 0, 100, 15.0);
-    page.margins = QMarginsF(in.number(QStringLiteral("left"), 0, 100, all),
-                             in.number(QStringLiteral("top"), 0, 100, all),
-                             in.number(QStringLiteral("right"), 0, 100, all),
-                             in.number(QStringLiteral("bottom"), 0, 100, all));
+    const double all = in.Number(QStringLiteral("margin"), 0, 100, 15.0);
+    page.Margins = QMarginsF(in.Number(QStringLiteral("left"), 0, 100, all),
+                             in.Number(QStringLiteral("top"), 0, 100, all),
+                             in.Number(QStringLiteral("right"), 0, 100, all),
+                             in.Number(QStringLiteral("bottom"), 0, 100, all));
     return std::nullopt;
 }
 
-void readFrame(ReportAttributes& in, ReportObject& object) {
-    object.rect = QRectF(in.number(QStringLiteral("x"), -maxLength, maxLength),
-                         in.number(QStringLiteral("y"), -maxLength, maxLength),
-                         in.number(QStringLiteral("w"), 0, maxLength),
-                         in.number(QStringLiteral("h"), 0, maxLength));
-    object.name = in.text(QStringLiteral("name"));
+void ReadFrame(ReportAttributes& in, ReportObject& object) {
+    object.Rect = QRectF(in.Number(QStringLiteral("x"), -maxLength, maxLength),
+                         in.Number(QStringLiteral("y"), -maxLength, maxLength),
+                         in.Number(QStringLiteral("w"), 0, maxLength),
+                         in.Number(QStringLiteral("h"), 0, maxLength));
+    object.Name = in.Text(QStringLiteral("name"));
 }
 
-void readPen(ReportAttributes& in, ReportObject& object) {
-    object.penWidth = in.number(QStringLiteral("pen"), 0, 20, 0.3);
-    object.color = in.color(QStringLiteral("color"), Qt::black);
-    object.penStyle = in.choice<Qt::PenStyle>(QStringLiteral("style"),
+void ReadPen(ReportAttributes& in, ReportObject& object) {
+    object.PenWidth = in.Number(QStringLiteral("pen"), 0, 20, 0.3);
+    object.Color = in.Color(QStringLiteral("color"), Qt::black);
+    object.PenStyle = in.Choice<Qt::PenStyle>(QStringLiteral("style"),
                                               {{QStringLiteral("solid"), Qt::SolidLine},
                                                {QStringLiteral("dash"), Qt::DashLine},
                                                {QStringLiteral("dot"), Qt::DotLine}},
                                               Qt::SolidLine);
 }
 
-void readFont(ReportAttributes& in, ReportObject& object) {
-    object.font.family = in.text(QStringLiteral("font"), object.font.family);
-    object.font.size = in.number(QStringLiteral("size"), 1, 200, object.font.size);
-    object.font.bold = in.flag(QStringLiteral("bold"));
-    object.font.italic = in.flag(QStringLiteral("italic"));
-    object.font.underline = in.flag(QStringLiteral("underline"));
-    object.color = in.color(QStringLiteral("color"), Qt::black);
+void ReadFont(ReportAttributes& in, ReportObject& object) {
+    object.Font.Family = in.Text(QStringLiteral("font"), object.Font.Family);
+    object.Font.Size = in.Number(QStringLiteral("size"), 1, 200, object.Font.Size);
+    object.Font.Bold = in.Flag(QStringLiteral("bold"));
+    object.Font.Italic = in.Flag(QStringLiteral("italic"));
+    object.Font.Underline = in.Flag(QStringLiteral("underline"));
+    object.Color = in.Color(QStringLiteral("color"), Qt::black);
 }
 
-void readText(ReportAttributes& in, ReportObject& object) {
-    readFrame(in, object);
-    readFont(in, object);
+void ReadText(ReportAttributes& in, ReportObject& object) {
+    ReadFrame(in, object);
+    ReadFont(in, object);
     const Qt::Alignment horizontal =
-        in.choice<Qt::Alignment>(QStringLiteral("align"),
+        in.Choice<Qt::Alignment>(QStringLiteral("align"),
                                  {{QStringLiteral("left"), Qt::AlignLeft},
                                   {QStringLiteral("center"), Qt::AlignHCenter},
                                   {QStringLiteral("right"), Qt::AlignRight},
                                   {QStringLiteral("justify"), Qt::AlignJustify}},
                                  Qt::AlignLeft);
     const Qt::Alignment vertical =
-        in.choice<Qt::Alignment>(QStringLiteral("valign"),
+        in.Choice<Qt::Alignment>(QStringLiteral("valign"),
                                  {{QStringLiteral("top"), Qt::AlignTop},
                                   {QStringLiteral("middle"), Qt::AlignVCenter},
                                   {QStringLiteral("bottom"), Qt::AlignBottom}},
                                  Qt::AlignTop);
-    object.alignment = horizontal | vertical;
-    object.wrap = in.flag(QStringLiteral("wrap"));
+    object.Alignment = horizontal | vertical;
+    object.Wrap = in.Flag(QStringLiteral("wrap"));
 }
 
-void readLine(ReportAttributes& in, ReportObject& object) {
-    const double x1 = in.number(QStringLiteral("x1"), -maxLength, maxLength);
-    const double y1 = in.number(QStringLiteral("y1"), -maxLength, maxLength);
-    const double x2 = in.number(QStringLiteral("x2"), -maxLength, maxLength);
-    const double y2 = in.number(QStringLiteral("y2"), -maxLength, maxLength);
-    object.rect = QRectF(QPointF(x1, y1), QPointF(x2, y2));
-    object.name = in.text(QStringLiteral("name"));
-    readPen(in, object);
+void ReadLine(ReportAttributes& in, ReportObject& object) {
+    const double x1 = in.Number(QStringLiteral("x1"), -maxLength, maxLength);
+    const double y1 = in.Number(QStringLiteral("y1"), -maxLength, maxLength);
+    const double x2 = in.Number(QStringLiteral("x2"), -maxLength, maxLength);
+    const double y2 = in.Number(QStringLiteral("y2"), -maxLength, maxLength);
+    object.Rect = QRectF(QPointF(x1, y1), QPointF(x2, y2));
+    object.Name = in.Text(QStringLiteral("name"));
+    ReadPen(in, object);
 }
 
-void readBox(ReportAttributes& in, ReportObject& object) {
-    readFrame(in, object);
-    readPen(in, object);
-    object.fill = in.optionalColor(QStringLiteral("fill"));
+void ReadBox(ReportAttributes& in, ReportObject& object) {
+    ReadFrame(in, object);
+    ReadPen(in, object);
+    object.Fill = in.OptionalColor(QStringLiteral("fill"));
 }
 
-void readPicture(ReportAttributes& in, ReportObject& object) {
-    readFrame(in, object);
-    object.keepAspect = in.flag(QStringLiteral("keepaspect"));
-    object.pictureFile = in.text(QStringLiteral("file"));
+void ReadPicture(ReportAttributes& in, ReportObject& object) {
+    ReadFrame(in, object);
+    object.KeepAspect = in.Flag(QStringLiteral("keepaspect"));
+    object.PictureFile = in.Text(QStringLiteral("file"));
 }
 
-void readBarcode(ReportAttributes& in, ReportObject& object) {
-    readFrame(in, object);
-    readFont(in, object);
-    object.barcodeType = in.choice<BarcodeType>(QStringLiteral("type"),
-                                                {{QStringLiteral("code128"), BarcodeType::Code128},
-                                                 {QStringLiteral("qrcode"), BarcodeType::QRCode}},
-                                                BarcodeType::Code128);
-    object.showText = in.flag(QStringLiteral("showtext"));
+void ReadBarcode(ReportAttributes& in, ReportObject& object) {
+    ReadFrame(in, object);
+    ReadFont(in, object);
+    object.Barcode = in.Choice<BarcodeType>(QStringLiteral("type"),
+                                            {{QStringLiteral("code128"), BarcodeType::Code128},
+                                             {QStringLiteral("qrcode"), BarcodeType::QRCode}},
+                                            BarcodeType::Code128);
+    object.ShowText = in.Flag(QStringLiteral("showtext"));
 }
 
 struct ObjectReader {
-    QString keyword;
-    ReportObjectKind kind;
-    void (*read)(ReportAttributes&, ReportObject&);
-    bool hasContent;
+    QString Keyword;
+    ReportObjectKind Kind;
+    void (*Read)(ReportAttributes&, ReportObject&);
+    bool HasContent;
 };
 
-const std::vector<ObjectReader>& objectReaders() {
+const std::vector<ObjectReader>& ObjectReaders() {
     static const std::vector<ObjectReader> readers{
-        {QStringLiteral("text"), ReportObjectKind::Text, readText, true},
-        {QStringLiteral("line"), ReportObjectKind::Line, readLine, false},
-        {QStringLiteral("box"), ReportObjectKind::Box, readBox, false},
-        {QStringLiteral("picture"), ReportObjectKind::Picture, readPicture, false},
-        {QStringLiteral("barcode"), ReportObjectKind::Barcode, readBarcode, true},
+        {QStringLiteral("text"), ReportObjectKind::Text, ReadText, true},
+        {QStringLiteral("line"), ReportObjectKind::Line, ReadLine, false},
+        {QStringLiteral("box"), ReportObjectKind::Box, ReadBox, false},
+        {QStringLiteral("picture"), ReportObjectKind::Picture, ReadPicture, false},
+        {QStringLiteral("barcode"), ReportObjectKind::Barcode, ReadBarcode, true},
     };
     return readers;
 }
 
-const ObjectReader* findReader(const QString& keyword) {
-    for (const ObjectReader& reader : objectReaders()) {
-        if (reader.keyword == keyword) {
+const ObjectReader* FindReader(const QString& keyword) {
+    for (const ObjectReader& reader : ObjectReaders()) {
+        if (reader.Keyword == keyword) {
             return &reader;
         }
     }
@@ -160,90 +160,90 @@ const ObjectReader* findReader(const QString& keyword) {
 // Builds the template line by line.
 class TemplateBuilder {
 public:
-    Result addLine(const QString& text, int lineNumber) {
+    Result AddLine(const QString& text, int lineNumber) {
         const QString trimmed = text.trimmed();
         if (trimmed.isEmpty() || trimmed.startsWith(u'#')) {
             return std::nullopt;
         }
-        ReportTemplateLineSplit split = splitTemplateLine(trimmed);
-        if (!split.line) {
-            return split.error;
+        ReportTemplateLineSplit split = SplitTemplateLine(trimmed);
+        if (!split.Line) {
+            return split.Error;
         }
-        return addParts(*split.line, lineNumber);
+        return AddParts(*split.Line, lineNumber);
     }
 
-    ReportTemplate take() { return std::move(report_); }
+    ReportTemplate Take() { return std::move(Report); }
 
 private:
-    Result addParts(const ReportTemplateLine& line, int lineNumber) {
-        const ObjectReader* reader = findReader(line.keyword);
-        const bool isPage = line.keyword == QStringLiteral("page");
-        const bool isNewPage = line.keyword == QStringLiteral("newpage");
+    Result AddParts(const ReportTemplateLine& line, int lineNumber) {
+        const ObjectReader* reader = FindReader(line.Keyword);
+        const bool isPage = line.Keyword == QStringLiteral("page");
+        const bool isNewPage = line.Keyword == QStringLiteral("newpage");
         if (!reader && !isPage && !isNewPage) {
-            return QStringLiteral("unknown keyword \"%1\"").arg(line.keyword);
+            return QStringLiteral("unknown keyword \"%1\"").arg(line.Keyword);
         }
-        if (line.content && !(reader && reader->hasContent)) {
-            return QStringLiteral("\"%1\" takes no text after \"|\"").arg(line.keyword);
+        if (line.Content && !(reader && reader->HasContent)) {
+            return QStringLiteral("\"%1\" takes no text after \"|\"").arg(line.Keyword);
         }
-        ReportAttributes in(line.attributes);
-        Result result = isPage ? addPage(in) : isNewPage ? addNewPage() : std::nullopt;
+        ReportAttributes in(line.Attributes);
+        Result result = isPage ? AddPage(in) : isNewPage ? AddNewPage() : std::nullopt;
         if (reader) {
-            addObject(*reader, line, in, lineNumber);
+            AddObject(*reader, line, in, lineNumber);
         }
-        in.finish();
-        if (!result && !in.error().isEmpty()) {
-            result = in.error();
+        in.Finish();
+        if (!result && !in.Error().isEmpty()) {
+            result = in.Error();
         }
         return result;
     }
 
-    Result addPage(ReportAttributes& in) {
-        if (seenObject_ || seenPage_) {
+    Result AddPage(ReportAttributes& in) {
+        if (SeenObject || SeenPage) {
             return QStringLiteral("\"page\" must come once, before every object");
         }
-        seenPage_ = true;
-        return readPage(in, report_.page);
+        SeenPage = true;
+        return ReadPage(in, Report.Page);
     }
 
-    Result addNewPage() {
-        if (report_.pages.size() >= maxPages) {
+    Result AddNewPage() {
+        if (Report.Pages.size() >= maxPages) {
             return QStringLiteral("a template has at most %1 pages").arg(maxPages);
         }
-        seenObject_ = true;
-        report_.pages.emplace_back();
+        SeenObject = true;
+        Report.Pages.emplace_back();
         return std::nullopt;
     }
 
-    void addObject(const ObjectReader& reader, const ReportTemplateLine& line, ReportAttributes& in,
+    void AddObject(const ObjectReader& reader, const ReportTemplateLine& line, ReportAttributes& in,
                    int lineNumber) {
-        seenObject_ = true;
+        SeenObject = true;
         ReportObject object;
-        object.kind = reader.kind;
-        object.line = lineNumber;
-        object.content = line.content.value_or(QString());
-        reader.read(in, object);
-        report_.pages.back().push_back(std::move(object));
+        object.Kind = reader.Kind;
+        object.Line = lineNumber;
+        object.Content = line.Content.value_or(QString());
+        reader.Read(in, object);
+        Report.Pages.back().push_back(std::move(object));
     }
 
-    ReportTemplate report_;
-    bool seenPage_ = false;
-    bool seenObject_ = false;
+    ReportTemplate Report;
+    bool SeenPage = false;
+    bool SeenObject = false;
 };
 
-ReportTemplateLoad failure(const QString& file, int line, const QString& message) {
+ReportTemplateLoad Failure(const QString& file, int line, const QString& message) {
     return {std::nullopt, ReportTemplateError{file, line, message}};
 }
 
 } // namespace
 
-QString ReportTemplateError::describe() const {
-    if (line <= 0) {
-        return QStringLiteral("%1: %2").arg(file, message);
+QString ReportTemplateError::Describe() const {
+    if (Line <= 0) {
+        return QStringLiteral("%1: %2").arg(File, Message);
     }
-    return QStringLiteral("%1, line %2: %3").arg(file).arg(line).arg(message);
+    return QStringLiteral("%1, line %2: %3").arg(File).arg(Line).arg(Message);
 }
 
-ReportTemplateLoad parseTemplate(const QByteArray& utf8, const QString& fileName) {
+ReportTemplateLoad ParseTemplate(const QByteArray& utf8, const QString& fileName) {
     QByteArray bytes = utf8;
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         bytes.remove(0, 3);
@@ -255,35 +255,35 @@ ReportTemplateLoad parseTemplate(const QByteArray& utf8, const QString& fileName
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         const QString text = decoder.decode(lines[i]);
         if (decoder.hasError()) {
-            return failure(fileName, lineNumber, QStringLiteral("the text is not UTF-8"));
+            return Failure(fileName, lineNumber, QStringLiteral("the text is not UTF-8"));
         }
-        if (const Result fault = builder.addLine(text, lineNumber)) {
-            return failure(fileName, lineNumber, *fault);
+        if (const Result fault = builder.AddLine(text, lineNumber)) {
+            return Failure(fileName, lineNumber, *fault);
         }
     }
-    return {builder.take(), std::nullopt};
+    return {builder.Take(), std::nullopt};
 }
 
-ReportTemplateLoad loadReportTemplate(const QString& path) {
+ReportTemplateLoad LoadReportTemplate(const QString& path) {
     const QFileInfo info(path);
     if (!info.exists()) {
-        return failure(path, 0, QStringLiteral("the report template does not exist"));
+        return Failure(path, 0, QStringLiteral("the report template does not exist"));
     }
     if (!info.isFile()) {
-        return failure(path, 0, QStringLiteral("the report template is not a file"));
+        return Failure(path, 0, QStringLiteral("the report template is not a file"));
     }
     if (info.size() > maxFileSize) {
-        return failure(path, 0, QStringLiteral("the report template is larger than 1 MiB"));
+        return Failure(path, 0, QStringLiteral("the report template is larger than 1 MiB"));
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        return failure(
+        return Failure(
             path, 0,
             QStringLiteral("the report template cannot be read (%1)").arg(file.errorString()));
     }
     const QByteArray bytes = file.read(maxFileSize + 1);
     if (bytes.size() > maxFileSize) {
-        return failure(path, 0, QStringLiteral("the report template is larger than 1 MiB"));
+        return Failure(path, 0, QStringLiteral("the report template is larger than 1 MiB"));
     }
-    return parseTemplate(bytes, path);
+    return ParseTemplate(bytes, path);
 }

@@ -8,7 +8,7 @@
 // Reads a report template from its file. Any fault (a file that cannot be
 // read, an unknown keyword, a bad number...) gives an error with the file
 // name and the line, never an exception.
-ReportTemplateLoad loadReportTemplate(const QString& path);
+ReportTemplateLoad LoadReportTemplate(const QString& path);
 
 // The same for template text already in memory; `fileName` names it in errors.
-ReportTemplateLoad parseTemplate(const QByteArray& utf8, const QString& fileName);
+ReportTemplateLoad ParseTemplate(const QByteArray& utf8, const QString& fileName);

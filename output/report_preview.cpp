@@ -21,21 +21,21 @@ constexpr qreal zoomStep = 1.25;
 } // namespace
 
 ReportPreview::ReportPreview(const PreparedReport& report, QWidget* parent)
-    : QDialog(parent), report_(report), printer_(QPrinter::HighResolution) {
+    : QDialog(parent), Report(report), OwnPrinter(QPrinter::HighResolution) {
     setWindowTitle(QStringLiteral("ตัวอย่างก่อนพิมพ์"));
-    printer_.setPageLayout(reportPageLayout(report_.page));
-    view_ = new QPrintPreviewWidget(&printer_, this);
-    view_->setZoomMode(QPrintPreviewWidget::FitInView);
-    connect(view_, &QPrintPreviewWidget::paintRequested, this, &ReportPreview::paintPages);
+    OwnPrinter.setPageLayout(ReportPageLayout(Report.Page));
+    View = new QPrintPreviewWidget(&OwnPrinter, this);
+    View->setZoomMode(QPrintPreviewWidget::FitInView);
+    connect(View, &QPrintPreviewWidget::paintRequested, this, &ReportPreview::PaintPages);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    buildToolBar();
-    layout->addWidget(view_);
+    BuildToolBar();
+    layout->addWidget(View);
     resize(820, 980);
 }
 
-QAction* ReportPreview::makeAction(const QString& text, const QKeySequence& shortcut,
+QAction* ReportPreview::MakeAction(const QString& text, const QKeySequence& shortcut,
                                    void (ReportPreview::*slot)()) {
     auto* action = new QAction(text, this);
     action->setShortcut(shortcut);
@@ -43,67 +43,67 @@ QAction* ReportPreview::makeAction(const QString& text, const QKeySequence& shor
     return action;
 }
 
-void ReportPreview::buildToolBar() {
+void ReportPreview::BuildToolBar() {
     auto* bar = new QToolBar(this);
     bar->addAction(
-        makeAction(QStringLiteral("ขยาย"), QKeySequence::ZoomIn, &ReportPreview::zoomIn));
+        MakeAction(QStringLiteral("ขยาย"), QKeySequence::ZoomIn, &ReportPreview::ZoomIn));
     bar->addAction(
-        makeAction(QStringLiteral("ย่อ"), QKeySequence::ZoomOut, &ReportPreview::zoomOut));
-    bar->addAction(makeAction(QStringLiteral("เต็มหน้า"), QKeySequence(), &ReportPreview::fitPage));
+        MakeAction(QStringLiteral("ย่อ"), QKeySequence::ZoomOut, &ReportPreview::ZoomOut));
+    bar->addAction(MakeAction(QStringLiteral("เต็มหน้า"), QKeySequence(), &ReportPreview::FitPage));
     bar->addSeparator();
     bar->addAction(
-        makeAction(QStringLiteral("พิมพ์..."), QKeySequence::Print, &ReportPreview::print));
+        MakeAction(QStringLiteral("พิมพ์..."), QKeySequence::Print, &ReportPreview::Print));
     bar->addAction(
-        makeAction(QStringLiteral("ตั้งค่าหน้ากระดาษ..."), QKeySequence(), &ReportPreview::pageSetup));
-    bar->addAction(makeAction(QStringLiteral("บันทึกเป็น PDF..."), QKeySequence::Save,
-                              &ReportPreview::chooseAndSavePdf));
+        MakeAction(QStringLiteral("ตั้งค่าหน้ากระดาษ..."), QKeySequence(), &ReportPreview::PageSetup));
+    bar->addAction(MakeAction(QStringLiteral("บันทึกเป็น PDF..."), QKeySequence::Save,
+                              &ReportPreview::ChooseAndSavePdf));
     bar->addSeparator();
-    bar->addAction(makeAction(QStringLiteral("ปิด"), QKeySequence(), &ReportPreview::reject));
+    bar->addAction(MakeAction(QStringLiteral("ปิด"), QKeySequence(), &ReportPreview::reject));
     static_cast<QVBoxLayout*>(layout())->addWidget(bar);
 }
 
-int ReportPreview::pageCount() const {
-    return static_cast<int>(report_.pages.size());
+int ReportPreview::PageCount() const {
+    return static_cast<int>(Report.Pages.size());
 }
 
-void ReportPreview::paintPages(QPrinter* printer) {
+void ReportPreview::PaintPages(QPrinter* printer) {
     QPainter painter;
     if (painter.begin(printer)) {
-        paintReport(painter, *printer, report_);
+        PaintReport(painter, *printer, Report);
     }
 }
 
-void ReportPreview::zoomIn() {
-    view_->zoomIn(zoomStep);
+void ReportPreview::ZoomIn() {
+    View->zoomIn(zoomStep);
 }
 
-void ReportPreview::zoomOut() {
-    view_->zoomOut(zoomStep);
+void ReportPreview::ZoomOut() {
+    View->zoomOut(zoomStep);
 }
 
-void ReportPreview::fitPage() {
-    view_->fitInView();
+void ReportPreview::FitPage() {
+    View->fitInView();
 }
 
-void ReportPreview::print() {
-    QPrintDialog dialog(&printer_, this);
+void ReportPreview::Print() {
+    QPrintDialog dialog(&OwnPrinter, this);
     if (dialog.exec() == QDialog::Accepted) {
-        view_->print();
+        View->print();
     }
 }
 
-void ReportPreview::pageSetup() {
-    QPageSetupDialog dialog(&printer_, this);
+void ReportPreview::PageSetup() {
+    QPageSetupDialog dialog(&OwnPrinter, this);
     if (dialog.exec() == QDialog::Accepted) {
-        view_->updatePreview();
+        View->updatePreview();
     }
 }
 
-std::optional<QString> ReportPreview::saveAsPdf(const QString& path) {
-    return writeReportPdf(report_, path, printer_.pageLayout());
+std::optional<QString> ReportPreview::SaveAsPdf(const QString& path) {
+    return WriteReportPdf(Report, path, OwnPrinter.pageLayout());
 }
 
-void ReportPreview::chooseAndSavePdf() {
+void ReportPreview::ChooseAndSavePdf() {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QString path = QFileDialog::getSaveFileName(this, QStringLiteral("บันทึกเป็น PDF"),
                                                 QDir(folder).filePath(QStringLiteral("report.pdf")),
@@ -114,7 +114,7 @@ void ReportPreview::chooseAndSavePdf() {
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
         path += QStringLiteral(".pdf");
     }
-    if (const std::optional<QString> error = saveAsPdf(path)) {
+    if (const std::optional<QString> error = SaveAsPdf(path)) {
         QMessageBox::warning(this, QStringLiteral("บันทึกเป็น PDF"), *error);
     }
 }

@@ -19,25 +19,25 @@ class ReportPreview : public QDialog {
 public:
     explicit ReportPreview(const PreparedReport& report, QWidget* parent = nullptr);
 
-    int pageCount() const;
-    QPrinter& printer() { return printer_; }
+    int PageCount() const;
+    QPrinter& Printer() { return OwnPrinter; }
 
     // Saves the report with the page set-up of the preview; the reason on failure.
-    std::optional<QString> saveAsPdf(const QString& path);
+    std::optional<QString> SaveAsPdf(const QString& path);
 
 private:
-    void buildToolBar();
-    QAction* makeAction(const QString& text, const QKeySequence& shortcut,
+    void BuildToolBar();
+    QAction* MakeAction(const QString& text, const QKeySequence& shortcut,
                         void (ReportPreview::*slot)());
-    void paintPages(QPrinter* printer);
-    void zoomIn();
-    void zoomOut();
-    void fitPage();
-    void print();
-    void pageSetup();
-    void chooseAndSavePdf();
+    void PaintPages(QPrinter* printer);
+    void ZoomIn();
+    void ZoomOut();
+    void FitPage();
+    void Print();
+    void PageSetup();
+    void ChooseAndSavePdf();
 
-    PreparedReport report_;
-    QPrinter printer_;
-    QPrintPreviewWidget* view_ = nullptr;
+    PreparedReport Report;
+    QPrinter OwnPrinter;
+    QPrintPreviewWidget* View = nullptr;
 };

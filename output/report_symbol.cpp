@@ -13,7 +13,7 @@ struct SymbolDeleter {
 using SymbolPointer = std::unique_ptr<zint_symbol, SymbolDeleter>;
 
 // zint keeps each row as bits, eight modules to a byte, lowest bit first.
-bool moduleIsSet(const zint_symbol& symbol, int row, int column) {
+bool ModuleIsSet(const zint_symbol& symbol, int row, int column) {
     return ((symbol.encoded_data[row][column >> 3] >> (column & 7)) & 1) != 0;
 }
 
@@ -21,14 +21,14 @@ constexpr int maxRows =
     static_cast<int>(sizeof zint_symbol::encoded_data / sizeof zint_symbol::encoded_data[0]);
 constexpr int maxColumns = static_cast<int>(sizeof zint_symbol::encoded_data[0] * 8);
 
-BarcodeSymbol modulesOf(const zint_symbol& symbol) {
+BarcodeSymbol ModulesOf(const zint_symbol& symbol) {
     BarcodeSymbol result;
-    result.rows = std::clamp(symbol.rows, 0, maxRows);
-    result.columns = std::clamp(symbol.width, 0, maxColumns);
-    result.dark.reserve(static_cast<std::size_t>(result.rows * result.columns));
-    for (int row = 0; row < result.rows; ++row) {
-        for (int column = 0; column < result.columns; ++column) {
-            result.dark.push_back(moduleIsSet(symbol, row, column));
+    result.Rows = std::clamp(symbol.rows, 0, maxRows);
+    result.Columns = std::clamp(symbol.width, 0, maxColumns);
+    result.Dark.reserve(static_cast<std::size_t>(result.Rows * result.Columns));
+    for (int row = 0; row < result.Rows; ++row) {
+        for (int column = 0; column < result.Columns; ++column) {
+            result.Dark.push_back(ModuleIsSet(symbol, row, column));
         }
     }
     return result;
@@ -36,7 +36,7 @@ BarcodeSymbol modulesOf(const zint_symbol& symbol) {
 
 } // namespace
 
-BarcodeSymbolResult encodeSymbol(BarcodeType type, const QByteArray& data) {
+BarcodeSymbolResult EncodeSymbol(BarcodeType type, const QByteArray& data) {
     if (data.isEmpty()) {
         return {std::nullopt, QStringLiteral("no data"), false};
     }
@@ -61,8 +61,8 @@ BarcodeSymbolResult encodeSymbol(BarcodeType type, const QByteArray& data) {
     if (status >= ZINT_ERROR) {
         return {std::nullopt, QString::fromUtf8(symbol->errtxt), status == ZINT_ERROR_TOO_LONG};
     }
-    BarcodeSymbol modules = modulesOf(*symbol);
-    if (modules.rows == 0 || modules.columns == 0) {
+    BarcodeSymbol modules = ModulesOf(*symbol);
+    if (modules.Rows == 0 || modules.Columns == 0) {
         return {std::nullopt, QStringLiteral("zint drew an empty symbol"), false};
     }
     return {std::move(modules), {}, false};

@@ -19,65 +19,65 @@ enum class ReportObjectKind { Text, Line, Box, Picture, Barcode };
 enum class BarcodeType { Code128, QRCode };
 
 struct ReportFont {
-    QString family = QStringLiteral("Loma");
-    double size = 12.0; // points
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
+    QString Family = QStringLiteral("Loma");
+    double Size = 12.0; // points
+    bool Bold = false;
+    bool Italic = false;
+    bool Underline = false;
 };
 
 struct ReportObject {
-    ReportObjectKind kind = ReportObjectKind::Text;
-    QString name;
-    int line = 0;    // line of the template file that defines the object
-    QRectF rect;     // a line runs from rect.topLeft() to rect.bottomRight()
-    QString content; // text or barcode data as written, with its [variables]
+    ReportObjectKind Kind = ReportObjectKind::Text;
+    QString Name;
+    int Line = 0;    // line of the template file that defines the object
+    QRectF Rect;     // a line runs from rect.topLeft() to rect.bottomRight()
+    QString Content; // text or barcode data as written, with its [variables]
 
-    ReportFont font;
-    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
-    bool wrap = false;
-    QColor color = Qt::black;
+    ReportFont Font;
+    Qt::Alignment Alignment = Qt::AlignLeft | Qt::AlignTop;
+    bool Wrap = false;
+    QColor Color = Qt::black;
 
-    double penWidth = 0.3;
-    Qt::PenStyle penStyle = Qt::SolidLine;
-    std::optional<QColor> fill;
+    double PenWidth = 0.3;
+    Qt::PenStyle PenStyle = Qt::SolidLine;
+    std::optional<QColor> Fill;
 
-    bool keepAspect = false;
-    BarcodeType barcodeType = BarcodeType::Code128;
-    bool showText = false;
+    bool KeepAspect = false;
+    BarcodeType Barcode = BarcodeType::Code128;
+    bool ShowText = false;
 
     // Set by the program while the report is prepared: a hidden object is
     // not drawn, and a picture object shows the image given, or else the
     // image of this file.
-    bool visible = true;
-    QImage picture;
-    QString pictureFile;
+    bool Visible = true;
+    QImage Picture;
+    QString PictureFile;
 };
 
 struct ReportPageSetup {
-    QSizeF paperSize{210.0, 297.0};
-    bool landscape = false;
-    QMarginsF margins{15.0, 15.0, 15.0, 15.0};
+    QSizeF PaperSize{210.0, 297.0};
+    bool Landscape = false;
+    QMarginsF Margins{15.0, 15.0, 15.0, 15.0};
 };
 
 struct ReportTemplate {
-    ReportPageSetup page;
-    std::vector<std::vector<ReportObject>> pages{1};
+    ReportPageSetup Page;
+    std::vector<std::vector<ReportObject>> Pages{1};
 };
 
 // Why a template could not be loaded, with the place of the fault.
 struct ReportTemplateError {
-    QString file;
-    int line = 0; // 0 when the fault is the file as a whole
-    QString message;
+    QString File;
+    int Line = 0; // 0 when the fault is the file as a whole
+    QString Message;
 
     // "rep01.lrf, line 12: unknown keyword "txet"", ready to be shown.
-    QString describe() const;
+    QString Describe() const;
 };
 
 struct ReportTemplateLoad {
-    std::optional<ReportTemplate> report;
-    std::optional<ReportTemplateError> error;
+    std::optional<ReportTemplate> Report;
+    std::optional<ReportTemplateError> Error;
 
-    bool ok() const { return report.has_value(); }
+    bool Ok() const { return Report.has_value(); }
 };

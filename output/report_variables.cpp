@@ -1,6 +1,6 @@
 #include "output/report_variables.h"
 
-QString fillVariables(const QString& text, const GetValueHandler& getValue) {
+QString FillVariables(const QString& text, const GetValueHandler& getValue) {
     QString result;
     result.reserve(text.size());
     qsizetype pos = 0;

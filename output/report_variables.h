@@ -11,4 +11,4 @@ using GetValueHandler = std::function<std::optional<QString>(const QString& name
 // The text with each "[Name]" replaced by the program's answer for Name.
 // A name that is not answered stays as written, brackets included. Answers
 // are not searched for further variables.
-QString fillVariables(const QString& text, const GetValueHandler& getValue);
+QString FillVariables(const QString& text, const GetValueHandler& getValue);

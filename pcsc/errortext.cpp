@@ -6,8 +6,8 @@
 namespace {
 
 struct CodeText {
-    std::uint32_t code;
-    const char* text;
+    std::uint32_t Code;
+    const char* Text;
 };
 
 constexpr CodeText kSCardErrors[] = {
@@ -128,8 +128,8 @@ constexpr CodeText kStatusWords[] = {
 
 const char* FindText(const CodeText* begin, const CodeText* end, std::uint32_t code) {
     for (const CodeText* row = begin; row != end; ++row) {
-        if (row->code == code) {
-            return row->text;
+        if (row->Code == code) {
+            return row->Text;
         }
     }
     return nullptr;

@@ -8,9 +8,9 @@
 namespace {
 
 struct EntryInfo {
-    const char* baseName;
-    bool textVariant; // the single-byte "A" variant on platforms that have one
-    bool required;
+    const char* BaseName;
+    bool TextVariant; // the single-byte "A" variant on platforms that have one
+    bool Required;
 };
 
 constexpr std::array<EntryInfo, TPCSCRaw::epCount> kEntries{{
@@ -54,11 +54,11 @@ std::string TPCSCRaw::DefaultLibraryName() {
 
 std::string TPCSCRaw::ExportName(Entry entry) {
     const EntryInfo& info = kEntries[entry];
-    return std::string(info.baseName) + (info.textVariant ? kTextSuffix : "");
+    return std::string(info.BaseName) + (info.TextVariant ? kTextSuffix : "");
 }
 
 bool TPCSCRaw::IsRequired(Entry entry) {
-    return kEntries[entry].required;
+    return kEntries[entry].Required;
 }
 
 TPCSCRaw::TPCSCRaw(std::string libraryName) : LibraryName(std::move(libraryName)) {}

@@ -17,48 +17,38 @@ std::string BoolText(bool value) {
 
 MainSettings MainSettingsFrom(const IniValues& ini, const std::string& documentsFolder) {
     MainSettings settings;
-    settings.AUTORUN = ini.readInt(kMainSection, "AUTORUN", 0);
-    settings.AUTOSAVE = ini.readBool(kMainSection, "AUTOSAVE", false);
-    settings.PICTURE = ini.readBool(kMainSection, "PICTURE", false);
-    settings.YEARSOLD = ini.readBool(kConfigSection, "YEARSOLD", false);
+    settings.AUTORUN = ini.ReadInt(kMainSection, "AUTORUN", 0);
+    settings.AUTOSAVE = ini.ReadBool(kMainSection, "AUTOSAVE", false);
+    settings.PICTURE = ini.ReadBool(kMainSection, "PICTURE", false);
+    settings.YEARSOLD = ini.ReadBool(kConfigSection, "YEARSOLD", false);
     for (std::size_t i = 0; i < settings.CUST.size(); ++i) {
-        settings.CUST[i] = ini.readBool(kConfigSection, CustomKey(i), false);
-        settings.CUSTTXT[i] = ini.readText(kConfigSection, CustomKey(i) + "TXT");
+        settings.CUST[i] = ini.ReadBool(kConfigSection, CustomKey(i), false);
+        settings.CUSTTXT[i] = ini.ReadText(kConfigSection, CustomKey(i) + "TXT");
     }
-    settings.PATH = ini.readText(kConfigSection, "PATH", documentsFolder);
-    settings.REMARK = ini.readText(kConfigSection, "REMARK");
+    settings.PATH = ini.ReadText(kConfigSection, "PATH", documentsFolder);
+    settings.REMARK = ini.ReadText(kConfigSection, "REMARK");
     return settings;
 }
 
 OptionsSettings OptionsSettingsFrom(const IniValues& ini) {
     OptionsSettings settings;
-    settings.TEMPLATE = ini.readInt(kConfigSection, "TEMPLATE", 0);
-    settings.AUTOFILL = ini.readBool(kConfigSection, "AUTOFILL", false);
-    settings.CIDSTYLE = ini.readInt(kConfigSection, "CIDSTYLE", 0);
-    settings.DATESTYLE = ini.readInt(kConfigSection, "DATESTYLE", 0);
-    settings.YEARSTYLE = ini.readInt(kConfigSection, "YEARSTYLE", 1);
-    settings.LOGSTYLE = ini.readInt(kConfigSection, "LOGSTYLE", 0);
-    settings.SPLITTER = ini.readInt(kConfigSection, "SPLITTER", 0);
-    settings.SEXFORM = ini.readInt(kConfigSection, "SEXFORM", 0);
-    settings.DATATYPE = ini.readInt(kConfigSection, "DATATYPE", 0);
+    settings.TEMPLATE = ini.ReadInt(kConfigSection, "TEMPLATE", 0);
+    settings.AUTOFILL = ini.ReadBool(kConfigSection, "AUTOFILL", false);
+    settings.CIDSTYLE = ini.ReadInt(kConfigSection, "CIDSTYLE", 0);
+    settings.DATESTYLE = ini.ReadInt(kConfigSection, "DATESTYLE", 0);
+    settings.YEARSTYLE = ini.Find(kConfigSection, "YEARSTYLE");
+    settings.LOGSTYLE = ini.ReadInt(kConfigSection, "LOGSTYLE", 0);
+    settings.SPLITTER = ini.ReadInt(kConfigSection, "SPLITTER", 0);
+    settings.SEXFORM = ini.ReadInt(kConfigSection, "SEXFORM", 0);
+    settings.DATATYPE = ini.ReadInt(kConfigSection, "DATATYPE", 0);
     return settings;
 }
 
 ConfigSettings ConfigSettingsFrom(const IniValues& ini) {
     ConfigSettings config;
-    config.TEMPLATE = ini.readInt(kConfigSection, "TEMPLATE", 0);
-    config.templateHasText =
-        !ini.readText(kTemplateSection, templateKeyName(config.TEMPLATE)).empty();
-    Settings& settings = config.settings;
-    settings.CIDSTYLE = ini.readInt(kConfigSection, "CIDSTYLE", 0);
-    settings.DATESTYLE = ini.readInt(kConfigSection, "DATESTYLE", 0);
-    settings.YEARSTYLE = ini.readBool(kConfigSection, "YEARSTYLE", false);
-    settings.LOGSTYLE = ini.readInt(kConfigSection, "LOGSTYLE", 0);
-    settings.SPLITTER = ini.readInt(kConfigSection, "SPLITTER", 0);
-    settings.DATATYPE = ini.readInt(kConfigSection, "DATATYPE", 0);
-    settings.AUTOFILL = ini.readBool(kConfigSection, "AUTOFILL", false);
-    settings.SEXFORM = ini.readInt(kConfigSection, "SEXFORM", 0);
-    settings.FieldSeparator = fieldSeparatorFor(settings.SPLITTER);
+    config.Options = OptionsSettingsFrom(ini);
+    config.TemplateHasText =
+        !ini.ReadText(kTemplateSection, TemplateKeyName(config.Options.TEMPLATE)).empty();
     return config;
 }
 
@@ -72,15 +62,27 @@ IniEntry ConfigEntry(std::string key, std::string value) {
 
 } // namespace
 
-OutputStyles Settings::outputStyles() const {
-    return OutputStyles{.cidStyle = CIDSTYLE,
-                        .dateStyle = DATESTYLE,
-                        .thaiCalendar = YEARSTYLE,
-                        .sexForm = SEXFORM,
-                        .dataType = DATATYPE};
+int OptionsSettings::YearStyleChoice() const {
+    return IniInt(YEARSTYLE, 1);
 }
 
-std::string fieldSeparatorFor(int splitter) {
+bool OptionsSettings::ThaiCalendar() const {
+    return IniBool(YEARSTYLE, false);
+}
+
+std::string OptionsSettings::FieldSeparator() const {
+    return FieldSeparatorFor(SPLITTER);
+}
+
+OutputStyles OptionsSettings::Styles() const {
+    return OutputStyles{.CidStyle = CIDSTYLE,
+                        .DateStyle = DATESTYLE,
+                        .thaiCalendar = ThaiCalendar(),
+                        .SexForm = SEXFORM,
+                        .DataType = DATATYPE};
+}
+
+std::string FieldSeparatorFor(int splitter) {
     switch (splitter) {
     case 1:
         return ";";
@@ -93,23 +95,23 @@ std::string fieldSeparatorFor(int splitter) {
     }
 }
 
-Loaded<MainSettings> readMainSettings(const std::filesystem::path& file,
+Loaded<MainSettings> ReadMainSettings(const std::filesystem::path& file,
                                       const std::string& documentsFolder) {
-    const Loaded<IniValues> ini = readIniFile(file);
-    return {MainSettingsFrom(ini.value, documentsFolder), ini.error};
+    const Loaded<IniValues> ini = ReadIniFile(file);
+    return {MainSettingsFrom(ini.Value, documentsFolder), ini.Error};
 }
 
-Loaded<OptionsSettings> readOptionsSettings(const std::filesystem::path& file) {
-    const Loaded<IniValues> ini = readIniFile(file);
-    return {OptionsSettingsFrom(ini.value), ini.error};
+Loaded<OptionsSettings> ReadOptionsSettings(const std::filesystem::path& file) {
+    const Loaded<IniValues> ini = ReadIniFile(file);
+    return {OptionsSettingsFrom(ini.Value), ini.Error};
 }
 
-Loaded<ConfigSettings> readConfigSettings(const std::filesystem::path& file) {
-    const Loaded<IniValues> ini = readIniFile(file);
-    return {ConfigSettingsFrom(ini.value), ini.error};
+Loaded<ConfigSettings> ReadConfigSettings(const std::filesystem::path& file) {
+    const Loaded<IniValues> ini = ReadIniFile(file);
+    return {ConfigSettingsFrom(ini.Value), ini.Error};
 }
 
-FileOutcome writeMainSettings(const std::filesystem::path& file, const MainSettings& settings) {
+FileOutcome WriteMainSettings(const std::filesystem::path& file, const MainSettings& settings) {
     std::vector<IniEntry> entries = {
         MainEntry("AUTORUN", settings.AUTORUN != 0 ? "1" : "0"),
         MainEntry("AUTOSAVE", BoolText(settings.AUTOSAVE)),
@@ -122,20 +124,21 @@ FileOutcome writeMainSettings(const std::filesystem::path& file, const MainSetti
     }
     entries.push_back(ConfigEntry("PATH", settings.PATH));
     entries.push_back(ConfigEntry("REMARK", settings.REMARK));
-    return writeIniFile(file, entries);
+    return WriteIniFile(file, entries);
 }
 
-FileOutcome writeOptionsSettings(const std::filesystem::path& file,
+FileOutcome WriteOptionsSettings(const std::filesystem::path& file,
                                  const OptionsSettings& settings) {
-    return writeIniFile(file, {
-                                  ConfigEntry("TEMPLATE", std::to_string(settings.TEMPLATE)),
-                                  ConfigEntry("AUTOFILL", BoolText(settings.AUTOFILL)),
-                                  ConfigEntry("CIDSTYLE", std::to_string(settings.CIDSTYLE)),
-                                  ConfigEntry("DATESTYLE", std::to_string(settings.DATESTYLE)),
-                                  ConfigEntry("YEARSTYLE", std::to_string(settings.YEARSTYLE)),
-                                  ConfigEntry("LOGSTYLE", std::to_string(settings.LOGSTYLE)),
-                                  ConfigEntry("SPLITTER", std::to_string(settings.SPLITTER)),
-                                  ConfigEntry("SEXFORM", std::to_string(settings.SEXFORM)),
-                                  ConfigEntry("DATATYPE", std::to_string(settings.DATATYPE)),
-                              });
+    return WriteIniFile(file,
+                        {
+                            ConfigEntry("TEMPLATE", std::to_string(settings.TEMPLATE)),
+                            ConfigEntry("AUTOFILL", BoolText(settings.AUTOFILL)),
+                            ConfigEntry("CIDSTYLE", std::to_string(settings.CIDSTYLE)),
+                            ConfigEntry("DATESTYLE", std::to_string(settings.DATESTYLE)),
+                            ConfigEntry("YEARSTYLE", std::to_string(settings.YearStyleChoice())),
+                            ConfigEntry("LOGSTYLE", std::to_string(settings.LOGSTYLE)),
+                            ConfigEntry("SPLITTER", std::to_string(settings.SPLITTER)),
+                            ConfigEntry("SEXFORM", std::to_string(settings.SEXFORM)),
+                            ConfigEntry("DATATYPE", std::to_string(settings.DATATYPE)),
+                        });
 }

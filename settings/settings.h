@@ -2,6 +2,7 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "card/field_text.h"
@@ -20,65 +21,57 @@ struct MainSettings {
     std::string REMARK;
 };
 
-// The options dialog's keys of section CONFIG as the dialog shows them.
-// YEARSTYLE is an integer here whose default 1 selects the Thai calendar.
+// The option keys of section CONFIG: the options dialog shows and writes
+// them, the main window reads them once for its run. YEARSTYLE keeps the text
+// as stored, because the two read it by different rules.
 struct OptionsSettings {
     int TEMPLATE = 0;
     bool AUTOFILL = false;
     int CIDSTYLE = 0;
     int DATESTYLE = 0;
-    int YEARSTYLE = 1;
+    std::optional<std::string> YEARSTYLE;
     int LOGSTYLE = 0;
     int SPLITTER = 0;
     int SEXFORM = 0;
     int DATATYPE = 0;
-};
 
-// The in-memory settings that the main window keeps for the whole run.
-// YEARSTYLE is a boolean here with default false: a missing key means the
-// English calendar.
-struct Settings {
-    int CIDSTYLE = 0;
-    int DATESTYLE = 0;
-    bool YEARSTYLE = false; // true: Thai calendar
-    int LOGSTYLE = 0;
-    int SPLITTER = 0;
-    int SEXFORM = 0;
-    int DATATYPE = 0;
-    bool AUTOFILL = false;
-    std::string FieldSeparator = ",";
-
+    // The dialog's reading of YEARSTYLE: an integer whose default 1 selects
+    // the Thai calendar.
+    int YearStyleChoice() const;
+    // The main window's reading: a boolean whose default false means the
+    // English calendar.
+    bool ThaiCalendar() const;
+    std::string FieldSeparator() const;
     // The styles as the formatters take them.
-    OutputStyles outputStyles() const;
+    OutputStyles Styles() const;
 };
 
-// What the main window loads from the options dialog's keys: the in-memory
-// settings, the selected template number and whether that template has text.
+// What the main window loads: the options and whether the selected template
+// has text.
 struct ConfigSettings {
-    Settings settings;
-    int TEMPLATE = 0;
-    bool templateHasText = false;
+    OptionsSettings Options;
+    bool TemplateHasText = false;
 };
 
 // The separator of SPLITTER: 0 ",", 1 ";", 2 ":", 3 the tab character.
 // Any other value (the options dialog stores -1 for an empty choice, and a
 // hand-edited file may hold anything) gives ",", the default separator, so
 // that the log stays readable as ordinary CSV.
-std::string fieldSeparatorFor(int splitter);
+std::string FieldSeparatorFor(int splitter);
 
 // Every read gives the defaults for a missing file, section or key, and the
 // defaults with the reason when the file cannot be read.
-Loaded<MainSettings> readMainSettings(const std::filesystem::path& file,
+Loaded<MainSettings> ReadMainSettings(const std::filesystem::path& file,
                                       const std::string& documentsFolder);
-Loaded<OptionsSettings> readOptionsSettings(const std::filesystem::path& file);
-Loaded<ConfigSettings> readConfigSettings(const std::filesystem::path& file);
+Loaded<OptionsSettings> ReadOptionsSettings(const std::filesystem::path& file);
+Loaded<ConfigSettings> ReadConfigSettings(const std::filesystem::path& file);
 
 // Writes the keys in the order AUTORUN (as 0 or 1), AUTOSAVE, PICTURE,
 // YEARSOLD, CUST1, CUST1TXT, ... CUST4, CUST4TXT, PATH, REMARK; every other key
 // of the file stays.
-FileOutcome writeMainSettings(const std::filesystem::path& file, const MainSettings& settings);
+FileOutcome WriteMainSettings(const std::filesystem::path& file, const MainSettings& settings);
 
 // Writes TEMPLATE, AUTOFILL, CIDSTYLE, DATESTYLE, YEARSTYLE, LOGSTYLE, SPLITTER,
 // SEXFORM, DATATYPE; every other key of the file stays.
-FileOutcome writeOptionsSettings(const std::filesystem::path& file,
+FileOutcome WriteOptionsSettings(const std::filesystem::path& file,
                                  const OptionsSettings& settings);

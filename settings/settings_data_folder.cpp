@@ -19,7 +19,7 @@ std::string WithoutTrailingSeparator(std::string folder) {
 
 } // namespace
 
-std::string resolveDataFolder(std::string_view pathText,
+std::string ResolveDataFolder(std::string_view pathText,
                               const std::filesystem::path& documentsFolder) {
     if (NamesExistingFolder(pathText)) {
         return WithoutTrailingSeparator(std::string(pathText));

@@ -9,5 +9,5 @@
 // (created when missing); in both cases without one trailing separator. The
 // root folder keeps its separator, so that it never turns into the empty,
 // relative path.
-std::string resolveDataFolder(std::string_view pathText,
+std::string ResolveDataFolder(std::string_view pathText,
                               const std::filesystem::path& documentsFolder);

@@ -4,18 +4,18 @@
 #include <unistd.h>
 
 FileDescriptor::~FileDescriptor() {
-    if (fd_ >= 0) {
-        ::close(fd_);
+    if (Fd >= 0) {
+        ::close(Fd);
     }
 }
 
-bool FileDescriptor::close() {
-    const int fd = fd_;
-    fd_ = -1;
+bool FileDescriptor::Close() {
+    const int fd = Fd;
+    Fd = -1;
     return ::close(fd) == 0;
 }
 
-bool writeAll(int fd, std::string_view bytes) {
+bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t count = ::write(fd, bytes.data(), bytes.size());
         if (count < 0 && errno == EINTR) {

@@ -5,21 +5,21 @@
 // An open file of the system, closed when it goes out of scope.
 class FileDescriptor {
 public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
+    explicit FileDescriptor(int fd) : Fd(fd) {}
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     ~FileDescriptor();
 
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
+    int Get() const { return Fd; }
+    bool Valid() const { return Fd >= 0; }
     // Closes now, so that a failing close can be reported; false with errno
     // set when it fails.
-    bool close();
+    bool Close();
 
 private:
-    int fd_;
+    int Fd;
 };
 
 // Writes every byte, going on after interruptions; false with errno set when
 // the system refuses.
-bool writeAll(int fd, std::string_view bytes);
+bool WriteAll(int fd, std::string_view bytes);

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-FileError describeFileError(std::string_view action, const std::filesystem::path& file,
+FileError DescribeFileError(std::string_view action, const std::filesystem::path& file,
                             std::error_code reason) {
     std::string message = "Cannot ";
     message += action;
@@ -13,6 +13,6 @@ FileError describeFileError(std::string_view action, const std::filesystem::path
     return FileError{message};
 }
 
-FileError describeFileErrno(std::string_view action, const std::filesystem::path& file) {
-    return describeFileError(action, file, std::error_code(errno, std::generic_category()));
+FileError DescribeFileErrno(std::string_view action, const std::filesystem::path& file) {
+    return DescribeFileError(action, file, std::error_code(errno, std::generic_category()));
 }

@@ -9,7 +9,7 @@
 // A file operation that did not work, in words for the user: what was being
 // done, the file's name and the system's reason.
 struct FileError {
-    std::string message;
+    std::string Message;
 };
 
 // Nothing when the operation worked.
@@ -18,14 +18,14 @@ using FileOutcome = std::optional<FileError>;
 // A value read from a file, with the error that made it fall back to its
 // defaults, if any.
 template <class T> struct Loaded {
-    T value;
-    FileOutcome error;
+    T Value;
+    FileOutcome Error;
 };
 
 // "Cannot <action> <file>: <reason>", for example
 // "Cannot write the settings file /opt/koraven.INI: Permission denied".
-FileError describeFileError(std::string_view action, const std::filesystem::path& file,
+FileError DescribeFileError(std::string_view action, const std::filesystem::path& file,
                             std::error_code reason);
 
 // The same with the reason in the calling thread's errno.
-FileError describeFileErrno(std::string_view action, const std::filesystem::path& file);
+FileError DescribeFileErrno(std::string_view action, const std::filesystem::path& file);

@@ -7,8 +7,8 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 struct Line {
-    std::string content; // without its line end
-    std::string end;     // "\r\n", "\n" or "" for a last line without one
+    std::string Content; // without its line end
+    std::string End;     // "\r\n", "\n" or "" for a last line without one
 };
 
 std::vector<Line> SplitLines(std::string_view text) {
@@ -34,8 +34,8 @@ std::vector<Line> SplitLines(std::string_view text) {
 std::string JoinLines(const std::vector<Line>& lines) {
     std::string text;
     for (const Line& line : lines) {
-        text += line.content;
-        text += line.end;
+        text += line.Content;
+        text += line.End;
     }
     return text;
 }
@@ -98,45 +98,45 @@ std::string OneLine(std::string_view value) {
 
 class IniLines {
 public:
-    explicit IniLines(std::string_view text) : lines_(SplitLines(text)) {
-        lineEnd_ = (!lines_.empty() && lines_.front().end == "\r\n") ? "\r\n" : "\n";
+    explicit IniLines(std::string_view text) : Lines(SplitLines(text)) {
+        LineEnd = (!Lines.empty() && Lines.front().End == "\r\n") ? "\r\n" : "\n";
     }
 
-    void store(const IniEntry& entry) {
-        const std::string line = entry.key + "=" + OneLine(entry.value);
-        if (replaceKey(entry, line)) {
+    void Store(const IniEntry& entry) {
+        const std::string line = entry.Key + "=" + OneLine(entry.Value);
+        if (ReplaceKey(entry, line)) {
             return;
         }
-        const auto section = lastSectionLine(entry.section);
+        const auto section = LastSectionLine(entry.Section);
         if (section) {
-            insertAfter(lastEntryOfSection(*section), line);
+            InsertAfter(LastEntryOfSection(*section), line);
         } else {
-            appendSection(entry.section, line);
+            AppendSection(entry.Section, line);
         }
     }
 
-    std::string text() const { return JoinLines(lines_); }
+    std::string Text() const { return JoinLines(Lines); }
 
 private:
-    bool replaceKey(const IniEntry& entry, const std::string& line) {
+    bool ReplaceKey(const IniEntry& entry, const std::string& line) {
         bool inSection = false;
         bool replaced = false;
-        for (Line& current : lines_) {
-            if (const auto name = SectionName(current.content)) {
-                inSection = SameName(*name, entry.section);
-            } else if (const auto key = KeyName(current.content);
-                       inSection && key && SameName(*key, entry.key)) {
-                current.content = line;
+        for (Line& current : Lines) {
+            if (const auto name = SectionName(current.Content)) {
+                inSection = SameName(*name, entry.Section);
+            } else if (const auto key = KeyName(current.Content);
+                       inSection && key && SameName(*key, entry.Key)) {
+                current.Content = line;
                 replaced = true;
             }
         }
         return replaced;
     }
 
-    std::optional<std::size_t> lastSectionLine(std::string_view section) const {
+    std::optional<std::size_t> LastSectionLine(std::string_view section) const {
         std::optional<std::size_t> found;
-        for (std::size_t i = 0; i < lines_.size(); ++i) {
-            const auto name = SectionName(lines_[i].content);
+        for (std::size_t i = 0; i < Lines.size(); ++i) {
+            const auto name = SectionName(Lines[i].Content);
             if (name && SameName(*name, section)) {
                 found = i;
             }
@@ -144,51 +144,51 @@ private:
         return found;
     }
 
-    std::size_t lastEntryOfSection(std::size_t sectionLine) const {
+    std::size_t LastEntryOfSection(std::size_t sectionLine) const {
         std::size_t last = sectionLine;
-        for (std::size_t i = sectionLine + 1; i < lines_.size(); ++i) {
-            if (SectionName(lines_[i].content)) {
+        for (std::size_t i = sectionLine + 1; i < Lines.size(); ++i) {
+            if (SectionName(Lines[i].Content)) {
                 break;
             }
-            if (KeyName(lines_[i].content)) {
+            if (KeyName(Lines[i].Content)) {
                 last = i;
             }
         }
         return last;
     }
 
-    void insertAfter(std::size_t index, const std::string& content) {
-        if (lines_[index].end.empty()) {
-            lines_[index].end = lineEnd_;
+    void InsertAfter(std::size_t index, const std::string& content) {
+        if (Lines[index].End.empty()) {
+            Lines[index].End = LineEnd;
         }
-        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(index) + 1,
-                      Line{content, lineEnd_});
+        Lines.insert(Lines.begin() + static_cast<std::ptrdiff_t>(index) + 1,
+                     Line{content, LineEnd});
     }
 
-    void appendSection(const std::string& section, const std::string& content) {
-        if (!lines_.empty()) {
-            if (lines_.back().end.empty()) {
-                lines_.back().end = lineEnd_;
+    void AppendSection(const std::string& section, const std::string& content) {
+        if (!Lines.empty()) {
+            if (Lines.back().End.empty()) {
+                Lines.back().End = LineEnd;
             }
-            lines_.push_back({"", lineEnd_});
+            Lines.push_back({"", LineEnd});
         }
-        lines_.push_back({"[" + section + "]", lineEnd_});
-        lines_.push_back({content, lineEnd_});
+        Lines.push_back({"[" + section + "]", LineEnd});
+        Lines.push_back({content, LineEnd});
     }
 
-    std::vector<Line> lines_;
-    std::string lineEnd_;
+    std::vector<Line> Lines;
+    std::string LineEnd;
 };
 
 } // namespace
 
-std::string storeIniEntries(std::string_view text, const std::vector<IniEntry>& entries) {
+std::string StoreIniEntries(std::string_view text, const std::vector<IniEntry>& entries) {
     if (text.starts_with(kByteOrderMark)) {
         text.remove_prefix(kByteOrderMark.size());
     }
     IniLines lines(text);
     for (const IniEntry& entry : entries) {
-        lines.store(entry);
+        lines.Store(entry);
     }
-    return lines.text();
+    return lines.Text();
 }

@@ -6,9 +6,9 @@
 
 // One key to store: section, key and the value as text.
 struct IniEntry {
-    std::string section;
-    std::string key;
-    std::string value;
+    std::string Section;
+    std::string Key;
+    std::string Value;
 };
 
 // The INI text with the entries stored in it, in their order. Every other
@@ -18,4 +18,4 @@ struct IniEntry {
 // its section, a new section at the end. Line breaks inside a value become
 // blanks, so that a value can never add lines of its own to the file. New lines
 // end like the text's first line (CR LF or LF).
-std::string storeIniEntries(std::string_view text, const std::vector<IniEntry>& entries);
+std::string StoreIniEntries(std::string_view text, const std::vector<IniEntry>& entries);

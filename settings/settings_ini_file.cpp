@@ -15,8 +15,8 @@ constexpr std::string_view kWriteAction = "write the settings file";
 
 // The file's bytes; a missing file has none. On failure, the system's reason.
 struct FileText {
-    std::string bytes;
-    std::error_code error;
+    std::string Bytes;
+    std::error_code Error;
 };
 
 std::error_code LastError() {
@@ -25,13 +25,13 @@ std::error_code LastError() {
 
 FileText ReadWholeFile(const std::filesystem::path& file) {
     FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.valid()) {
+    if (!fd.Valid()) {
         return FileText{{}, errno == ENOENT ? std::error_code() : LastError()};
     }
     FileText text;
     char buffer[16384];
     for (;;) {
-        const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+        const ssize_t count = ::read(fd.Get(), buffer, sizeof buffer);
         if (count == 0) {
             return text;
         }
@@ -41,7 +41,7 @@ FileText ReadWholeFile(const std::filesystem::path& file) {
         if (count < 0) {
             return FileText{{}, LastError()};
         }
-        text.bytes.append(buffer, static_cast<std::size_t>(count));
+        text.Bytes.append(buffer, static_cast<std::size_t>(count));
     }
 }
 
@@ -67,13 +67,13 @@ FileOutcome WriteTemporaryFile(const std::filesystem::path& temporary, std::stri
                                std::optional<mode_t> mode, const std::filesystem::path& file) {
     FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                              S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH));
-    if (!fd.valid()) {
-        return describeFileErrno(kWriteAction, file);
+    if (!fd.Valid()) {
+        return DescribeFileErrno(kWriteAction, file);
     }
-    const bool written = writeAll(fd.get(), bytes) && (!mode || ::fchmod(fd.get(), *mode) == 0) &&
-                         ::fsync(fd.get()) == 0;
-    if (!written || !fd.close()) {
-        return describeFileErrno(kWriteAction, file);
+    const bool written = WriteAll(fd.Get(), bytes) && (!mode || ::fchmod(fd.Get(), *mode) == 0) &&
+                         ::fsync(fd.Get()) == 0;
+    if (!written || !fd.Close()) {
+        return DescribeFileErrno(kWriteAction, file);
     }
     return std::nullopt;
 }
@@ -84,7 +84,7 @@ FileOutcome ReplaceFile(const std::filesystem::path& file, std::string_view byte
     if (!folder.empty()) {
         std::filesystem::create_directories(folder, error);
         if (error) {
-            return describeFileError(kWriteAction, file, error);
+            return DescribeFileError(kWriteAction, file, error);
         }
     }
     std::optional<mode_t> mode;
@@ -101,27 +101,27 @@ FileOutcome ReplaceFile(const std::filesystem::path& file, std::string_view byte
     if (error) {
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
-        return describeFileError(kWriteAction, file, error);
+        return DescribeFileError(kWriteAction, file, error);
     }
     return std::nullopt;
 }
 
 } // namespace
 
-Loaded<IniValues> readIniFile(const std::filesystem::path& file) {
+Loaded<IniValues> ReadIniFile(const std::filesystem::path& file) {
     const FileText text = ReadWholeFile(file);
-    if (text.error) {
-        return {IniValues(), describeFileError(kReadAction, file, text.error)};
+    if (text.Error) {
+        return {IniValues(), DescribeFileError(kReadAction, file, text.Error)};
     }
-    return {IniValues::parse(text.bytes), std::nullopt};
+    return {IniValues::Parse(text.Bytes), std::nullopt};
 }
 
-FileOutcome writeIniFile(const std::filesystem::path& file, const std::vector<IniEntry>& entries) {
+FileOutcome WriteIniFile(const std::filesystem::path& file, const std::vector<IniEntry>& entries) {
     const std::filesystem::path target = FileBehindLinks(file);
     const FileText current = ReadWholeFile(target);
-    if (current.error) {
+    if (current.Error) {
         // Writing without the current keys would lose them.
-        return describeFileError(kWriteAction, file, current.error);
+        return DescribeFileError(kWriteAction, file, current.Error);
     }
-    return ReplaceFile(target, storeIniEntries(current.bytes, entries));
+    return ReplaceFile(target, StoreIniEntries(current.Bytes, entries));
 }

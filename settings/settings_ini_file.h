@@ -12,10 +12,10 @@
 
 // All values of the file. A missing file reads as a file without keys, with no
 // error; a file that cannot be read gives no values and the reason.
-Loaded<IniValues> readIniFile(const std::filesystem::path& file);
+Loaded<IniValues> ReadIniFile(const std::filesystem::path& file);
 
 // Stores the entries in the file, keeping every other key and comment (see
 // storeIniEntries), creating the file and its folder as needed. The file is
 // replaced at once by a complete new version (written beside it, then renamed
 // over it), so an interrupted write leaves the old file whole.
-FileOutcome writeIniFile(const std::filesystem::path& file, const std::vector<IniEntry>& entries);
+FileOutcome WriteIniFile(const std::filesystem::path& file, const std::vector<IniEntry>& entries);

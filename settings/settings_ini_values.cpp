@@ -25,7 +25,7 @@ std::string EntryName(std::string_view section, std::string_view key) {
 
 } // namespace
 
-IniValues IniValues::parse(std::string_view text) {
+IniValues IniValues::Parse(std::string_view text) {
     CSimpleIniA ini;
     ini.SetUnicode(true);
     IniValues values;
@@ -39,42 +39,42 @@ IniValues IniValues::parse(std::string_view text) {
         ini.GetAllKeys(section.pItem, keys);
         for (const auto& key : keys) {
             const char* value = ini.GetValue(section.pItem, key.pItem, "");
-            values.values_[EntryName(section.pItem, key.pItem)] = value;
+            values.Values[EntryName(section.pItem, key.pItem)] = value;
         }
     }
     return values;
 }
 
-std::optional<std::string> IniValues::find(std::string_view section, std::string_view key) const {
-    const auto found = values_.find(EntryName(section, key));
-    if (found == values_.end()) {
+std::optional<std::string> IniValues::Find(std::string_view section, std::string_view key) const {
+    const auto found = Values.find(EntryName(section, key));
+    if (found == Values.end()) {
         return std::nullopt;
     }
     return found->second;
 }
 
-bool IniValues::readBool(std::string_view section, std::string_view key, bool fallback) const {
-    return iniBool(find(section, key), fallback);
+bool IniValues::ReadBool(std::string_view section, std::string_view key, bool fallback) const {
+    return IniBool(Find(section, key), fallback);
 }
 
-int IniValues::readInt(std::string_view section, std::string_view key, int fallback) const {
-    return iniInt(find(section, key), fallback);
+int IniValues::ReadInt(std::string_view section, std::string_view key, int fallback) const {
+    return IniInt(Find(section, key), fallback);
 }
 
-std::string IniValues::readText(std::string_view section, std::string_view key,
+std::string IniValues::ReadText(std::string_view section, std::string_view key,
                                 std::string_view fallback) const {
-    auto value = find(section, key);
+    auto value = Find(section, key);
     return value ? *value : std::string(fallback);
 }
 
-bool iniBool(const std::optional<std::string>& value, bool fallback) {
+bool IniBool(const std::optional<std::string>& value, bool fallback) {
     if (!value || value->empty()) {
         return fallback;
     }
     return value->front() == '1';
 }
 
-int iniInt(const std::optional<std::string>& value, int fallback) {
+int IniInt(const std::optional<std::string>& value, int fallback) {
     if (!value || value->empty()) {
         return fallback;
     }

@@ -13,27 +13,27 @@ class IniValues {
 public:
     // Reads INI text: UTF-8 with or without a byte-order mark, CR LF or LF line
     // ends, comment lines beginning with ";" or "#".
-    static IniValues parse(std::string_view text);
+    static IniValues Parse(std::string_view text);
 
     // The stored value, or nothing when the key is missing.
-    std::optional<std::string> find(std::string_view section, std::string_view key) const;
+    std::optional<std::string> Find(std::string_view section, std::string_view key) const;
 
     // True when the value begins with "1", false for any other non-empty
     // value, the fallback for a missing or empty one.
-    bool readBool(std::string_view section, std::string_view key, bool fallback) const;
+    bool ReadBool(std::string_view section, std::string_view key, bool fallback) const;
 
     // The value when it is a whole decimal number within int (an optional
     // sign, then digits only), the fallback otherwise.
-    int readInt(std::string_view section, std::string_view key, int fallback) const;
+    int ReadInt(std::string_view section, std::string_view key, int fallback) const;
 
     // The value as it is, the fallback when the key is missing.
-    std::string readText(std::string_view section, std::string_view key,
+    std::string ReadText(std::string_view section, std::string_view key,
                          std::string_view fallback = {}) const;
 
 private:
-    std::map<std::string, std::string> values_;
+    std::map<std::string, std::string> Values;
 };
 
 // The reading rules on their own, for a value that may be missing.
-bool iniBool(const std::optional<std::string>& value, bool fallback);
-int iniInt(const std::optional<std::string>& value, int fallback);
+bool IniBool(const std::optional<std::string>& value, bool fallback);
+int IniInt(const std::optional<std::string>& value, int fallback);

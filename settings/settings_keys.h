@@ -10,6 +10,6 @@ inline constexpr std::string_view kTemplateSection = "TEMPLATE";
 
 // The key of Fill Form template n in section TEMPLATE: "TEMPLATE1" to
 // "TEMPLATE3" ("TEMPLATE0", which nothing writes, for no selection).
-inline std::string templateKeyName(int number) {
+inline std::string TemplateKeyName(int number) {
     return "TEMPLATE" + std::to_string(number);
 }

@@ -13,7 +13,7 @@ std::optional<std::filesystem::path> EnvironmentPath(const char* name) {
     return std::filesystem::path(value);
 }
 
-bool FolderIsWritable(const std::filesystem::path& folder) {
+bool IsWritableFolder(const std::filesystem::path& folder) {
     std::error_code error;
     return std::filesystem::is_directory(folder, error) && ::access(folder.c_str(), W_OK) == 0;
 }
@@ -25,23 +25,23 @@ std::filesystem::path FileBesideProgram(const std::filesystem::path& programPath
 }
 
 std::optional<std::filesystem::path> PerUserFolder(const SettingsEnvironment& environment) {
-    if (environment.xdgConfigHome && environment.xdgConfigHome->is_absolute()) {
-        return *environment.xdgConfigHome;
+    if (environment.XdgConfigHome && environment.XdgConfigHome->is_absolute()) {
+        return *environment.XdgConfigHome;
     }
-    if (environment.home) {
-        return *environment.home / ".config";
+    if (environment.Home) {
+        return *environment.Home / ".config";
     }
     return std::nullopt;
 }
 
 } // namespace
 
-SettingsEnvironment SettingsEnvironment::fromProcess() {
+SettingsEnvironment SettingsEnvironment::FromProcess() {
     return SettingsEnvironment{EnvironmentPath("XDG_CONFIG_HOME"), EnvironmentPath("HOME"),
-                               FolderIsWritable};
+                               IsWritableFolder};
 }
 
-std::filesystem::path settingsFilePath(const std::filesystem::path& programPath,
+std::filesystem::path SettingsFilePath(const std::filesystem::path& programPath,
                                        const std::optional<std::filesystem::path>& iniOverride,
                                        const SettingsEnvironment& environment) {
     if (iniOverride && !iniOverride->empty()) {
@@ -53,7 +53,7 @@ std::filesystem::path settingsFilePath(const std::filesystem::path& programPath,
         programFolder = ".";
     }
     const auto isWritable =
-        environment.folderIsWritable ? environment.folderIsWritable : FolderIsWritable;
+        environment.FolderIsWritable ? environment.FolderIsWritable : IsWritableFolder;
     if (isWritable(programFolder)) {
         return besideProgram;
     }

@@ -6,13 +6,13 @@
 
 // What the settings file's place depends on besides the program path.
 struct SettingsEnvironment {
-    std::optional<std::filesystem::path> xdgConfigHome; // $XDG_CONFIG_HOME
-    std::optional<std::filesystem::path> home;          // $HOME
+    std::optional<std::filesystem::path> XdgConfigHome; // $XDG_CONFIG_HOME
+    std::optional<std::filesystem::path> Home;          // $HOME
     // Whether new files can be made in a folder.
-    std::function<bool(const std::filesystem::path&)> folderIsWritable;
+    std::function<bool(const std::filesystem::path&)> FolderIsWritable;
 
     // The running process's environment and the file system's own answer.
-    static SettingsEnvironment fromProcess();
+    static SettingsEnvironment FromProcess();
 };
 
 // The settings file: the `--ini` file when one is named; else the program path
@@ -20,6 +20,6 @@ struct SettingsEnvironment {
 // else "koraven/koraven.INI" in $XDG_CONFIG_HOME (an absolute path), or in
 // ~/.config. Without any of these the file beside the program is used, and
 // writing it reports why it failed.
-std::filesystem::path settingsFilePath(const std::filesystem::path& programPath,
+std::filesystem::path SettingsFilePath(const std::filesystem::path& programPath,
                                        const std::optional<std::filesystem::path>& iniOverride,
                                        const SettingsEnvironment& environment);

@@ -14,7 +14,7 @@ bool IsOneOf(std::string_view item, const std::array<std::string_view, N>& names
 
 } // namespace
 
-std::string normaliseTemplateItem(std::string_view piece) {
+std::string NormaliseTemplateItem(std::string_view piece) {
     std::string item = TrimText(piece);
     for (char& c : item) {
         if (c >= 'a' && c <= 'z') {
@@ -24,7 +24,7 @@ std::string normaliseTemplateItem(std::string_view piece) {
     return item;
 }
 
-TemplateItemKind recogniseTemplateItem(std::string_view item) {
+TemplateItemKind RecogniseTemplateItem(std::string_view item) {
     if (item.empty()) {
         return TemplateItemKind::Empty;
     }
@@ -43,12 +43,12 @@ std::vector<std::string> splitTemplate(std::string_view storedTemplate) {
         items.pop_back();
     }
     for (std::string& item : items) {
-        item = normaliseTemplateItem(item);
+        item = NormaliseTemplateItem(item);
     }
     return items;
 }
 
-std::string joinTemplate(const std::vector<std::string>& items) {
+std::string JoinTemplate(const std::vector<std::string>& items) {
     std::string stored;
     for (const std::string& item : items) {
         stored += item;

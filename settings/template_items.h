@@ -19,10 +19,10 @@ enum class TemplateItemKind {
 
 // A piece of a stored template as an item: blanks removed at both ends and
 // ASCII letters in upper case.
-std::string normaliseTemplateItem(std::string_view piece);
+std::string NormaliseTemplateItem(std::string_view piece);
 
 // What an item (already normalised) stands for.
-TemplateItemKind recogniseTemplateItem(std::string_view item);
+TemplateItemKind RecogniseTemplateItem(std::string_view item);
 
 // The items of a stored template, in order. Every ";" ends an item; the empty
 // piece after a final ";" is not an item, other empty pieces are. A value
@@ -31,4 +31,4 @@ std::vector<std::string> splitTemplate(std::string_view storedTemplate);
 
 // The stored form of the items: each followed by ";"; the empty text for no
 // items.
-std::string joinTemplate(const std::vector<std::string>& items);
+std::string JoinTemplate(const std::vector<std::string>& items);

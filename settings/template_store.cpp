@@ -4,17 +4,17 @@
 #include "settings/settings_keys.h"
 #include "settings/template_items.h"
 
-Loaded<std::string> loadFillFormTemplate(const std::filesystem::path& settingsFile, int number) {
-    const Loaded<IniValues> ini = readIniFile(settingsFile);
-    return {ini.value.readText(kTemplateSection, templateKeyName(number)), ini.error};
+Loaded<std::string> LoadFillFormTemplate(const std::filesystem::path& settingsFile, int number) {
+    const Loaded<IniValues> ini = ReadIniFile(settingsFile);
+    return {ini.Value.ReadText(kTemplateSection, TemplateKeyName(number)), ini.Error};
 }
 
 FileOutcome saveTemplate(const std::filesystem::path& settingsFile, int number,
                          const std::vector<std::string>& items) {
-    return writeIniFile(settingsFile, {IniEntry{std::string(kTemplateSection),
-                                                templateKeyName(number), joinTemplate(items)}});
+    return WriteIniFile(settingsFile, {IniEntry{std::string(kTemplateSection),
+                                                TemplateKeyName(number), JoinTemplate(items)}});
 }
 
 bool isOKTemplate(const std::filesystem::path& settingsFile, int number) {
-    return !loadFillFormTemplate(settingsFile, number).value.empty();
+    return !LoadFillFormTemplate(settingsFile, number).Value.empty();
 }

@@ -10,7 +10,7 @@
 // keys TEMPLATE1 to TEMPLATE3, in their stored form ("CID;[TAB];TNAME;").
 
 // The stored text of template `number`, the empty text when it has none.
-Loaded<std::string> loadFillFormTemplate(const std::filesystem::path& settingsFile, int number);
+Loaded<std::string> LoadFillFormTemplate(const std::filesystem::path& settingsFile, int number);
 
 // Stores the items as template `number`; an empty list stores the empty text.
 FileOutcome saveTemplate(const std::filesystem::path& settingsFile, int number,

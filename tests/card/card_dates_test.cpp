@@ -6,15 +6,15 @@ using namespace std::chrono;
 
 TEST(CardDateToDate, ReadsBuddhistEraDatesAndOpensToTheFirst) {
     const struct {
-        const char* text;
-        CalendarDate date;
+        const char* Text;
+        CalendarDate Date;
     } cases[] = {
         {"25300415", 1987y / April / 15},    {"25300000", 1987y / January / 1},
         {"25300500", 1987y / May / 1},       {"25300015", 1987y / January / 15},
         {"25430229", 2000y / February / 29}, {"05440101", 1y / January / 1},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(CardDateToDate(c.text), c.date) << c.text;
+        EXPECT_EQ(CardDateToDate(c.Text), c.Date) << c.Text;
     }
 }
 
@@ -27,10 +27,10 @@ TEST(CardDateToDate, GivesNothingForTextsThatAreNotDates) {
 
 TEST(AgeText, CountsYearsOf365Point2DaysInBothModes) {
     const struct {
-        const char* birth;
-        const char* reference;
-        const char* yearsAndMonths;
-        const char* roundedUp;
+        const char* Birth;
+        const char* Reference;
+        const char* YearsAndMonths;
+        const char* RoundedUp;
     } cases[] = {
         {"25330615", "25630615", "30.0", "31"},
         {"25330615", "25630614", "30.0", "31"},
@@ -43,12 +43,12 @@ TEST(AgeText, CountsYearsOf365Point2DaysInBothModes) {
         {"25430101", "25471231", "5.0", "5"},
     };
     for (const auto& c : cases) {
-        const auto birth = CardDateToDate(c.birth);
-        const auto reference = CardDateToDate(c.reference);
-        EXPECT_EQ(AgeText(birth, AgeMode::YearsAndMonths, reference), c.yearsAndMonths)
-            << c.birth << " " << c.reference;
-        EXPECT_EQ(AgeText(birth, AgeMode::RoundedUp, reference), c.roundedUp)
-            << c.birth << " " << c.reference;
+        const auto birth = CardDateToDate(c.Birth);
+        const auto reference = CardDateToDate(c.Reference);
+        EXPECT_EQ(AgeText(birth, AgeMode::YearsAndMonths, reference), c.YearsAndMonths)
+            << c.Birth << " " << c.Reference;
+        EXPECT_EQ(AgeText(birth, AgeMode::RoundedUp, reference), c.RoundedUp)
+            << c.Birth << " " << c.Reference;
     }
 }
 
@@ -65,8 +65,8 @@ TEST(AgeText, IsEmptyWithoutTwoDatesInOrder) {
 
 TEST(CardStatusText, ExpiresOnTheExpiryDay) {
     const struct {
-        CalendarDate today;
-        std::string_view status;
+        CalendarDate Today;
+        std::string_view Status;
     } cases[] = {
         {2026y / March / 9, kCardValid},
         {2026y / March / 10, kCardExpired},
@@ -74,7 +74,7 @@ TEST(CardStatusText, ExpiresOnTheExpiryDay) {
         {2019y / January / 1, kCardValid},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(CardStatusText("25690310", c.today), c.status);
+        EXPECT_EQ(CardStatusText("25690310", c.Today), c.Status);
     }
 }
 

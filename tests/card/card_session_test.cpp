@@ -37,8 +37,8 @@ protected:
 TEST_F(CardSessionWithFakeLibrary, SendApduGivesDataTwoDigitsOrNothing) {
     ASSERT_TRUE(Session.ConnectShared());
     const struct {
-        const char* answer;
-        const char* text;
+        const char* Answer;
+        const char* Text;
     } cases[] = {
         {"33 34 30 90 00", "33 34 30"},
         {"61 0D", "0D"},
@@ -48,8 +48,8 @@ TEST_F(CardSessionWithFakeLibrary, SendApduGivesDataTwoDigitsOrNothing) {
         {"6C 0D", ""},
     };
     for (const auto& c : cases) {
-        Fake.SetTransmitAnswer(c.answer);
-        EXPECT_EQ(Session.SendApdu("00A4040008A000000054480001"), c.text) << c.answer;
+        Fake.SetTransmitAnswer(c.Answer);
+        EXPECT_EQ(Session.SendApdu("00A4040008A000000054480001"), c.Text) << c.Answer;
         EXPECT_FALSE(Session.Exchange("00A4040008A000000054480001").Failed)
             << "refused is no failure";
     }

@@ -149,16 +149,16 @@ TEST(DecodeDates, TakesIssueExpiryAndReligion) {
 
 TEST(StoreField, VersionAndCitizenNumber) {
     const struct {
-        std::string answer;
-        std::uint8_t version;
+        std::string Answer;
+        std::uint8_t Version;
     } versions[] = {
         {"0003", 3}, {"0300", 44}, {"00A3", 0}, {"", 0}, {"12", 12},
     };
     for (const auto& c : versions) {
         ThaiNationalID record;
         record.VER = 99;
-        StoreField(record, 0, c.answer);
-        EXPECT_EQ(record.VER, c.version) << c.answer;
+        StoreField(record, 0, c.Answer);
+        EXPECT_EQ(record.VER, c.Version) << c.Answer;
     }
     ThaiNationalID record;
     StoreField(record, 1, "1234567890123");
@@ -167,8 +167,8 @@ TEST(StoreField, VersionAndCitizenNumber) {
 
 TEST(StoreField, CardNumberGetsItsDashesEvenWhenShort) {
     const struct {
-        std::string answer;
-        std::string number;
+        std::string Answer;
+        std::string Number;
     } cases[] = {
         {"12345678901234", "1234-56-78901234"},
         {"123456", "1234-56-"},
@@ -178,8 +178,8 @@ TEST(StoreField, CardNumberGetsItsDashesEvenWhenShort) {
     };
     for (const auto& c : cases) {
         ThaiNationalID record;
-        StoreField(record, 3, c.answer);
-        EXPECT_EQ(record.CARDNO, c.number) << c.answer;
+        StoreField(record, 3, c.Answer);
+        EXPECT_EQ(record.CARDNO, c.Number) << c.Answer;
     }
 }
 

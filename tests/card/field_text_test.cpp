@@ -21,14 +21,14 @@ ThaiNationalID SampleCardWithEveryField() {
 
 OutputStyles Styles(int dataType) {
     return OutputStyles{
-        .cidStyle = 2, .dateStyle = 5, .thaiCalendar = true, .sexForm = 4, .dataType = dataType};
+        .CidStyle = 2, .DateStyle = 5, .thaiCalendar = true, .SexForm = 4, .DataType = dataType};
 }
 
 struct KeyCase {
-    const char* key;
-    const char* raw;
-    const char* formatted;
-    const char* prefixesCut;
+    const char* Key;
+    const char* Raw;
+    const char* Formatted;
+    const char* PrefixesCut;
 };
 
 const KeyCase kKeyCases[] = {
@@ -79,16 +79,16 @@ const KeyCase kKeyCases[] = {
 TEST(FieldText, EveryKeyUnderEachDataType) {
     const ThaiNationalID card = SampleCardWithEveryField();
     for (const KeyCase& c : kKeyCases) {
-        EXPECT_EQ(fieldText(card, c.key, Styles(0)), c.raw) << c.key;
-        EXPECT_EQ(fieldText(card, c.key, Styles(1)), c.formatted) << c.key;
-        EXPECT_EQ(fieldText(card, c.key, Styles(2)), c.prefixesCut) << c.key;
+        EXPECT_EQ(fieldText(card, c.Key, Styles(0)), c.Raw) << c.Key;
+        EXPECT_EQ(fieldText(card, c.Key, Styles(1)), c.Formatted) << c.Key;
+        EXPECT_EQ(fieldText(card, c.Key, Styles(2)), c.PrefixesCut) << c.Key;
     }
 }
 
 TEST(FieldText, TheCasesCoverEveryKey) {
     std::set<std::string_view> tested;
     for (const KeyCase& c : kKeyCases) {
-        tested.insert(c.key);
+        tested.insert(c.Key);
     }
     EXPECT_EQ(tested, std::set<std::string_view>(kFieldKeys.begin(), kFieldKeys.end()));
 }

@@ -4,11 +4,11 @@
 
 TEST(FormatDate, EveryStyleInBothCalendars) {
     const struct {
-        int style;
-        const char* thai;
-        const char* english;
-        const char* openThai;
-        const char* openEnglish;
+        int Style;
+        const char* Thai;
+        const char* English;
+        const char* OpenThai;
+        const char* OpenEnglish;
     } cases[] = {
         {0, "15/4/30", "15/4/87", "-/-/30", "-/-/87"},
         {1, "15-4-30", "15-4-87", " - -30", " - -87"},
@@ -21,10 +21,10 @@ TEST(FormatDate, EveryStyleInBothCalendars) {
         {-1, "15/04/2530", "15/04/1987", "-/-/2530", "-/-/1987"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(formatDate("25300415", c.style, true), c.thai) << c.style;
-        EXPECT_EQ(formatDate("25300415", c.style, false), c.english) << c.style;
-        EXPECT_EQ(formatDate("25300000", c.style, true), c.openThai) << c.style;
-        EXPECT_EQ(formatDate("25300000", c.style, false), c.openEnglish) << c.style;
+        EXPECT_EQ(formatDate("25300415", c.Style, true), c.Thai) << c.Style;
+        EXPECT_EQ(formatDate("25300415", c.Style, false), c.English) << c.Style;
+        EXPECT_EQ(formatDate("25300000", c.Style, true), c.OpenThai) << c.Style;
+        EXPECT_EQ(formatDate("25300000", c.Style, false), c.OpenEnglish) << c.Style;
     }
 }
 
@@ -39,10 +39,10 @@ TEST(FormatDate, LifelongExpiryInEveryStyle) {
 
 TEST(FormatDate, DaysMonthsAndYearsAtTheirEdges) {
     const struct {
-        const char* date;
-        int style;
-        bool thai;
-        const char* text;
+        const char* Date;
+        int Style;
+        bool Thai;
+        const char* Text;
     } cases[] = {
         // An open day hides a known month too.
         {"25300500", 2, true, "-/-/2530"},
@@ -59,7 +59,7 @@ TEST(FormatDate, DaysMonthsAndYearsAtTheirEdges) {
         {"25301315", 1, true, "15-13-30"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(formatDate(c.date, c.style, c.thai), c.text) << c.date << " " << c.style;
+        EXPECT_EQ(formatDate(c.Date, c.Style, c.Thai), c.Text) << c.Date << " " << c.Style;
     }
 }
 
@@ -76,9 +76,9 @@ TEST(FormatDate, TextsThatAreNotDatesGiveNothing) {
 
 TEST(FormatCID, GroupsOneFourFiveTwoOne) {
     const struct {
-        const char* cid;
-        int style;
-        const char* text;
+        const char* Cid;
+        int Style;
+        const char* Text;
     } cases[] = {
         {"1234567890123", 0, "1234567890123"},
         {"1234567890123", 1, "1 2345 67890 12 3"},
@@ -94,7 +94,7 @@ TEST(FormatCID, GroupsOneFourFiveTwoOne) {
         {"", 0, ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(formatCID(c.cid, c.style), c.text) << c.cid << " " << c.style;
+        EXPECT_EQ(formatCID(c.Cid, c.Style), c.Text) << c.Cid << " " << c.Style;
     }
     // Positions count characters, never splitting one.
     EXPECT_EQ(formatCID("กขค", 2), "ก-ขค---");
@@ -102,9 +102,9 @@ TEST(FormatCID, GroupsOneFourFiveTwoOne) {
 
 TEST(SexText, EveryFormAndCode) {
     const struct {
-        int form;
-        const char* male;
-        const char* female;
+        int Form;
+        const char* Male;
+        const char* Female;
     } cases[] = {
         {0, "1", "2"},
         {1, "M", "F"},
@@ -116,11 +116,11 @@ TEST(SexText, EveryFormAndCode) {
         {-1, "1", "2"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(sexText(1, c.form), c.male) << c.form;
-        EXPECT_EQ(sexText(2, c.form), c.female) << c.form;
+        EXPECT_EQ(sexText(1, c.Form), c.Male) << c.Form;
+        EXPECT_EQ(sexText(2, c.Form), c.Female) << c.Form;
         // A code other than 1 or 2 has no text.
-        EXPECT_EQ(sexText(0, c.form), "") << c.form;
-        EXPECT_EQ(sexText(3, c.form), "") << c.form;
+        EXPECT_EQ(sexText(0, c.Form), "") << c.Form;
+        EXPECT_EQ(sexText(3, c.Form), "") << c.Form;
     }
 }
 
@@ -139,10 +139,10 @@ TEST(ReligionText, EveryCodeAndCodesOutOfRange) {
 
 TEST(StripPrefix, CutsOnlyAPrefixThatIsThere) {
     const struct {
-        const char* value;
+        const char* Value;
         const char* main;
-        const char* alternative;
-        const char* text;
+        const char* Alternative;
+        const char* Text;
     } cases[] = {
         {"ตำบลหนองบัว", "แขวง", "ตำบล", "หนองบัว"},
         {"แขวงสีลม", "แขวง", "ตำบล", "สีลม"},
@@ -161,6 +161,6 @@ TEST(StripPrefix, CutsOnlyAPrefixThatIsThere) {
         {"ถนน", "ถนน", "", ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(stripPrefix(c.value, c.main, c.alternative), c.text) << c.value;
+        EXPECT_EQ(stripPrefix(c.Value, c.main, c.Alternative), c.Text) << c.Value;
     }
 }

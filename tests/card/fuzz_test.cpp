@@ -28,7 +28,7 @@ std::vector<const std::string*> AllTexts(const ThaiNationalID& r) {
 // digits, blanks, NUL and Thai letters, with any byte now and then.
 class AnswerMaker {
 public:
-    explicit AnswerMaker(unsigned seed) : random_(seed) {}
+    explicit AnswerMaker(unsigned seed) : Random(seed) {}
 
     std::string RandomAnswer() {
         std::string answer(Pick(0, 260), '\0');
@@ -59,7 +59,7 @@ public:
         return text;
     }
 
-    int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+    int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(Random); }
 
 private:
     char RandomByte() {
@@ -76,7 +76,7 @@ private:
         }
     }
 
-    std::mt19937 random_;
+    std::mt19937 Random;
 };
 
 void FillDerivedFields(ThaiNationalID& record, AgeMode mode, const CalendarDate& today) {

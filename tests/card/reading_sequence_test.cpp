@@ -73,7 +73,7 @@ TEST(ReadingSequence, ReadsThePhotoInTwentyOnePieces) {
         std::vector<int> progress;
         const PhotoRead photo = ReadPhotoBytes(send, [&](int piece) { progress.push_back(piece); });
         EXPECT_TRUE(photo.Complete);
-        EXPECT_EQ(photo.Bytes, std::string(link.Profile.photo.begin(), link.Profile.photo.end()));
+        EXPECT_EQ(photo.Bytes, std::string(link.Profile.Photo.begin(), link.Profile.Photo.end()));
         EXPECT_EQ(link.Exchanges, kind == CardKind::ThaiId ? 42 : 21);
         ASSERT_EQ(progress.size(), 21u);
         EXPECT_EQ(progress.front(), 1);
@@ -114,8 +114,8 @@ TEST(ReadingSequence, TellsPaymentAndUnknownCardsApart) {
 
 TEST(ReadingSequence, RefusedOrFailedCommandsLeaveEmptyFieldsAndTheReadGoesOn) {
     const struct {
-        ApduAnswer answer;
-        bool complete;
+        ApduAnswer Answer;
+        bool Complete;
     } cases[] = {
         {ApduAnswer{false, {}, 0x6A82}, true}, // refused by the card
         {ApduAnswer{}, false},                 // failed at the PC/SC level
@@ -124,10 +124,10 @@ TEST(ReadingSequence, RefusedOrFailedCommandsLeaveEmptyFieldsAndTheReadGoesOn) {
         std::vector<std::string> sent;
         const FieldsRead read = ReadCardFields([&](const std::string& command) {
             sent.push_back(command);
-            return c.answer;
+            return c.Answer;
         });
         EXPECT_EQ(sent.size(), 7u);
-        EXPECT_EQ(read.Complete, c.complete);
+        EXPECT_EQ(read.Complete, c.Complete);
         EXPECT_EQ(read.Record.CID, "");
         EXPECT_EQ(read.Record.CARDNO, "--");
         EXPECT_EQ(read.Record.DOCREF, "--");

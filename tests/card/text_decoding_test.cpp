@@ -12,15 +12,15 @@ using namespace std::string_literals;
 
 TEST(HexTextToRaw, ReadsOnePairEveryThirdCharacter) {
     const struct {
-        std::string text;
-        std::string raw;
+        std::string Text;
+        std::string Raw;
     } cases[] = {
         {"", ""},        {"41 42 43", "ABC"},   {"41 42", "AB"},
         {"6C", "\x6C"},  {"ab ff", "\xAB\xFF"}, {"41 G2 43", "A\0C"s},
         {"4 42", "\0"s}, {"41 4", "A"},         {"4", ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(HexTextToRaw(c.text), c.raw) << '"' << c.text << '"';
+        EXPECT_EQ(HexTextToRaw(c.Text), c.Raw) << '"' << c.Text << '"';
     }
 }
 
@@ -36,8 +36,8 @@ TEST(HexTextToRaw, UndoesBytesToHexForEveryByte) {
 
 TEST(DecodingCp874, MapsEachRegionOfTheCodePage) {
     const struct {
-        unsigned char byte;
-        std::string utf8;
+        unsigned char Byte;
+        std::string Utf8;
     } cases[] = {
         {0x00, "\0"s},    {0x41, "A"},      {0x7F, "\x7F"},   {0x80, "\u20AC"}, {0x85, "\u2026"},
         {0x91, "\u2018"}, {0x92, "\u2019"}, {0x93, "\u201C"}, {0x94, "\u201D"}, {0x95, "\u2022"},
@@ -46,8 +46,8 @@ TEST(DecodingCp874, MapsEachRegionOfTheCodePage) {
         {0x9F, "\u009F"}, {0xDB, "\u00DB"}, {0xDE, "\u00DE"}, {0xFC, "\u00FC"}, {0xFF, "\u00FF"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Cp874ToUtf8(std::string(1, static_cast<char>(c.byte))), c.utf8)
-            << std::hex << static_cast<int>(c.byte);
+        EXPECT_EQ(Cp874ToUtf8(std::string(1, static_cast<char>(c.Byte))), c.Utf8)
+            << std::hex << static_cast<int>(c.Byte);
     }
 }
 
@@ -72,8 +72,8 @@ TEST(DecodingTrim, RemovesCodes0To32AtTheEndsOnly) {
 TEST(SplitText, KeepsEmptyPartsAndBlanks) {
     using Parts = std::vector<std::string>;
     const struct {
-        std::string text;
-        Parts parts;
+        std::string Text;
+        Parts Expected;
     } cases[] = {
         {"", {}},
         {"a", {"a"}},
@@ -83,7 +83,7 @@ TEST(SplitText, KeepsEmptyPartsAndBlanks) {
         {" a # b ", {" a ", " b "}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(SplitText('#', c.text), c.parts) << '"' << c.text << '"';
+        EXPECT_EQ(SplitText('#', c.Text), c.Expected) << '"' << c.Text << '"';
     }
     EXPECT_EQ(SplitText(';', "CID;[TAB];"), (Parts{"CID", "[TAB]", ""}));
 }

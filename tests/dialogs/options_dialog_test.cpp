@@ -134,9 +134,9 @@ TEST_F(OptionsDialogTest, ThePreviewFollowsTheDateStyleAndTheCalendar) {
     const QString y = QString::number(QDate::currentDate().year());
     const QString be = QString::number(QDate::currentDate().year() + 543);
     struct Case {
-        int style;
-        QString english;
-        QString thai;
+        int Style;
+        QString English;
+        QString Thai;
     };
     const std::vector<Case> cases = {
         {0, "1/1/" + y.right(2), "1/1/" + be.right(2)},
@@ -147,11 +147,11 @@ TEST_F(OptionsDialogTest, ThePreviewFollowsTheDateStyleAndTheCalendar) {
         {5, "1 January " + y, "1 มกราคม " + be},
     };
     for (const Case& c : cases) {
-        Find<QComboBox>(form, "cbDateStyle")->setCurrentIndex(c.style);
+        Find<QComboBox>(form, "cbDateStyle")->setCurrentIndex(c.Style);
         Find<QRadioButton>(form, "eYear")->click();
-        EXPECT_EQ(Find<QLabel>(form, "lbExam")->text(), c.english) << c.style;
+        EXPECT_EQ(Find<QLabel>(form, "lbExam")->text(), c.English) << c.Style;
         Find<QRadioButton>(form, "tYear")->click();
-        EXPECT_EQ(Find<QLabel>(form, "lbExam")->text(), c.thai) << c.style;
+        EXPECT_EQ(Find<QLabel>(form, "lbExam")->text(), c.Thai) << c.Style;
     }
 }
 

@@ -84,8 +84,8 @@ TEST(ProgramPictures, EveryPictureIsDrawn) {
         return false;
     };
     const struct {
-        const char* name;
-        QPixmap picture;
+        const char* Name;
+        QPixmap Picture;
     } pictures[] = {
         {"splash background", SplashBackground()},
         {"splash emblem", SplashEmblem()},
@@ -96,10 +96,10 @@ TEST(ProgramPictures, EveryPictureIsDrawn) {
         {"about", AboutIcon().pixmap(32, 32)},
         {"read button", ReadButtonImage().pixmap(32, 32)},
         {"program", ProgramIcon().pixmap(64, 64)},
-        {"designer arrow", arrowIcon(ArrowDirection::Left).pixmap(16, 16)},
+        {"designer arrow", ArrowIcon(ArrowDirection::Left).pixmap(16, 16)},
     };
     for (const auto& p : pictures) {
-        EXPECT_TRUE(drawn(p.picture)) << p.name;
+        EXPECT_TRUE(drawn(p.Picture)) << p.Name;
     }
     for (int index : {0, 1, 2, 4, 10, 12, 14, 20}) {
         EXPECT_TRUE(drawn(ToolbarImage(index).pixmap(32, 32))) << "toolbar image " << index;

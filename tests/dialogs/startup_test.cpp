@@ -34,27 +34,27 @@ template <class Window> Window* VisibleWindow() {
 // What a user sees while the program starts; it ends the message loop once
 // the main window is on the screen and known to the window manager.
 struct StartWatch {
-    bool pressButton = true;
-    std::function<void()> whileSplashShows;
+    bool PressButton = true;
+    std::function<void()> WhileSplashShows;
 
-    bool splashSeen = false;
-    bool splashInTaskBar = false;
-    std::string splashTitle;
-    bool buttonShown = false;
-    bool buttonHadFocus = false;
-    bool buttonPressed = false;
-    bool splashGoneWhenMainWindowShowed = false;
-    std::string mainTitle;
-    QString dataPath;
+    bool SplashSeen = false;
+    bool SplashInTaskBar = false;
+    std::string SplashTitle;
+    bool ButtonShown = false;
+    bool ButtonHadFocus = false;
+    bool ButtonPressed = false;
+    bool SplashGoneWhenMainWindowShowed = false;
+    std::string MainTitle;
+    QString DataPath;
 
     void Tick(QTimer& timer) {
         if (auto* splash = VisibleWindow<TfrmSplash>()) {
             WatchSplash(*splash);
         }
         if (auto* form = VisibleWindow<TForm1>(); form && XWindowInTaskBar(*form)) {
-            splashGoneWhenMainWindowShowed = VisibleWindow<TfrmSplash>() == nullptr;
-            mainTitle = XWindowTitle(*form);
-            dataPath = form->findChild<QLineEdit*>("txtDataPath")->text();
+            SplashGoneWhenMainWindowShowed = VisibleWindow<TfrmSplash>() == nullptr;
+            MainTitle = XWindowTitle(*form);
+            DataPath = form->findChild<QLineEdit*>("txtDataPath")->text();
             timer.stop();
             // Not quit(): that would first ask the main window to close.
             QCoreApplication::exit(0);
@@ -62,22 +62,22 @@ struct StartWatch {
     }
 
     void WatchSplash(TfrmSplash& splash) {
-        if (!splashSeen) {
-            splashSeen = true;
-            if (whileSplashShows) {
-                whileSplashShows();
+        if (!SplashSeen) {
+            SplashSeen = true;
+            if (WhileSplashShows) {
+                WhileSplashShows();
             }
         }
-        if (!splashInTaskBar && XWindowInTaskBar(splash)) {
-            splashInTaskBar = true;
-            splashTitle = XWindowTitle(splash);
+        if (!SplashInTaskBar && XWindowInTaskBar(splash)) {
+            SplashInTaskBar = true;
+            SplashTitle = XWindowTitle(splash);
         }
-        if (Find<QPushButton>(splash, "Button1")->isVisible() && !buttonShown) {
-            buttonShown = true;
-            buttonHadFocus = Find<QPushButton>(splash, "Button1")->hasFocus();
+        if (Find<QPushButton>(splash, "Button1")->isVisible() && !ButtonShown) {
+            ButtonShown = true;
+            ButtonHadFocus = Find<QPushButton>(splash, "Button1")->hasFocus();
         }
-        if (buttonShown && pressButton && splashInTaskBar && !buttonPressed) {
-            buttonPressed = true;
+        if (ButtonShown && PressButton && SplashInTaskBar && !ButtonPressed) {
+            ButtonPressed = true;
             Find<QPushButton>(splash, "Button1")->click();
         }
     }
@@ -131,18 +131,18 @@ TEST_F(StartupTest, TheSplashShowsUnderTheProgramTitleAndItsButtonOpensTheMainWi
     // The settings file appears only while the splash shows: the main window
     // still finds it, because nothing reads the settings before.
     StartWatch watch;
-    watch.whileSplashShows = [this] { WriteSettings(); };
+    watch.WhileSplashShows = [this] { WriteSettings(); };
     EXPECT_EQ(Run(watch, false, 15000), 0);
 
-    EXPECT_TRUE(watch.splashSeen);
-    EXPECT_TRUE(watch.splashInTaskBar);
-    EXPECT_EQ(watch.splashTitle, "KORAVEN Professional");
-    EXPECT_TRUE(watch.buttonHadFocus);
-    ASSERT_TRUE(watch.buttonPressed);
+    EXPECT_TRUE(watch.SplashSeen);
+    EXPECT_TRUE(watch.SplashInTaskBar);
+    EXPECT_EQ(watch.SplashTitle, "KORAVEN Professional");
+    EXPECT_TRUE(watch.ButtonHadFocus);
+    ASSERT_TRUE(watch.ButtonPressed);
     // Well before the 20-second limit: the button opened it.
-    EXPECT_TRUE(watch.splashGoneWhenMainWindowShowed);
-    EXPECT_EQ(watch.mainTitle, kMainCaption);
-    EXPECT_EQ(watch.dataPath.toStdString(), DataFolder().string());
+    EXPECT_TRUE(watch.SplashGoneWhenMainWindowShowed);
+    EXPECT_EQ(watch.MainTitle, kMainCaption);
+    EXPECT_EQ(watch.DataPath.toStdString(), DataFolder().string());
 
     EXPECT_EQ(DesignerFile, SettingsFile());
     EXPECT_TRUE(AboutBeforeDesigner);
@@ -152,22 +152,22 @@ TEST_F(StartupTest, TheSplashShowsUnderTheProgramTitleAndItsButtonOpensTheMainWi
 TEST_F(StartupTest, LeftAloneTheSplashClosesByItselfAndTheMainWindowOpens) {
     WriteSettings();
     StartWatch watch;
-    watch.pressButton = false;
+    watch.PressButton = false;
     EXPECT_EQ(Run(watch, false, 90000), 0);
 
-    EXPECT_TRUE(watch.splashSeen);
-    EXPECT_TRUE(watch.buttonShown);
-    EXPECT_FALSE(watch.buttonPressed);
-    EXPECT_TRUE(watch.splashGoneWhenMainWindowShowed);
-    EXPECT_EQ(watch.mainTitle, kMainCaption);
+    EXPECT_TRUE(watch.SplashSeen);
+    EXPECT_TRUE(watch.ButtonShown);
+    EXPECT_FALSE(watch.ButtonPressed);
+    EXPECT_TRUE(watch.SplashGoneWhenMainWindowShowed);
+    EXPECT_EQ(watch.MainTitle, kMainCaption);
 }
 
 TEST_F(StartupTest, WithoutTheSplashTheMainWindowOpensDirectly) {
     WriteSettings();
     StartWatch watch;
     EXPECT_EQ(Run(watch, true, 15000), 0);
-    EXPECT_FALSE(watch.splashSeen);
-    EXPECT_EQ(watch.mainTitle, kMainCaption);
+    EXPECT_FALSE(watch.SplashSeen);
+    EXPECT_EQ(watch.MainTitle, kMainCaption);
 }
 
 TEST_F(StartupTest, ACommandLineNotUnderstoodIsShownAndEndsTheProgram) {

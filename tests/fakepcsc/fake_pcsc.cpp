@@ -18,33 +18,33 @@
 namespace {
 
 struct CardSlot {
-    unsigned long eventState = SCARD_STATE_EMPTY;
-    std::vector<unsigned char> atr;
+    unsigned long EventState = SCARD_STATE_EMPTY;
+    std::vector<unsigned char> Atr;
 };
 
 struct State {
-    std::vector<unsigned char> answer;
-    long transmitResult = SCARD_S_SUCCESS;
-    unsigned long activeProtocol = SCARD_PROTOCOL_T0;
-    int transmitCount = 0;
-    std::vector<std::string> readers{"Fake Reader 0"};
-    std::map<std::string, CardSlot> cards;
-    int pnpMode = 0;
-    long failCode = 0;
-    int failCount = 0;
-    SCARDCONTEXT nextContext = 1;
-    std::vector<std::string> log;
+    std::vector<unsigned char> Answer;
+    long TransmitResult = SCARD_S_SUCCESS;
+    unsigned long ActiveProtocol = SCARD_PROTOCOL_T0;
+    int TransmitCount = 0;
+    std::vector<std::string> Readers{"Fake Reader 0"};
+    std::map<std::string, CardSlot> Cards;
+    int PnpMode = 0;
+    long FailCode = 0;
+    int FailCount = 0;
+    SCARDCONTEXT NextContext = 1;
+    std::vector<std::string> Log;
 };
 
 std::mutex gLock;
 State gState;
 
 void Log(const std::string& entry) {
-    gState.log.push_back(entry);
+    gState.Log.push_back(entry);
 }
 
 [[maybe_unused]] bool Listed(const char* name) {
-    return std::find(gState.readers.begin(), gState.readers.end(), name) != gState.readers.end();
+    return std::find(gState.Readers.begin(), gState.Readers.end(), name) != gState.Readers.end();
 }
 
 } // namespace
@@ -57,28 +57,28 @@ FAKE_API void FakePcsc_Reset() {
 FAKE_API void FakePcsc_SetTransmitAnswer(const unsigned char* bytes, unsigned long length,
                                          long result) {
     std::lock_guard<std::mutex> guard(gLock);
-    gState.answer.assign(bytes, bytes + length);
-    gState.transmitResult = result;
+    gState.Answer.assign(bytes, bytes + length);
+    gState.TransmitResult = result;
 }
 
 FAKE_API void FakePcsc_SetActiveProtocol(unsigned long protocol) {
     std::lock_guard<std::mutex> guard(gLock);
-    gState.activeProtocol = protocol;
+    gState.ActiveProtocol = protocol;
 }
 
 FAKE_API int FakePcsc_TransmitCount() {
     std::lock_guard<std::mutex> guard(gLock);
-    return gState.transmitCount;
+    return gState.TransmitCount;
 }
 
 FAKE_API void FakePcsc_SetReaders(const char* names) {
     std::lock_guard<std::mutex> guard(gLock);
-    gState.readers.clear();
+    gState.Readers.clear();
     std::istringstream lines(names);
     std::string name;
     while (std::getline(lines, name)) {
         if (!name.empty()) {
-            gState.readers.push_back(name);
+            gState.Readers.push_back(name);
         }
     }
 }
@@ -86,24 +86,24 @@ FAKE_API void FakePcsc_SetReaders(const char* names) {
 FAKE_API void FakePcsc_SetReaderState(const char* name, unsigned long eventState,
                                       const unsigned char* atr, unsigned long atrLength) {
     std::lock_guard<std::mutex> guard(gLock);
-    gState.cards[name] = CardSlot{eventState, std::vector<unsigned char>(atr, atr + atrLength)};
+    gState.Cards[name] = CardSlot{eventState, std::vector<unsigned char>(atr, atr + atrLength)};
 }
 
 FAKE_API void FakePcsc_SetPnpMode(int mode) {
     std::lock_guard<std::mutex> guard(gLock);
-    gState.pnpMode = mode;
+    gState.PnpMode = mode;
 }
 
 FAKE_API void FakePcsc_FailListings(long code, int count) {
     std::lock_guard<std::mutex> guard(gLock);
-    gState.failCode = code;
-    gState.failCount = count;
+    gState.FailCode = code;
+    gState.FailCount = count;
 }
 
 FAKE_API unsigned long FakePcsc_Log(char* buffer, unsigned long size) {
     std::lock_guard<std::mutex> guard(gLock);
     std::string text;
-    for (const auto& entry : gState.log) {
+    for (const auto& entry : gState.Log) {
         text += entry + "\n";
     }
     if (buffer != nullptr && size > 0) {
@@ -116,12 +116,12 @@ FAKE_API unsigned long FakePcsc_Log(char* buffer, unsigned long size) {
 
 FAKE_API void FakePcsc_ClearLog() {
     std::lock_guard<std::mutex> guard(gLock);
-    gState.log.clear();
+    gState.Log.clear();
 }
 
 FAKE_API LONG SCardEstablishContext(DWORD, LPCVOID, LPCVOID, LPSCARDCONTEXT context) {
     std::lock_guard<std::mutex> guard(gLock);
-    *context = gState.nextContext++;
+    *context = gState.NextContext++;
     Log("establish:" + std::to_string(*context));
     return SCARD_S_SUCCESS;
 }
@@ -141,15 +141,15 @@ FAKE_API LONG SCardCancel(SCARDCONTEXT context) {
 FAKE_API LONG SCardListReaders(SCARDCONTEXT context, LPCSTR, LPSTR readers, LPDWORD length) {
     std::lock_guard<std::mutex> guard(gLock);
     Log("list:" + std::to_string(context));
-    if (readers == nullptr && gState.failCount > 0) {
-        --gState.failCount;
-        return gState.failCode;
+    if (readers == nullptr && gState.FailCount > 0) {
+        --gState.FailCount;
+        return gState.FailCode;
     }
-    if (gState.readers.empty()) {
+    if (gState.Readers.empty()) {
         return SCARD_E_NO_READERS_AVAILABLE;
     }
     std::string multi;
-    for (const auto& name : gState.readers) {
+    for (const auto& name : gState.Readers) {
         multi += name + '\0';
     }
     multi += '\0';
@@ -169,10 +169,10 @@ FAKE_API LONG SCardGetStatusChange(SCARDCONTEXT, DWORD, SCARD_READERSTATE* state
     for (DWORD i = 0; i < count; ++i) {
         SCARD_READERSTATE& state = states[i];
         if (std::strcmp(state.szReader, "\\\\?PNP?\\Notification") == 0) {
-            if (gState.pnpMode == 0) {
+            if (gState.PnpMode == 0) {
                 return SCARD_E_TIMEOUT;
             }
-            const DWORD now = static_cast<DWORD>(gState.readers.size()) << 16;
+            const DWORD now = static_cast<DWORD>(gState.Readers.size()) << 16;
             if ((state.dwCurrentState & 0xFFFF0000) == now && state.dwCurrentState != 0) {
                 return SCARD_E_TIMEOUT;
             }
@@ -183,10 +183,10 @@ FAKE_API LONG SCardGetStatusChange(SCARDCONTEXT, DWORD, SCARD_READERSTATE* state
         if (!Listed(state.szReader)) {
             return SCARD_E_UNKNOWN_READER;
         }
-        const CardSlot& slot = gState.cards[state.szReader];
-        state.dwEventState = slot.eventState;
-        state.cbAtr = std::min<DWORD>(slot.atr.size(), sizeof state.rgbAtr);
-        std::copy_n(slot.atr.begin(), state.cbAtr, state.rgbAtr);
+        const CardSlot& slot = gState.Cards[state.szReader];
+        state.dwEventState = slot.EventState;
+        state.cbAtr = std::min<DWORD>(slot.Atr.size(), sizeof state.rgbAtr);
+        std::copy_n(slot.Atr.begin(), state.cbAtr, state.rgbAtr);
     }
     return SCARD_S_SUCCESS;
 }
@@ -195,7 +195,7 @@ FAKE_API LONG SCardGetStatusChange(SCARDCONTEXT, DWORD, SCARD_READERSTATE* state
 FAKE_API LONG SCardConnect(SCARDCONTEXT, LPCSTR, DWORD, DWORD, LPSCARDHANDLE card, LPDWORD active) {
     std::lock_guard<std::mutex> guard(gLock);
     *card = 7;
-    *active = gState.activeProtocol;
+    *active = gState.ActiveProtocol;
     return SCARD_S_SUCCESS;
 }
 
@@ -216,12 +216,12 @@ FAKE_API LONG SCardStatus(SCARDHANDLE, LPSTR, LPDWORD, LPDWORD, LPDWORD, LPBYTE,
 FAKE_API LONG SCardTransmit(SCARDHANDLE, const SCARD_IO_REQUEST*, LPCBYTE, DWORD, SCARD_IO_REQUEST*,
                             LPBYTE response, LPDWORD length) {
     std::lock_guard<std::mutex> guard(gLock);
-    ++gState.transmitCount;
-    if (gState.transmitResult != SCARD_S_SUCCESS) {
-        return gState.transmitResult;
+    ++gState.TransmitCount;
+    if (gState.TransmitResult != SCARD_S_SUCCESS) {
+        return gState.TransmitResult;
     }
-    const DWORD n = std::min<DWORD>(*length, gState.answer.size());
-    std::copy_n(gState.answer.begin(), n, response);
+    const DWORD n = std::min<DWORD>(*length, gState.Answer.size());
+    std::copy_n(gState.Answer.begin(), n, response);
     *length = n;
     return SCARD_S_SUCCESS;
 }

@@ -56,153 +56,153 @@ int SelectedRow(const QListWidget* list) {
 
 class Designer : public ::testing::Test {
 protected:
-    TempFolder folder;
-    std::filesystem::path ini = folder.path() / "koraven.INI";
-    TfrmMacro dialog{ini, ShowFileErrorMessage};
-    const QWidget& form = dialog;
+    TempFolder Folder;
+    std::filesystem::path Ini = Folder.Path() / "koraven.INI";
+    TfrmMacro Dialog{Ini, ShowFileErrorMessage};
+    const QWidget& Form = Dialog;
 
     void Open(int number) {
-        dialog.setTag(number);
-        dialog.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        Dialog.SetTag(number);
+        Dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dialog));
     }
 
     // A click on the field's caption, then on cmdAdd.
     void AddField(std::string_view key) {
-        ClickRow(Find<QListWidget>(form, "ListBox1"), Row(key));
-        QTest::mouseClick(Find<QPushButton>(form, "cmdAdd"), Qt::LeftButton);
+        ClickRow(Find<QListWidget>(Form, "ListBox1"), Row(key));
+        QTest::mouseClick(Find<QPushButton>(Form, "cmdAdd"), Qt::LeftButton);
     }
 
-    QStringList Rows() const { return RowsOf(Find<QListWidget>(form, "lbMacro")); }
+    QStringList Rows() const { return RowsOf(Find<QListWidget>(Form, "lbMacro")); }
 
     std::string Stored(int number) const {
-        return readIniFile(ini)
-            .value.find("TEMPLATE", "TEMPLATE" + std::to_string(number))
+        return ReadIniFile(Ini)
+            .Value.Find("TEMPLATE", "TEMPLATE" + std::to_string(number))
             .value_or("(missing)");
     }
 };
 
 TEST_F(Designer, ShowsEveryControlWithItsCaption) {
     Open(1);
-    EXPECT_EQ(dialog.size(), QSize(447, 312));
-    EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize()) << "fixed size";
-    EXPECT_EQ(dialog.font().family(), "Loma");
-    EXPECT_EQ(Find<QGroupBox>(form, "GroupBox1")->title(), "ตัวเลือกข้อมูล");
-    EXPECT_EQ(Find<QGroupBox>(form, "GroupBox2")->title(), "ชุดคำสั่ง Template");
-    ASSERT_EQ(Find<QListWidget>(form, "ListBox1")->count(), 38);
-    ASSERT_EQ(Find<QListWidget>(form, "lbScript")->count(), 38);
-    EXPECT_EQ(Find<QListWidget>(form, "ListBox1")->item(0)->text(), "1.เวอร์ชั่น");
-    EXPECT_EQ(Find<QListWidget>(form, "ListBox1")->item(1)->text(), "2.เลขประจำตัวประชาชน");
-    EXPECT_EQ(Find<QListWidget>(form, "ListBox1")->item(37)->text(), "38.ภาพถ่ายหน้าตรง");
+    EXPECT_EQ(Dialog.size(), QSize(447, 312));
+    EXPECT_EQ(Dialog.minimumSize(), Dialog.maximumSize()) << "fixed size";
+    EXPECT_EQ(Dialog.font().family(), "Loma");
+    EXPECT_EQ(Find<QGroupBox>(Form, "GroupBox1")->title(), "ตัวเลือกข้อมูล");
+    EXPECT_EQ(Find<QGroupBox>(Form, "GroupBox2")->title(), "ชุดคำสั่ง Template");
+    ASSERT_EQ(Find<QListWidget>(Form, "ListBox1")->count(), 38);
+    ASSERT_EQ(Find<QListWidget>(Form, "lbScript")->count(), 38);
+    EXPECT_EQ(Find<QListWidget>(Form, "ListBox1")->item(0)->text(), "1.เวอร์ชั่น");
+    EXPECT_EQ(Find<QListWidget>(Form, "ListBox1")->item(1)->text(), "2.เลขประจำตัวประชาชน");
+    EXPECT_EQ(Find<QListWidget>(Form, "ListBox1")->item(37)->text(), "38.ภาพถ่ายหน้าตรง");
     for (int i = 0; i < 38; ++i) {
-        EXPECT_TRUE(Find<QListWidget>(form, "ListBox1")
+        EXPECT_TRUE(Find<QListWidget>(Form, "ListBox1")
                         ->item(i)
                         ->text()
                         .startsWith(QString::number(i + 1) + "."));
-        EXPECT_EQ(Find<QListWidget>(form, "lbScript")->item(i)->text().toStdString(),
+        EXPECT_EQ(Find<QListWidget>(Form, "lbScript")->item(i)->text().toStdString(),
                   kFieldKeys[std::size_t(i)]);
     }
-    EXPECT_FALSE(Find<QListWidget>(form, "lbScript")->isVisible());
-    EXPECT_EQ(Find<QPushButton>(form, "cmdAdd")->text(), ">>");
-    EXPECT_EQ(Find<QPushButton>(form, "cmdAdd")->property("tag").toInt(), 0);
-    EXPECT_EQ(Find<QPushButton>(form, "btnCLS")->text(), "Clear");
-    EXPECT_EQ(Find<QPushButton>(form, "btnTAB")->text(), "Tab");
-    EXPECT_EQ(Find<QPushButton>(form, "btnENT")->text(), "Enter");
-    EXPECT_EQ(Find<QPushButton>(form, "btnSave")->text(), "บันทึก");
-    EXPECT_EQ(Find<QPushButton>(form, "btClose")->text(), "ปิด");
+    EXPECT_FALSE(Find<QListWidget>(Form, "lbScript")->isVisible());
+    EXPECT_EQ(Find<QPushButton>(Form, "cmdAdd")->text(), ">>");
+    EXPECT_EQ(Find<QPushButton>(Form, "cmdAdd")->property("tag").toInt(), 0);
+    EXPECT_EQ(Find<QPushButton>(Form, "btnCLS")->text(), "Clear");
+    EXPECT_EQ(Find<QPushButton>(Form, "btnTAB")->text(), "Tab");
+    EXPECT_EQ(Find<QPushButton>(Form, "btnENT")->text(), "Enter");
+    EXPECT_EQ(Find<QPushButton>(Form, "btnSave")->text(), "บันทึก");
+    EXPECT_EQ(Find<QPushButton>(Form, "btClose")->text(), "ปิด");
     for (QPushButton* arrow :
-         {Find<QPushButton>(form, "btnUP"), Find<QPushButton>(form, "btnLF"),
-          Find<QPushButton>(form, "btnRT"), Find<QPushButton>(form, "btnDWN")}) {
+         {Find<QPushButton>(Form, "btnUP"), Find<QPushButton>(Form, "btnLF"),
+          Find<QPushButton>(Form, "btnRT"), Find<QPushButton>(Form, "btnDWN")}) {
         EXPECT_FALSE(arrow->icon().isNull()) << arrow->objectName().toStdString();
     }
-    EXPECT_LT(Find<QPushButton>(form, "btnUP")->y(), Find<QPushButton>(form, "btnLF")->y());
-    EXPECT_LT(Find<QPushButton>(form, "btnLF")->x(), Find<QPushButton>(form, "btnRT")->x());
-    EXPECT_GT(Find<QPushButton>(form, "btnDWN")->y(), Find<QPushButton>(form, "btnRT")->y());
+    EXPECT_LT(Find<QPushButton>(Form, "btnUP")->y(), Find<QPushButton>(Form, "btnLF")->y());
+    EXPECT_LT(Find<QPushButton>(Form, "btnLF")->x(), Find<QPushButton>(Form, "btnRT")->x());
+    EXPECT_GT(Find<QPushButton>(Form, "btnDWN")->y(), Find<QPushButton>(Form, "btnRT")->y());
 }
 
 TEST_F(Designer, ATemplateNeverSavedShowsAnEmptyListAndItsNumberInTheCaption) {
     for (int number : {1, 2, 3}) {
         Open(number);
-        EXPECT_EQ(dialog.windowTitle(), "Template Design : Template No." + QString::number(number));
+        EXPECT_EQ(Dialog.windowTitle(), "Template Design : Template No." + QString::number(number));
         EXPECT_EQ(Rows(), QStringList{});
-        dialog.reject();
+        Dialog.reject();
     }
 }
 
 TEST_F(Designer, AStoredTemplateShowsTrimmedUpperCaseRowsWithNoneSelected) {
-    WriteBytes(ini, "[TEMPLATE]\nTEMPLATE2=cid ; [tab];;ชื่อ;name\n");
+    WriteBytes(Ini, "[TEMPLATE]\nTEMPLATE2=cid ; [tab];;ชื่อ;name\n");
     Open(2);
     EXPECT_EQ(Rows(), (QStringList{"CID", "[TAB]", "", "ชื่อ", "NAME"}));
-    EXPECT_EQ(SelectedRow(Find<QListWidget>(form, "lbMacro")), -1);
+    EXPECT_EQ(SelectedRow(Find<QListWidget>(Form, "lbMacro")), -1);
 }
 
 TEST_F(Designer, FieldsAddedInARowFollowOneAnother) {
     Open(1);
     AddField("CID");
     AddField("TNAME");
-    DoubleClickRow(Find<QListWidget>(form, "ListBox1"), Row("TLAST"));
+    DoubleClickRow(Find<QListWidget>(Form, "ListBox1"), Row("TLAST"));
     EXPECT_EQ(Rows(), (QStringList{"CID", "TNAME", "TLAST"}));
-    EXPECT_EQ(SelectedRow(Find<QListWidget>(form, "lbMacro")), 2);
+    EXPECT_EQ(SelectedRow(Find<QListWidget>(Form, "lbMacro")), 2);
 }
 
 TEST_F(Designer, InsertionsGoAfterTheSelectedRowOrToTheTop) {
     Open(1);
-    QTest::mouseClick(Find<QPushButton>(form, "btnTAB"), Qt::LeftButton);
-    QTest::mouseClick(Find<QPushButton>(form, "btnENT"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(Form, "btnTAB"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(Form, "btnENT"), Qt::LeftButton);
     EXPECT_EQ(Rows(), (QStringList{"[TAB]", "[CRLF]"}));
 
-    ClickRow(Find<QListWidget>(form, "lbMacro"), 0);
-    EXPECT_EQ(Find<QPushButton>(form, "cmdAdd")->text(), "<<");
+    ClickRow(Find<QListWidget>(Form, "lbMacro"), 0);
+    EXPECT_EQ(Find<QPushButton>(Form, "cmdAdd")->text(), "<<");
     for (QPushButton* arrow :
-         {Find<QPushButton>(form, "btnUP"), Find<QPushButton>(form, "btnLF"),
-          Find<QPushButton>(form, "btnRT"), Find<QPushButton>(form, "btnDWN")}) {
+         {Find<QPushButton>(Form, "btnUP"), Find<QPushButton>(Form, "btnLF"),
+          Find<QPushButton>(Form, "btnRT"), Find<QPushButton>(Form, "btnDWN")}) {
         QTest::mouseClick(arrow, Qt::LeftButton);
     }
     EXPECT_EQ(Rows(), (QStringList{"[TAB]", "[UP]", "[LEFT]", "[RIGHT]", "[DOWN]", "[CRLF]"}));
 
-    ClickRow(Find<QListWidget>(form, "lbMacro"), 0);
+    ClickRow(Find<QListWidget>(Form, "lbMacro"), 0);
     AddField("PHOTO");
-    EXPECT_EQ(Find<QPushButton>(form, "cmdAdd")->text(), ">>");
+    EXPECT_EQ(Find<QPushButton>(Form, "cmdAdd")->text(), ">>");
     EXPECT_EQ(Rows().mid(0, 3), (QStringList{"[TAB]", "PHOTO", "[UP]"}));
-    EXPECT_EQ(SelectedRow(Find<QListWidget>(form, "lbMacro")), 1);
+    EXPECT_EQ(SelectedRow(Find<QListWidget>(Form, "lbMacro")), 1);
 }
 
 TEST_F(Designer, RemovingSelectsTheLastRowSoTheNextAdditionGoesToTheEnd) {
-    WriteBytes(ini, "[TEMPLATE]\nTEMPLATE1=CID;[TAB];TNAME;[CRLF];\n");
+    WriteBytes(Ini, "[TEMPLATE]\nTEMPLATE1=CID;[TAB];TNAME;[CRLF];\n");
     Open(1);
-    ClickRow(Find<QListWidget>(form, "lbMacro"), 1);
-    QTest::mouseClick(Find<QPushButton>(form, "cmdAdd"), Qt::LeftButton);
+    ClickRow(Find<QListWidget>(Form, "lbMacro"), 1);
+    QTest::mouseClick(Find<QPushButton>(Form, "cmdAdd"), Qt::LeftButton);
     EXPECT_EQ(Rows(), (QStringList{"CID", "TNAME", "[CRLF]"}));
-    EXPECT_EQ(SelectedRow(Find<QListWidget>(form, "lbMacro")), 2);
+    EXPECT_EQ(SelectedRow(Find<QListWidget>(Form, "lbMacro")), 2);
     AddField("TLAST");
     EXPECT_EQ(Rows(), (QStringList{"CID", "TNAME", "[CRLF]", "TLAST"}));
 
-    DoubleClickRow(Find<QListWidget>(form, "lbMacro"), 0);
+    DoubleClickRow(Find<QListWidget>(Form, "lbMacro"), 0);
     EXPECT_EQ(Rows(), (QStringList{"TNAME", "[CRLF]", "TLAST"}));
-    EXPECT_EQ(SelectedRow(Find<QListWidget>(form, "lbMacro")), 2);
+    EXPECT_EQ(SelectedRow(Find<QListWidget>(Form, "lbMacro")), 2);
 }
 
 TEST_F(Designer, WithNothingSelectedCmdAddDoesNothing) {
-    WriteBytes(ini, "[TEMPLATE]\nTEMPLATE1=CID;\n");
+    WriteBytes(Ini, "[TEMPLATE]\nTEMPLATE1=CID;\n");
     Open(1);
-    QTest::mouseClick(Find<QPushButton>(form, "cmdAdd"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(Form, "cmdAdd"), Qt::LeftButton);
     EXPECT_EQ(Rows(), QStringList{"CID"}) << "add mode, no field chosen";
 
-    ClickRow(Find<QListWidget>(form, "lbMacro"), 0);
-    QTest::mouseClick(Find<QPushButton>(form, "cmdAdd"), Qt::LeftButton);
+    ClickRow(Find<QListWidget>(Form, "lbMacro"), 0);
+    QTest::mouseClick(Find<QPushButton>(Form, "cmdAdd"), Qt::LeftButton);
     EXPECT_EQ(Rows(), QStringList{});
-    EXPECT_EQ(SelectedRow(Find<QListWidget>(form, "lbMacro")), -1);
-    QTest::mouseClick(Find<QPushButton>(form, "cmdAdd"), Qt::LeftButton);
+    EXPECT_EQ(SelectedRow(Find<QListWidget>(Form, "lbMacro")), -1);
+    QTest::mouseClick(Find<QPushButton>(Form, "cmdAdd"), Qt::LeftButton);
     EXPECT_EQ(Rows(), QStringList{}) << "remove mode, empty list";
 }
 
 TEST_F(Designer, SaveStoresTheRowsClosesAndTheyShowAgain) {
     Open(2);
     AddField("CID");
-    QTest::mouseClick(Find<QPushButton>(form, "btnTAB"), Qt::LeftButton);
-    QTest::mouseClick(Find<QPushButton>(form, "btnSave"), Qt::LeftButton);
-    EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    QTest::mouseClick(Find<QPushButton>(Form, "btnTAB"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(Form, "btnSave"), Qt::LeftButton);
+    EXPECT_FALSE(Dialog.isVisible());
+    EXPECT_EQ(Dialog.result(), QDialog::Accepted);
     EXPECT_EQ(Stored(2), "CID;[TAB];");
 
     Open(2);
@@ -210,51 +210,51 @@ TEST_F(Designer, SaveStoresTheRowsClosesAndTheyShowAgain) {
 }
 
 TEST_F(Designer, SavingAnEmptyListStoresTheEmptyValue) {
-    WriteBytes(ini, "[TEMPLATE]\nTEMPLATE3=CID;\n");
+    WriteBytes(Ini, "[TEMPLATE]\nTEMPLATE3=CID;\n");
     Open(3);
-    QTest::mouseClick(Find<QPushButton>(form, "btnCLS"), Qt::LeftButton);
-    QTest::mouseClick(Find<QPushButton>(form, "btnSave"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(Form, "btnCLS"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(Form, "btnSave"), Qt::LeftButton);
     EXPECT_EQ(Stored(3), "");
-    EXPECT_FALSE(isOKTemplate(ini, 3));
+    EXPECT_FALSE(isOKTemplate(Ini, 3));
 }
 
 TEST_F(Designer, ClosingStoresNothingAndTheNextShowingDiscardsTheEdits) {
-    WriteBytes(ini, "[TEMPLATE]\nTEMPLATE1=CID;[TAB];\n");
-    const std::string before = ReadBytes(ini);
+    WriteBytes(Ini, "[TEMPLATE]\nTEMPLATE1=CID;[TAB];\n");
+    const std::string before = ReadBytes(Ini);
     Open(1);
-    QTest::mouseClick(Find<QPushButton>(form, "btnCLS"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(Form, "btnCLS"), Qt::LeftButton);
     EXPECT_EQ(Rows(), QStringList{});
-    QTest::mouseClick(Find<QPushButton>(form, "btClose"), Qt::LeftButton);
-    EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(dialog.result(), QDialog::Rejected);
-    EXPECT_EQ(ReadBytes(ini), before);
+    QTest::mouseClick(Find<QPushButton>(Form, "btClose"), Qt::LeftButton);
+    EXPECT_FALSE(Dialog.isVisible());
+    EXPECT_EQ(Dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(ReadBytes(Ini), before);
 
     Open(1);
     EXPECT_EQ(Rows(), (QStringList{"CID", "[TAB]"}));
-    QTest::mouseClick(Find<QPushButton>(form, "btnENT"), Qt::LeftButton);
-    dialog.close();
-    EXPECT_EQ(ReadBytes(ini), before) << "the close box";
+    QTest::mouseClick(Find<QPushButton>(Form, "btnENT"), Qt::LeftButton);
+    Dialog.close();
+    EXPECT_EQ(ReadBytes(Ini), before) << "the close box";
 }
 
 TEST_F(Designer, ASaveThatFailsIsReportedAndTheDialogKeepsTheRows) {
-    std::filesystem::create_directory(ini);
+    std::filesystem::create_directory(Ini);
     Open(1);
-    EXPECT_NE(dialog.findChild<QMessageBox*>("FileErrorMessage"), nullptr)
+    EXPECT_NE(Dialog.findChild<QMessageBox*>("FileErrorMessage"), nullptr)
         << "the template could not be read";
     AddField("CID");
-    QTest::mouseClick(Find<QPushButton>(form, "btnSave"), Qt::LeftButton);
-    EXPECT_TRUE(dialog.isVisible());
+    QTest::mouseClick(Find<QPushButton>(Form, "btnSave"), Qt::LeftButton);
+    EXPECT_TRUE(Dialog.isVisible());
     EXPECT_EQ(Rows(), QStringList{"CID"});
-    const QList<QMessageBox*> messages = dialog.findChildren<QMessageBox*>("FileErrorMessage");
+    const QList<QMessageBox*> messages = Dialog.findChildren<QMessageBox*>("FileErrorMessage");
     ASSERT_EQ(messages.size(), 2);
-    EXPECT_TRUE(messages.last()->text().contains(QString::fromStdString(ini.string())))
+    EXPECT_TRUE(messages.last()->text().contains(QString::fromStdString(Ini.string())))
         << messages.last()->text().toStdString();
 }
 
 TEST(KeySenderFactory, OffTheX11PlatformThereIsNoSenderButAReason) {
-    const KeySenderChoice choice = createKeySender();
-    EXPECT_EQ(choice.sender, nullptr);
-    EXPECT_TRUE(choice.reason.contains("offscreen")) << choice.reason.toStdString();
+    const KeySenderChoice choice = CreateKeySender();
+    EXPECT_EQ(choice.Sender, nullptr);
+    EXPECT_TRUE(choice.Reason.contains("offscreen")) << choice.Reason.toStdString();
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 
 // FNV-1a over the pixels as 32-bit ARGB, row by row: equal for two images
 // with the same pixels whatever their storage format.
-inline std::uint64_t imageChecksum(const QImage& image) {
+inline std::uint64_t ImageChecksum(const QImage& image) {
     const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
     std::uint64_t hash = 14695981039346656037ull;
     for (int y = 0; y < pixels.height(); ++y) {

@@ -24,7 +24,7 @@ protected:
             std::printf("none\n");
         } else {
             std::printf("%dx%d %llu\n", image.width(), image.height(),
-                        static_cast<unsigned long long>(imageChecksum(image)));
+                        static_cast<unsigned long long>(ImageChecksum(image)));
         }
         std::fflush(stdout);
     }

@@ -36,18 +36,18 @@ PlaybackRecord Joined(std::initializer_list<PlaybackRecord> parts) {
 
 class Playback : public ::testing::Test {
 protected:
-    PlaybackRecord record;
-    RecordingKeySender keys{record};
-    RecordingClipboard clipboard{record};
-    TemplatePlayer player{keys, clipboard,
-                          [this](int ms) { record.push_back("wait " + std::to_string(ms)); }};
-    ThaiNationalID card = SampleCard();
-    OutputStyles styles{.cidStyle = 2, .dataType = 1};
+    PlaybackRecord Record;
+    RecordingKeySender Keys{Record};
+    RecordingClipboard Clipboard{Record};
+    TemplatePlayer Player{Keys, Clipboard,
+                          [this](int ms) { Record.push_back("wait " + std::to_string(ms)); }};
+    ThaiNationalID Card = SampleCard();
+    OutputStyles Styles{.CidStyle = 2, .DataType = 1};
 
     PlaybackRecord Play(std::string_view templateText, PlaybackPhoto photo = {}) {
-        record.clear();
-        EXPECT_TRUE(player.playTemplate(templateText, card, styles, photo));
-        return record;
+        Record.clear();
+        EXPECT_TRUE(Player.playTemplate(templateText, Card, Styles, photo));
+        return Record;
     }
 };
 
@@ -61,8 +61,8 @@ TEST_F(Playback, TextsArePastedAndTokensPressedInTemplateOrder) {
 
 TEST_F(Playback, EachItemSendsItsOwnKeysOrNothing) {
     const struct {
-        const char* templateText;
-        PlaybackRecord afterClear;
+        const char* TemplateText;
+        PlaybackRecord AfterClear;
     } cases[] = {
         {"[CRLF];", Press("Enter")},
         {"[UP];[LEFT];[RIGHT];[DOWN];",
@@ -73,7 +73,7 @@ TEST_F(Playback, EachItemSendsItsOwnKeysOrNothing) {
         {"[ENTER];NAME;;  ;CID[TAB];", {}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Play(c.templateText), Joined({{"clear"}, c.afterClear})) << c.templateText;
+        EXPECT_EQ(Play(c.TemplateText), Joined({{"clear"}, c.AfterClear})) << c.TemplateText;
     }
 }
 
@@ -87,14 +87,14 @@ TEST_F(Playback, ThePhotoIsPastedAsAPictureOfItsOwnSizeOnlyWithThePhotoToggleDow
     const std::string size =
         std::to_string(decoded.width()) + "x" + std::to_string(decoded.height());
 
-    EXPECT_EQ(Play("PHOTO;[TAB];", {.readPhoto = true, .picture = decoded}),
+    EXPECT_EQ(Play("PHOTO;[TAB];", {.ReadPhoto = true, .Picture = decoded}),
               Joined({{"clear"}, Paste("image " + size), Press("Tab")}));
-    EXPECT_EQ(Play("PHOTO;[TAB];", {.readPhoto = false, .picture = decoded}),
+    EXPECT_EQ(Play("PHOTO;[TAB];", {.ReadPhoto = false, .Picture = decoded}),
               Joined({{"clear"}, Press("Tab")}));
 }
 
 TEST_F(Playback, NoPictureSendsNothingForPhoto) {
-    EXPECT_EQ(Play("PHOTO;[TAB];", {.readPhoto = true, .picture = QImage()}),
+    EXPECT_EQ(Play("PHOTO;[TAB];", {.ReadPhoto = true, .Picture = QImage()}),
               Joined({{"clear"}, Press("Tab")}));
 }
 
@@ -104,38 +104,38 @@ TEST(PlaybackOfASlowTarget, KeepsTheClipboardUntilThePasteIsFetched) {
     struct FetchedAfter : RecordingClipboard {
         FetchedAfter(PlaybackRecord& record, int polls)
             : RecordingClipboard(record), Polls(polls) {}
-        bool pasteServed() const override { return --Polls < 0; }
+        bool PasteServed() const override { return --Polls < 0; }
         mutable int Polls;
     };
     const struct {
-        int pollsUntilFetched;
-        std::size_t lateWaits;
+        int PollsUntilFetched;
+        std::size_t LateWaits;
     } cases[] = {{0, 0}, {3, 3}, {1000, 50}};
     for (const auto& c : cases) {
         PlaybackRecord record;
         RecordingKeySender keys{record};
-        FetchedAfter clipboard{record, c.pollsUntilFetched};
+        FetchedAfter clipboard{record, c.PollsUntilFetched};
         TemplatePlayer player{keys, clipboard,
                               [&](int ms) { record.push_back("wait " + std::to_string(ms)); }};
         player.pasteText("x");
         PlaybackRecord expected = Paste("text x");
-        expected.insert(expected.end() - 1, c.lateWaits, "wait 10");
-        EXPECT_EQ(record, expected) << c.pollsUntilFetched;
+        expected.insert(expected.end() - 1, c.LateWaits, "wait 10");
+        EXPECT_EQ(record, expected) << c.PollsUntilFetched;
     }
 }
 
 TEST_F(Playback, PressArrowKnowsOneToFourOnly) {
     const struct {
-        int direction;
-        PlaybackRecord sent;
+        int Direction;
+        PlaybackRecord Sent;
     } cases[] = {
         {1, Press("Up")}, {2, Press("Left")}, {3, Press("Right")}, {4, Press("Down")}, {0, {}},
         {5, {}},          {-1, {}},
     };
     for (const auto& c : cases) {
-        record.clear();
-        player.pressArrow(c.direction);
-        EXPECT_EQ(record, c.sent) << c.direction;
+        Record.clear();
+        Player.pressArrow(c.Direction);
+        EXPECT_EQ(Record, c.Sent) << c.Direction;
     }
 }
 
@@ -143,19 +143,19 @@ TEST_F(Playback, APlaybackStartedDuringTheWaitsOfAnotherSendsNothing) {
     TemplatePlayer* running = nullptr;
     int waits = 0;
     bool nestedPlayed = true;
-    TemplatePlayer outer{keys, clipboard, [&](int) {
+    TemplatePlayer outer{Keys, Clipboard, [&](int) {
                              if (++waits == 1) {
                                  nestedPlayed =
-                                     running->playTemplate("TNAME;[CRLF];", card, styles, {});
+                                     running->playTemplate("TNAME;[CRLF];", Card, Styles, {});
                              }
                          }};
     running = &outer;
-    ASSERT_TRUE(outer.playTemplate("CID;", card, styles, {}));
+    ASSERT_TRUE(outer.playTemplate("CID;", Card, Styles, {}));
     EXPECT_FALSE(nestedPlayed);
-    EXPECT_FALSE(outer.isPlaying());
-    EXPECT_EQ(record, (PlaybackRecord{"clear", "text 1-2345-67890-12-3", "down Ctrl", "down V",
+    EXPECT_FALSE(outer.IsPlaying());
+    EXPECT_EQ(Record, (PlaybackRecord{"clear", "text 1-2345-67890-12-3", "down Ctrl", "down V",
                                       "up V", "up Ctrl", "clear"}));
-    EXPECT_TRUE(outer.playTemplate("[TAB];", card, styles, {})) << "free again afterwards";
+    EXPECT_TRUE(outer.playTemplate("[TAB];", Card, Styles, {})) << "free again afterwards";
 }
 
 } // namespace

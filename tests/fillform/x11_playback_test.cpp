@@ -42,31 +42,31 @@ bool ClipboardHasOwner() {
 class FillFormOnX11 : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE(choice.sender, nullptr) << choice.reason.toStdString();
-        EXPECT_TRUE(choice.reason.isEmpty());
+        ASSERT_NE(Choice.Sender, nullptr) << Choice.Reason.toStdString();
+        EXPECT_TRUE(Choice.Reason.isEmpty());
     }
 
-    KeySenderChoice choice = createKeySender();
-    SystemClipboard clipboard;
+    KeySenderChoice Choice = CreateKeySender();
+    SystemClipboard Clipboard;
 };
 
 TEST_F(FillFormOnX11, AFormOfAnotherProgramIsFilledAndSubmitted) {
     const struct {
-        int cidStyle;
-        const char* cid;
+        int CidStyle;
+        const char* Cid;
     } styles[] = {{2, "1-2345-67890-12-3"}, {1, "1 2345 67890 12 3"}};
     for (const auto& style : styles) {
         QGuiApplication::clipboard()->setText("what the user had copied");
         OtherProgram form({"zenity", "--forms", "--title=KORAVEN form", "--add-entry=A",
                            "--add-entry=B", "--add-entry=C"});
         ASSERT_TRUE(ActivateWindow("KORAVEN form"));
-        TemplatePlayer player(*choice.sender, clipboard);
+        TemplatePlayer player(*Choice.Sender, Clipboard);
         // zenity's entries do not submit on Enter: two Tabs lead past Cancel
         // to OK, which the Enter presses.
         ASSERT_TRUE(player.playTemplate("CID;[TAB];TNAME;[TAB];TLAST;[TAB];[TAB];[CRLF];",
-                                        SampleCard(), {.cidStyle = style.cidStyle, .dataType = 1},
+                                        SampleCard(), {.CidStyle = style.CidStyle, .DataType = 1},
                                         {}));
-        EXPECT_EQ(form.ReadLine(), std::string(style.cid) + "|สมชาย|ใจดี");
+        EXPECT_EQ(form.ReadLine(), std::string(style.Cid) + "|สมชาย|ใจดี");
         EXPECT_FALSE(ClipboardHasOwner()) << "the clipboard is empty afterwards";
     }
 }
@@ -76,16 +76,16 @@ TEST_F(FillFormOnX11, ThePhotoArrivesAsAPictureOfTheCardPhotoSize) {
     ASSERT_FALSE(photo.isNull());
     OtherProgram target({KORAVEN_PASTE_TARGET, "KORAVEN picture target"});
     ASSERT_TRUE(ActivateWindow("KORAVEN picture target"));
-    TemplatePlayer player(*choice.sender, clipboard);
+    TemplatePlayer player(*Choice.Sender, Clipboard);
     ASSERT_TRUE(
-        player.playTemplate("PHOTO;", SampleCard(), {}, {.readPhoto = true, .picture = photo}));
+        player.playTemplate("PHOTO;", SampleCard(), {}, {.ReadPhoto = true, .Picture = photo}));
     EXPECT_EQ(target.ReadLine(), std::to_string(photo.width()) + "x" +
                                      std::to_string(photo.height()) + " " +
-                                     std::to_string(imageChecksum(photo)));
+                                     std::to_string(ImageChecksum(photo)));
     EXPECT_FALSE(ClipboardHasOwner());
 
     ASSERT_TRUE(
-        player.playTemplate("PHOTO;", SampleCard(), {}, {.readPhoto = false, .picture = photo}));
+        player.playTemplate("PHOTO;", SampleCard(), {}, {.ReadPhoto = false, .Picture = photo}));
     player.pasteText("no picture");
     EXPECT_EQ(target.ReadLine(), "none")
         << "with the photo toggle up only the text paste reached the target";
@@ -93,10 +93,10 @@ TEST_F(FillFormOnX11, ThePhotoArrivesAsAPictureOfTheCardPhotoSize) {
 
 TEST(KeySenderFactory, AWaylandSessionGetsNoSenderEvenWithXWayland) {
     setenv("WAYLAND_DISPLAY", "wayland-0", 1);
-    const KeySenderChoice choice = createKeySender();
+    const KeySenderChoice choice = CreateKeySender();
     unsetenv("WAYLAND_DISPLAY");
-    EXPECT_EQ(choice.sender, nullptr);
-    EXPECT_TRUE(choice.reason.contains("Wayland")) << choice.reason.toStdString();
+    EXPECT_EQ(choice.Sender, nullptr);
+    EXPECT_TRUE(choice.Reason.contains("Wayland")) << choice.Reason.toStdString();
 }
 
 } // namespace

@@ -30,7 +30,7 @@ protected:
         CardProfile profile;
         std::string error;
         EXPECT_TRUE(LoadCardProfile(VirtualCard::CardFile(card), profile, error)) << error;
-        return BytesToHex(profile.atr);
+        return BytesToHex(profile.Atr);
     }
 };
 

@@ -68,7 +68,7 @@ TEST_F(RealReader, FollowsACardThroughInsertionConnectionAndRemoval) {
     ASSERT_TRUE(PollUntil(rsAvailable));
     EXPECT_EQ(Changes, 1);
     EXPECT_TRUE(Reader->AtrValid);
-    EXPECT_EQ(Reader->Atr, Profile("somchai").atr);
+    EXPECT_EQ(Reader->Atr, Profile("somchai").Atr);
     for (int i = 0; i < 5; ++i) {
         Reader->UpdateStatus();
     }
@@ -130,23 +130,23 @@ TEST_F(RealReader, ACardAnsweringDirectlyReturnsTheDataWith9000) {
 
 TEST_F(RealReader, PaymentAndRefusingCardsDoNotSelectTheThaiApplication) {
     const struct {
-        const char* kind;
-        const char* ownSelect;
+        const char* Kind;
+        const char* OwnSelect;
     } cases[] = {
         {"visa", "00A4040007A0000000031010"},
         {"mastercard", "00A4040007A0000000041010"},
         {"refusing", nullptr},
     };
     for (const auto& c : cases) {
-        VirtualCard card("john", pcsc_service::kPort0, std::string("--kind ") + c.kind);
-        ASSERT_TRUE(PollUntil(rsAvailable)) << c.kind;
+        VirtualCard card("john", pcsc_service::kPort0, std::string("--kind ") + c.Kind);
+        ASSERT_TRUE(PollUntil(rsAvailable)) << c.Kind;
         ASSERT_EQ(Reader->Connect(scard::SHARE_SHARED), 0u);
         std::uint16_t statusWord = 0;
         Exchange("00A4040008A000000054480001", statusWord);
-        EXPECT_NE(statusWord >> 8, 0x61) << c.kind;
-        if (c.ownSelect != nullptr) {
-            Exchange(c.ownSelect, statusWord);
-            EXPECT_EQ(statusWord >> 8, 0x61) << c.kind;
+        EXPECT_NE(statusWord >> 8, 0x61) << c.Kind;
+        if (c.OwnSelect != nullptr) {
+            Exchange(c.OwnSelect, statusWord);
+            EXPECT_EQ(statusWord >> 8, 0x61) << c.Kind;
         }
         Reader->Disconnect(scard::UNPOWER_CARD);
         card.Pull();

@@ -7,23 +7,23 @@ namespace {
 
 TEST(IniReadingRules, BooleanIsTrueWhenTheFirstCharacterIsOne) {
     const struct {
-        std::optional<std::string> stored;
-        bool fallback;
-        bool expected;
+        std::optional<std::string> Stored;
+        bool Fallback;
+        bool Expected;
     } cases[] = {
         {std::nullopt, true, true}, {"", true, true},     {"1", false, true},
         {"1abc", false, true},      {"yes", true, false}, {"0", true, false},
         {"true", true, false},      {" 1", false, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(iniBool(c.stored, c.fallback), c.expected) << c.stored.value_or("(missing)");
+        EXPECT_EQ(IniBool(c.Stored, c.Fallback), c.Expected) << c.Stored.value_or("(missing)");
     }
 }
 
 TEST(IniReadingRules, IntegerFallsBackUnlessAWholeDecimalNumber) {
     const struct {
-        std::optional<std::string> stored;
-        int expected;
+        std::optional<std::string> Stored;
+        int Expected;
     } cases[] = {
         {std::nullopt, 7},  {"", 7},
         {"5", 5},           {"-1", -1},
@@ -34,12 +34,12 @@ TEST(IniReadingRules, IntegerFallsBackUnlessAWholeDecimalNumber) {
         {"0x10", 7},        {"2147483647", 2147483647},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(iniInt(c.stored, 7), c.expected) << c.stored.value_or("(missing)");
+        EXPECT_EQ(IniInt(c.Stored, 7), c.Expected) << c.Stored.value_or("(missing)");
     }
 }
 
 TEST(IniValuesParse, ReadsAnotherEditorsFileWithBomCrLfAndComments) {
-    const IniValues ini = IniValues::parse("\xEF\xBB\xBF; made elsewhere\r\n\r\n"
+    const IniValues ini = IniValues::Parse("\xEF\xBB\xBF; made elsewhere\r\n\r\n"
                                            "[main]\r\n"
                                            "# about the run mode\r\n"
                                            "autorun = 5 \r\n"
@@ -50,13 +50,13 @@ TEST(IniValuesParse, ReadsAnotherEditorsFileWithBomCrLfAndComments) {
                                            "PATH=/second\r\n"
                                            "[TEMPLATE]\r\n"
                                            "TEMPLATE1=CID;[TAB];TNAME;\r\n");
-    EXPECT_EQ(ini.find("MAIN", "AUTORUN"), "5");
-    EXPECT_EQ(ini.find("Config", "cust1txt"), "แผนกบัญชี");
-    EXPECT_EQ(ini.find("CONFIG", "REMARK"), "\"quoted\"");
-    EXPECT_EQ(ini.find("CONFIG", "PATH"), "/second");
-    EXPECT_EQ(ini.find("TEMPLATE", "TEMPLATE1"), "CID;[TAB];TNAME;");
-    EXPECT_EQ(ini.find("MAIN", "PICTURE"), std::nullopt);
-    EXPECT_EQ(ini.find("OTHER", "AUTORUN"), std::nullopt);
+    EXPECT_EQ(ini.Find("MAIN", "AUTORUN"), "5");
+    EXPECT_EQ(ini.Find("Config", "cust1txt"), "แผนกบัญชี");
+    EXPECT_EQ(ini.Find("CONFIG", "REMARK"), "\"quoted\"");
+    EXPECT_EQ(ini.Find("CONFIG", "PATH"), "/second");
+    EXPECT_EQ(ini.Find("TEMPLATE", "TEMPLATE1"), "CID;[TAB];TNAME;");
+    EXPECT_EQ(ini.Find("MAIN", "PICTURE"), std::nullopt);
+    EXPECT_EQ(ini.Find("OTHER", "AUTORUN"), std::nullopt);
 }
 
 TEST(IniEdit, ReplacesOnlyTheLinesOfTheKeysStored) {
@@ -70,7 +70,7 @@ TEST(IniEdit, ReplacesOnlyTheLinesOfTheKeysStored) {
                                "[CONFIG]\n"
                                "PATH=/data\n"
                                "; last words\n";
-    const std::string after = storeIniEntries(
+    const std::string after = StoreIniEntries(
         before, {{"MAIN", "AUTORUN", "1"}, {"CONFIG", "REMARK", "ใหม่"}, {"NEW", "KEY", "v"}});
     EXPECT_EQ(after, "; settings of the counter PC\n"
                      "\n"
@@ -90,29 +90,29 @@ TEST(IniEdit, ReplacesOnlyTheLinesOfTheKeysStored) {
 
 TEST(IniEdit, StartsAnEmptyFileWithSectionsInTheOrderOfTheEntries) {
     EXPECT_EQ(
-        storeIniEntries(
+        StoreIniEntries(
             "", {{"MAIN", "AUTORUN", "0"}, {"MAIN", "AUTOSAVE", "1"}, {"CONFIG", "YEARSOLD", "0"}}),
         "[MAIN]\nAUTORUN=0\nAUTOSAVE=1\n\n[CONFIG]\nYEARSOLD=0\n");
 }
 
 TEST(IniEdit, KeepsCrLfDropsTheBomAndFinishesAnOpenLastLine) {
-    EXPECT_EQ(storeIniEntries("\xEF\xBB\xBF[MAIN]\r\nAUTORUN=0", {{"MAIN", "PICTURE", "1"}}),
+    EXPECT_EQ(StoreIniEntries("\xEF\xBB\xBF[MAIN]\r\nAUTORUN=0", {{"MAIN", "PICTURE", "1"}}),
               "[MAIN]\r\nAUTORUN=0\r\nPICTURE=1\r\n");
 }
 
 TEST(IniEdit, ALineBreakInAValueCannotAddKeys) {
     const std::string text =
-        storeIniEntries("", {{"CONFIG", "CUST1TXT", "a\r\n[TEMPLATE]\nTEMPLATE1=CID;"}});
-    const IniValues ini = IniValues::parse(text);
-    EXPECT_EQ(ini.find("CONFIG", "CUST1TXT"), "a  [TEMPLATE] TEMPLATE1=CID;");
-    EXPECT_EQ(ini.find("TEMPLATE", "TEMPLATE1"), std::nullopt);
+        StoreIniEntries("", {{"CONFIG", "CUST1TXT", "a\r\n[TEMPLATE]\nTEMPLATE1=CID;"}});
+    const IniValues ini = IniValues::Parse(text);
+    EXPECT_EQ(ini.Find("CONFIG", "CUST1TXT"), "a  [TEMPLATE] TEMPLATE1=CID;");
+    EXPECT_EQ(ini.Find("TEMPLATE", "TEMPLATE1"), std::nullopt);
 }
 
 TEST(IniEdit, AKeyWrittenTwiceReadsAsTheNewValue) {
-    const std::string text = storeIniEntries("[CONFIG]\nPATH=/a\n[MAIN]\n[config]\nPATH=/b\n",
+    const std::string text = StoreIniEntries("[CONFIG]\nPATH=/a\n[MAIN]\n[config]\nPATH=/b\n",
                                              {{"CONFIG", "PATH", "/c"}});
     EXPECT_EQ(text, "[CONFIG]\nPATH=/c\n[MAIN]\n[config]\nPATH=/c\n");
-    EXPECT_EQ(IniValues::parse(text).find("CONFIG", "PATH"), "/c");
+    EXPECT_EQ(IniValues::Parse(text).Find("CONFIG", "PATH"), "/c");
 }
 
 } // namespace

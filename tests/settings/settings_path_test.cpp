@@ -18,10 +18,10 @@ SettingsEnvironment Environment(bool programFolderWritable, std::optional<path> 
 TEST(SettingsFilePath, FollowsOverrideThenProgramFolderThenPerUserFolder) {
     const path program = "/opt/koraven/bin/koraven";
     const struct {
-        const char* what;
-        std::optional<path> iniOverride;
-        SettingsEnvironment environment;
-        path expected;
+        const char* What;
+        std::optional<path> IniOverride;
+        SettingsEnvironment Environment;
+        path Expected;
     } cases[] = {
         {"--ini names the file", path("/tmp/test.INI"), Environment(false, "/x", "/home/u"),
          "/tmp/test.INI"},
@@ -39,25 +39,25 @@ TEST(SettingsFilePath, FollowsOverrideThenProgramFolderThenPerUserFolder) {
          "/opt/koraven/bin/koraven.INI"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(settingsFilePath(program, c.iniOverride, c.environment), c.expected) << c.what;
+        EXPECT_EQ(SettingsFilePath(program, c.IniOverride, c.Environment), c.Expected) << c.What;
     }
 }
 
 TEST(SettingsFilePath, TheExtensionIsReplacedByUpperCaseIni) {
     const auto writable = Environment(true, std::nullopt, std::nullopt);
-    EXPECT_EQ(settingsFilePath("/apps/reader.exe", std::nullopt, writable), "/apps/reader.INI");
-    EXPECT_EQ(settingsFilePath("/apps/koraven", std::nullopt, writable), "/apps/koraven.INI");
+    EXPECT_EQ(SettingsFilePath("/apps/reader.exe", std::nullopt, writable), "/apps/reader.INI");
+    EXPECT_EQ(SettingsFilePath("/apps/koraven", std::nullopt, writable), "/apps/koraven.INI");
 }
 
 TEST(SettingsFilePath, TheProcessCheckTellsAWritableFolderFromOneThatIsNot) {
     TempFolder folder;
-    WriteBytes(folder.path() / "file", "x");
-    SettingsEnvironment environment = SettingsEnvironment::fromProcess();
-    environment.xdgConfigHome = folder.path() / "cfg";
-    EXPECT_EQ(settingsFilePath(folder.path() / "koraven", std::nullopt, environment),
-              folder.path() / "koraven.INI");
-    EXPECT_EQ(settingsFilePath(folder.path() / "file" / "koraven", std::nullopt, environment),
-              folder.path() / "cfg" / "koraven" / "koraven.INI");
+    WriteBytes(folder.Path() / "file", "x");
+    SettingsEnvironment environment = SettingsEnvironment::FromProcess();
+    environment.XdgConfigHome = folder.Path() / "cfg";
+    EXPECT_EQ(SettingsFilePath(folder.Path() / "koraven", std::nullopt, environment),
+              folder.Path() / "koraven.INI");
+    EXPECT_EQ(SettingsFilePath(folder.Path() / "file" / "koraven", std::nullopt, environment),
+              folder.Path() / "cfg" / "koraven" / "koraven.INI");
 }
 
 } // namespace

@@ -10,126 +10,121 @@ namespace {
 
 class SettingsFile : public ::testing::Test {
 protected:
-    TempFolder folder;
-    std::filesystem::path ini = folder.path() / "koraven.INI";
-    const std::string documents = "/home/user/Documents";
+    TempFolder Folder;
+    std::filesystem::path Ini = Folder.Path() / "koraven.INI";
+    const std::string Documents = "/home/user/Documents";
 };
 
 TEST_F(SettingsFile, WithoutAFileEveryKeyHasItsDefault) {
-    const Loaded<MainSettings> main = readMainSettings(ini, documents);
-    EXPECT_FALSE(main.error);
-    EXPECT_EQ(main.value.AUTORUN, 0);
-    EXPECT_FALSE(main.value.AUTOSAVE);
-    EXPECT_FALSE(main.value.PICTURE);
-    EXPECT_FALSE(main.value.YEARSOLD);
-    EXPECT_EQ(main.value.CUST, (std::array<bool, 4>{}));
-    EXPECT_EQ(main.value.CUSTTXT, (std::array<std::string, 4>{}));
-    EXPECT_EQ(main.value.PATH, documents);
-    EXPECT_EQ(main.value.REMARK, "");
+    const Loaded<MainSettings> main = ReadMainSettings(Ini, Documents);
+    EXPECT_FALSE(main.Error);
+    EXPECT_EQ(main.Value.AUTORUN, 0);
+    EXPECT_FALSE(main.Value.AUTOSAVE);
+    EXPECT_FALSE(main.Value.PICTURE);
+    EXPECT_FALSE(main.Value.YEARSOLD);
+    EXPECT_EQ(main.Value.CUST, (std::array<bool, 4>{}));
+    EXPECT_EQ(main.Value.CUSTTXT, (std::array<std::string, 4>{}));
+    EXPECT_EQ(main.Value.PATH, Documents);
+    EXPECT_EQ(main.Value.REMARK, "");
 
-    const Loaded<OptionsSettings> options = readOptionsSettings(ini);
-    EXPECT_FALSE(options.error);
-    EXPECT_EQ(options.value.TEMPLATE, 0);
-    EXPECT_FALSE(options.value.AUTOFILL);
-    EXPECT_EQ(options.value.CIDSTYLE, 0);
-    EXPECT_EQ(options.value.DATESTYLE, 0);
-    EXPECT_EQ(options.value.YEARSTYLE, 1) << "the dialog shows the Thai calendar";
-    EXPECT_EQ(options.value.LOGSTYLE, 0);
-    EXPECT_EQ(options.value.SPLITTER, 0);
-    EXPECT_EQ(options.value.SEXFORM, 0);
-    EXPECT_EQ(options.value.DATATYPE, 0);
+    const Loaded<OptionsSettings> options = ReadOptionsSettings(Ini);
+    EXPECT_FALSE(options.Error);
+    EXPECT_EQ(options.Value.TEMPLATE, 0);
+    EXPECT_FALSE(options.Value.AUTOFILL);
+    EXPECT_EQ(options.Value.CIDSTYLE, 0);
+    EXPECT_EQ(options.Value.DATESTYLE, 0);
+    EXPECT_EQ(options.Value.YearStyleChoice(), 1) << "the dialog shows the Thai calendar";
+    EXPECT_FALSE(options.Value.ThaiCalendar()) << "the main window uses the English calendar";
+    EXPECT_EQ(options.Value.LOGSTYLE, 0);
+    EXPECT_EQ(options.Value.SPLITTER, 0);
+    EXPECT_EQ(options.Value.SEXFORM, 0);
+    EXPECT_EQ(options.Value.DATATYPE, 0);
+    EXPECT_EQ(options.Value.FieldSeparator(), ",");
 
-    const Loaded<ConfigSettings> config = readConfigSettings(ini);
-    EXPECT_FALSE(config.error);
-    EXPECT_EQ(config.value.TEMPLATE, 0);
-    EXPECT_FALSE(config.value.templateHasText);
-    const Settings& memory = config.value.settings;
-    EXPECT_EQ(memory.CIDSTYLE, 0);
-    EXPECT_EQ(memory.DATESTYLE, 0);
-    EXPECT_FALSE(memory.YEARSTYLE) << "the main window uses the English calendar";
-    EXPECT_EQ(memory.LOGSTYLE, 0);
-    EXPECT_EQ(memory.SPLITTER, 0);
-    EXPECT_EQ(memory.SEXFORM, 0);
-    EXPECT_EQ(memory.DATATYPE, 0);
-    EXPECT_FALSE(memory.AUTOFILL);
-    EXPECT_EQ(memory.FieldSeparator, ",");
-    EXPECT_FALSE(std::filesystem::exists(ini)) << "reading never creates the file";
+    const Loaded<ConfigSettings> config = ReadConfigSettings(Ini);
+    EXPECT_FALSE(config.Error);
+    EXPECT_EQ(config.Value.Options.TEMPLATE, 0);
+    EXPECT_FALSE(config.Value.TemplateHasText);
+    EXPECT_FALSE(std::filesystem::exists(Ini)) << "reading never creates the file";
 }
 
 TEST_F(SettingsFile, AutorunFiveIsAutomaticAndWrittenBackAsOne) {
-    WriteBytes(ini, "[MAIN]\nAUTORUN=5\n");
-    MainSettings main = readMainSettings(ini, documents).value;
+    WriteBytes(Ini, "[MAIN]\nAUTORUN=5\n");
+    MainSettings main = ReadMainSettings(Ini, Documents).Value;
     EXPECT_NE(main.AUTORUN, 0);
-    ASSERT_FALSE(writeMainSettings(ini, main));
-    EXPECT_EQ(readIniFile(ini).value.find("MAIN", "AUTORUN"), "1");
+    ASSERT_FALSE(WriteMainSettings(Ini, main));
+    EXPECT_EQ(ReadIniFile(Ini).Value.Find("MAIN", "AUTORUN"), "1");
 }
 
 TEST_F(SettingsFile, BooleansLookOnlyAtTheFirstCharacter) {
-    WriteBytes(ini, "[MAIN]\nAUTOSAVE=yes\nPICTURE=1abc\n");
-    const MainSettings main = readMainSettings(ini, documents).value;
+    WriteBytes(Ini, "[MAIN]\nAUTOSAVE=yes\nPICTURE=1abc\n");
+    const MainSettings main = ReadMainSettings(Ini, Documents).Value;
     EXPECT_FALSE(main.AUTOSAVE);
     EXPECT_TRUE(main.PICTURE);
 }
 
 TEST_F(SettingsFile, YearStyleIsABooleanForTheWindowAndAnIntegerForTheDialog) {
     const struct {
-        const char* file;
-        bool window;
-        int dialog;
+        const char* File;
+        bool Window;
+        int Dialog;
     } cases[] = {
         {"", false, 1},
         {"[CONFIG]\nYEARSTYLE=1\n", true, 1},
         {"[CONFIG]\nYEARSTYLE=0\n", false, 0},
+        {"[CONFIG]\nYEARSTYLE=12\n", true, 12},
+        {"[CONFIG]\nYEARSTYLE=x\n", false, 1},
     };
     for (const auto& c : cases) {
-        WriteBytes(ini, c.file);
-        EXPECT_EQ(readConfigSettings(ini).value.settings.YEARSTYLE, c.window) << c.file;
-        EXPECT_EQ(readConfigSettings(ini).value.settings.outputStyles().thaiCalendar, c.window);
-        EXPECT_EQ(readOptionsSettings(ini).value.YEARSTYLE, c.dialog) << c.file;
+        WriteBytes(Ini, c.File);
+        const OptionsSettings options = ReadConfigSettings(Ini).Value.Options;
+        EXPECT_EQ(options.ThaiCalendar(), c.Window) << c.File;
+        EXPECT_EQ(options.Styles().thaiCalendar, c.Window) << c.File;
+        EXPECT_EQ(options.YearStyleChoice(), c.Dialog) << c.File;
     }
 }
 
 TEST_F(SettingsFile, InMemorySettingsFollowTheFile) {
-    WriteBytes(ini, "[CONFIG]\nCIDSTYLE=2\nDATESTYLE=5\nYEARSTYLE=1\nLOGSTYLE=1\nSPLITTER=3\n"
+    WriteBytes(Ini, "[CONFIG]\nCIDSTYLE=2\nDATESTYLE=5\nYEARSTYLE=1\nLOGSTYLE=1\nSPLITTER=3\n"
                     "SEXFORM=4\nDATATYPE=2\nAUTOFILL=1\nTEMPLATE=2\n"
                     "[TEMPLATE]\nTEMPLATE2=CID;\n");
-    const ConfigSettings config = readConfigSettings(ini).value;
-    EXPECT_EQ(config.TEMPLATE, 2);
-    EXPECT_TRUE(config.templateHasText);
-    const Settings& memory = config.settings;
+    const ConfigSettings config = ReadConfigSettings(Ini).Value;
+    EXPECT_EQ(config.Options.TEMPLATE, 2);
+    EXPECT_TRUE(config.TemplateHasText);
+    const OptionsSettings& memory = config.Options;
     EXPECT_EQ(memory.LOGSTYLE, 1);
     EXPECT_EQ(memory.SPLITTER, 3);
-    EXPECT_EQ(memory.FieldSeparator, "\t");
+    EXPECT_EQ(memory.FieldSeparator(), "\t");
     EXPECT_TRUE(memory.AUTOFILL);
-    const OutputStyles styles = memory.outputStyles();
-    EXPECT_EQ(styles.cidStyle, 2);
-    EXPECT_EQ(styles.dateStyle, 5);
+    const OutputStyles styles = memory.Styles();
+    EXPECT_EQ(styles.CidStyle, 2);
+    EXPECT_EQ(styles.DateStyle, 5);
     EXPECT_TRUE(styles.thaiCalendar);
-    EXPECT_EQ(styles.sexForm, 4);
-    EXPECT_EQ(styles.dataType, 2);
+    EXPECT_EQ(styles.SexForm, 4);
+    EXPECT_EQ(styles.DataType, 2);
 }
 
 TEST_F(SettingsFile, SelectedTemplateWithoutTextLeavesFillFormOff) {
     for (const char* file :
          {"[CONFIG]\nTEMPLATE=2\n", "[CONFIG]\nTEMPLATE=2\n[TEMPLATE]\nTEMPLATE2=\n",
           "[CONFIG]\nTEMPLATE=0\n[TEMPLATE]\nTEMPLATE1=CID;\n"}) {
-        WriteBytes(ini, file);
-        EXPECT_FALSE(readConfigSettings(ini).value.templateHasText) << file;
+        WriteBytes(Ini, file);
+        EXPECT_FALSE(ReadConfigSettings(Ini).Value.TemplateHasText) << file;
     }
 }
 
 TEST(FieldSeparator, SplitterChoosesTheSeparatorAndAnyOtherValueGivesAComma) {
     const struct {
-        int splitter;
-        const char* separator;
+        int Splitter;
+        const char* Separator;
     } cases[] = {{0, ","}, {1, ";"}, {2, ":"}, {3, "\t"}, {-1, ","}, {4, ","}, {99, ","}};
     for (const auto& c : cases) {
-        EXPECT_EQ(fieldSeparatorFor(c.splitter), c.separator) << c.splitter;
+        EXPECT_EQ(FieldSeparatorFor(c.Splitter), c.Separator) << c.Splitter;
     }
 }
 
 TEST_F(SettingsFile, OptionsWriteKeepsUnrelatedKeysAndComments) {
-    WriteBytes(ini, "; KORAVEN at counter 3\n"
+    WriteBytes(Ini, "; KORAVEN at counter 3\n"
                     "[MAIN]\n"
                     "AUTOSAVE=1\n"
                     "[CONFIG]\n"
@@ -143,8 +138,8 @@ TEST_F(SettingsFile, OptionsWriteKeepsUnrelatedKeysAndComments) {
     OptionsSettings options;
     options.SPLITTER = 1;
     options.TEMPLATE = 1;
-    ASSERT_FALSE(writeOptionsSettings(ini, options));
-    EXPECT_EQ(ReadBytes(ini), "; KORAVEN at counter 3\n"
+    ASSERT_FALSE(WriteOptionsSettings(Ini, options));
+    EXPECT_EQ(ReadBytes(Ini), "; KORAVEN at counter 3\n"
                               "[MAIN]\n"
                               "AUTOSAVE=1\n"
                               "[CONFIG]\n"
@@ -172,24 +167,24 @@ TEST_F(SettingsFile, ThaiCustomTextsAndRemarkRoundTrip) {
     main.CUSTTXT = {"แผนกทะเบียน", "ห้อง 2", "", "ยกเลิกแล้ว"};
     main.PATH = "/srv/ข้อมูล";
     main.REMARK = "สำเนาถูกต้อง";
-    ASSERT_FALSE(writeMainSettings(ini, main));
-    const MainSettings read = readMainSettings(ini, documents).value;
+    ASSERT_FALSE(WriteMainSettings(Ini, main));
+    const MainSettings read = ReadMainSettings(Ini, Documents).Value;
     EXPECT_TRUE(read.AUTOSAVE);
     EXPECT_EQ(read.CUST, main.CUST);
     EXPECT_EQ(read.CUSTTXT, main.CUSTTXT);
     EXPECT_EQ(read.PATH, main.PATH);
     EXPECT_EQ(read.REMARK, main.REMARK);
-    EXPECT_EQ(ReadBytes(ini).substr(0, 6), "[MAIN]") << "UTF-8 without a byte-order mark";
+    EXPECT_EQ(ReadBytes(Ini).substr(0, 6), "[MAIN]") << "UTF-8 without a byte-order mark";
 }
 
 TEST_F(SettingsFile, AFileFromAnotherEditorWithBomAndCrLfIsReadAndKeepsItsLineEnds) {
-    WriteBytes(ini, "\xEF\xBB\xBF[MAIN]\r\nAUTOSAVE=1\r\n[CONFIG]\r\nREMARK=ตรวจแล้ว\r\n");
-    const MainSettings main = readMainSettings(ini, documents).value;
+    WriteBytes(Ini, "\xEF\xBB\xBF[MAIN]\r\nAUTOSAVE=1\r\n[CONFIG]\r\nREMARK=ตรวจแล้ว\r\n");
+    const MainSettings main = ReadMainSettings(Ini, Documents).Value;
     EXPECT_TRUE(main.AUTOSAVE);
     EXPECT_EQ(main.REMARK, "ตรวจแล้ว");
     OptionsSettings options;
-    ASSERT_FALSE(writeOptionsSettings(ini, options));
-    const std::string text = ReadBytes(ini);
+    ASSERT_FALSE(WriteOptionsSettings(Ini, options));
+    const std::string text = ReadBytes(Ini);
     EXPECT_TRUE(
         text.starts_with("[MAIN]\r\nAUTOSAVE=1\r\n[CONFIG]\r\nREMARK=ตรวจแล้ว\r\nTEMPLATE=0\r\n"));
     EXPECT_TRUE(text.ends_with("DATATYPE=0\r\n"));
@@ -197,78 +192,78 @@ TEST_F(SettingsFile, AFileFromAnotherEditorWithBomAndCrLfIsReadAndKeepsItsLineEn
 
 TEST_F(SettingsFile, AnUnwritableFolderGivesAClearMessageAndNoChange) {
     // A regular file where the folder should be stops root as well.
-    const std::filesystem::path blocker = folder.path() / "not-a-folder";
+    const std::filesystem::path blocker = Folder.Path() / "not-a-folder";
     WriteBytes(blocker, "x");
     const std::filesystem::path unreachable = blocker / "koraven.INI";
 
-    const FileOutcome failure = writeOptionsSettings(unreachable, OptionsSettings{});
+    const FileOutcome failure = WriteOptionsSettings(unreachable, OptionsSettings{});
     ASSERT_TRUE(failure);
-    EXPECT_NE(failure->message.find("Cannot write the settings file"), std::string::npos);
-    EXPECT_NE(failure->message.find(unreachable.string()), std::string::npos);
-    EXPECT_NE(failure->message.find(std::make_error_code(std::errc::not_a_directory).message()),
+    EXPECT_NE(failure->Message.find("Cannot write the settings file"), std::string::npos);
+    EXPECT_NE(failure->Message.find(unreachable.string()), std::string::npos);
+    EXPECT_NE(failure->Message.find(std::make_error_code(std::errc::not_a_directory).message()),
               std::string::npos)
-        << failure->message;
+        << failure->Message;
 
-    const Loaded<ConfigSettings> config = readConfigSettings(unreachable);
-    ASSERT_TRUE(config.error);
-    EXPECT_NE(config.error->message.find(unreachable.string()), std::string::npos);
-    EXPECT_EQ(config.value.settings.FieldSeparator, ",");
+    const Loaded<ConfigSettings> config = ReadConfigSettings(unreachable);
+    ASSERT_TRUE(config.Error);
+    EXPECT_NE(config.Error->Message.find(unreachable.string()), std::string::npos);
+    EXPECT_EQ(config.Value.Options.FieldSeparator(), ",");
 }
 
 TEST_F(SettingsFile, AFileThatCannotBeReadIsNeitherReadNorOverwritten) {
-    std::filesystem::create_directory(ini);
-    const Loaded<MainSettings> main = readMainSettings(ini, documents);
-    ASSERT_TRUE(main.error);
-    EXPECT_NE(main.error->message.find("Cannot read the settings file " + ini.string()),
+    std::filesystem::create_directory(Ini);
+    const Loaded<MainSettings> main = ReadMainSettings(Ini, Documents);
+    ASSERT_TRUE(main.Error);
+    EXPECT_NE(main.Error->Message.find("Cannot read the settings file " + Ini.string()),
               std::string::npos);
-    EXPECT_TRUE(writeMainSettings(ini, MainSettings{}));
-    EXPECT_TRUE(std::filesystem::is_directory(ini));
+    EXPECT_TRUE(WriteMainSettings(Ini, MainSettings{}));
+    EXPECT_TRUE(std::filesystem::is_directory(Ini));
 }
 
 TEST_F(SettingsFile, AWriteReplacesTheFileWholeAndKeepsItsPermissionsAndLink) {
-    const std::filesystem::path real = folder.path() / "real.INI";
+    const std::filesystem::path real = Folder.Path() / "real.INI";
     WriteBytes(real, "[MAIN]\nAUTOSAVE=1\n");
     std::filesystem::permissions(real, std::filesystem::perms::owner_read |
                                            std::filesystem::perms::owner_write);
-    std::filesystem::create_symlink(real, ini);
-    ASSERT_FALSE(writeOptionsSettings(ini, OptionsSettings{}));
+    std::filesystem::create_symlink(real, Ini);
+    ASSERT_FALSE(WriteOptionsSettings(Ini, OptionsSettings{}));
 
-    EXPECT_TRUE(std::filesystem::is_symlink(ini));
-    EXPECT_EQ(readIniFile(real).value.find("MAIN", "AUTOSAVE"), "1");
+    EXPECT_TRUE(std::filesystem::is_symlink(Ini));
+    EXPECT_EQ(ReadIniFile(real).Value.Find("MAIN", "AUTOSAVE"), "1");
     EXPECT_EQ(std::filesystem::status(real).permissions(),
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     std::size_t entries = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(Folder.Path())) {
         ++entries;
     }
     EXPECT_EQ(entries, 2u) << "no temporary file is left behind";
 }
 
 TEST_F(SettingsFile, ThePerUserFolderIsCreatedOnTheFirstWrite) {
-    const std::filesystem::path perUser = folder.path() / "config" / "koraven" / "koraven.INI";
-    ASSERT_FALSE(writeOptionsSettings(perUser, OptionsSettings{}));
-    EXPECT_EQ(readOptionsSettings(perUser).value.YEARSTYLE, 1);
+    const std::filesystem::path perUser = Folder.Path() / "config" / "koraven" / "koraven.INI";
+    ASSERT_FALSE(WriteOptionsSettings(perUser, OptionsSettings{}));
+    EXPECT_EQ(ReadOptionsSettings(perUser).Value.YearStyleChoice(), 1);
 }
 
 TEST(DataFolder, AnExistingFolderLosesOneTrailingSeparator) {
     TempFolder folder;
-    const std::string data = folder.path().string();
-    const std::filesystem::path documents = folder.path() / "Documents";
-    EXPECT_EQ(resolveDataFolder(data + "/", documents), data);
-    EXPECT_EQ(resolveDataFolder(data, documents), data);
-    EXPECT_EQ(resolveDataFolder("/", documents), "/");
+    const std::string data = folder.Path().string();
+    const std::filesystem::path documents = folder.Path() / "Documents";
+    EXPECT_EQ(ResolveDataFolder(data + "/", documents), data);
+    EXPECT_EQ(ResolveDataFolder(data, documents), data);
+    EXPECT_EQ(ResolveDataFolder("/", documents), "/");
     EXPECT_FALSE(std::filesystem::exists(documents));
 }
 
 TEST(DataFolder, AMissingOrBlankFolderBecomesTheDocumentsFolder) {
     TempFolder folder;
-    const std::filesystem::path documents = folder.path() / "Documents";
+    const std::filesystem::path documents = folder.Path() / "Documents";
     for (const std::string& text : {std::string(), std::string("   "),
-                                    (folder.path() / "gone").string(), std::string("C:\\Data\\")}) {
-        EXPECT_EQ(resolveDataFolder(text, documents), documents.string()) << text;
+                                    (folder.Path() / "gone").string(), std::string("C:\\Data\\")}) {
+        EXPECT_EQ(ResolveDataFolder(text, documents), documents.string()) << text;
     }
     EXPECT_TRUE(std::filesystem::is_directory(documents)) << "created when missing";
-    EXPECT_EQ(resolveDataFolder("x", documents.string() + "/"), documents.string());
+    EXPECT_EQ(ResolveDataFolder("x", documents.string() + "/"), documents.string());
 }
 
 } // namespace

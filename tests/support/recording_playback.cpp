@@ -1,6 +1,6 @@
 #include "tests/support/recording_playback.h"
 
-const char* keyName(VirtualKey key) {
+const char* KeyName(VirtualKey key) {
     switch (key) {
     case VirtualKey::Tab:
         return "Tab";
@@ -22,23 +22,23 @@ const char* keyName(VirtualKey key) {
     return "?";
 }
 
-void RecordingKeySender::keyDown(VirtualKey key) {
-    Record.push_back(std::string("down ") + keyName(key));
+void RecordingKeySender::KeyDown(VirtualKey key) {
+    Record.push_back(std::string("down ") + KeyName(key));
 }
 
-void RecordingKeySender::keyUp(VirtualKey key) {
-    Record.push_back(std::string("up ") + keyName(key));
+void RecordingKeySender::KeyUp(VirtualKey key) {
+    Record.push_back(std::string("up ") + KeyName(key));
 }
 
-void RecordingClipboard::setText(const QString& text) {
+void RecordingClipboard::SetText(const QString& text) {
     Record.push_back("text " + text.toStdString());
 }
 
-void RecordingClipboard::setImage(const QImage& image) {
+void RecordingClipboard::SetImage(const QImage& image) {
     Record.push_back("image " + std::to_string(image.width()) + "x" +
                      std::to_string(image.height()));
 }
 
-void RecordingClipboard::clear() {
+void RecordingClipboard::Clear() {
     Record.push_back("clear");
 }

@@ -16,8 +16,8 @@ using PlaybackRecord = std::vector<std::string>;
 class RecordingKeySender : public KeySender {
 public:
     explicit RecordingKeySender(PlaybackRecord& record) : Record(record) {}
-    void keyDown(VirtualKey key) override;
-    void keyUp(VirtualKey key) override;
+    void KeyDown(VirtualKey key) override;
+    void KeyUp(VirtualKey key) override;
 
 private:
     PlaybackRecord& Record;
@@ -26,14 +26,14 @@ private:
 class RecordingClipboard : public PlaybackClipboard {
 public:
     explicit RecordingClipboard(PlaybackRecord& record) : Record(record) {}
-    void setText(const QString& text) override;
-    void setImage(const QImage& image) override;
-    void clear() override;
-    bool pasteServed() const override { return true; }
+    void SetText(const QString& text) override;
+    void SetImage(const QImage& image) override;
+    void Clear() override;
+    bool PasteServed() const override { return true; }
 
 private:
     PlaybackRecord& Record;
 };
 
 // The name of a key as the record writes it.
-const char* keyName(VirtualKey key);
+const char* KeyName(VirtualKey key);

@@ -30,5 +30,5 @@ std::string CardFilePhoto(const std::string& cardName) {
     CardProfile profile;
     std::string error;
     EXPECT_TRUE(LoadCardProfile(VirtualCard::CardFile(cardName), profile, error)) << error;
-    return std::string(profile.photo.begin(), profile.photo.end());
+    return std::string(profile.Photo.begin(), profile.Photo.end());
 }

@@ -12,18 +12,18 @@ class TempFolder {
 public:
     TempFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "koraven-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
+        Folder = ::mkdtemp(pattern.data());
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
     ~TempFolder() {
         std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
+        std::filesystem::remove_all(Folder, ignored);
     }
-    const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& Path() const { return Folder; }
 
 private:
-    std::filesystem::path path_;
+    std::filesystem::path Folder;
 };
 
 inline void WriteBytes(const std::filesystem::path& file, std::string_view bytes) {

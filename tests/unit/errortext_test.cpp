@@ -7,8 +7,8 @@
 namespace {
 
 struct Row {
-    std::uint32_t code;
-    const char* text;
+    std::uint32_t Code;
+    const char* Text;
 };
 
 const Row kSCardRows[] = {
@@ -129,7 +129,7 @@ const Row kStatusRows[] = {
 
 TEST(SCardErrorText, GivesEveryTableText) {
     for (const Row& row : kSCardRows) {
-        EXPECT_EQ(SCardErrorText(row.code), row.text) << std::hex << row.code;
+        EXPECT_EQ(SCardErrorText(row.Code), row.Text) << std::hex << row.Code;
     }
 }
 
@@ -152,8 +152,8 @@ TEST(ErrorText, SendsCodesBelow0x80000000ToTheSystemTable) {
 
 TEST(StatusWordText, GivesEveryTableText) {
     for (const Row& row : kStatusRows) {
-        EXPECT_EQ(StatusWordText(static_cast<std::uint16_t>(row.code)), row.text)
-            << std::hex << row.code;
+        EXPECT_EQ(StatusWordText(static_cast<std::uint16_t>(row.Code)), row.Text)
+            << std::hex << row.Code;
     }
 }
 
@@ -176,7 +176,7 @@ TEST(StatusWordText, BuildsTheTextFromSw1OutsideTheTable) {
         {0xFFFF, "Unknown error code."},
     };
     for (const Row& row : cases) {
-        EXPECT_EQ(StatusWordText(static_cast<std::uint16_t>(row.code)), row.text)
-            << std::hex << row.code;
+        EXPECT_EQ(StatusWordText(static_cast<std::uint16_t>(row.Code)), row.Text)
+            << std::hex << row.Code;
     }
 }

@@ -11,8 +11,8 @@ TEST(BytesToHex, WritesUpperCasePairsSeparatedByOneBlank) {
 
 TEST(HexToBytes, KeepsOnlyHexDigitsAndPadsAnOddCountInFront) {
     const struct {
-        const char* text;
-        Bytes bytes;
+        const char* Text;
+        Bytes Expected;
     } cases[] = {
         {"", {}},
         {"1", {0x01}},
@@ -25,7 +25,7 @@ TEST(HexToBytes, KeepsOnlyHexDigitsAndPadsAnOddCountInFront) {
         {"6 1 0 A", {0x61, 0x0A}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(HexToBytes(c.text), c.bytes) << '"' << c.text << '"';
+        EXPECT_EQ(HexToBytes(c.Text), c.Expected) << '"' << c.Text << '"';
     }
 }
 

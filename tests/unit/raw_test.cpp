@@ -85,9 +85,9 @@ TEST(CtlCode, IsTheStandardSmartCardControlCode) {
 TEST(MultiStringToList, SplitsAtNulsAndChecksTheEnding) {
     using List = std::vector<std::string>;
     const struct {
-        std::string buffer;
-        bool ok;
-        List names;
+        std::string Buffer;
+        bool Ok;
+        List Names;
     } cases[] = {
         {std::string("Reader A\0Reader B\0\0", 19), true, {"Reader A", "Reader B"}},
         {std::string("Reader A\0Reader B\0", 18), false, {}},
@@ -100,9 +100,9 @@ TEST(MultiStringToList, SplitsAtNulsAndChecksTheEnding) {
     };
     for (const auto& c : cases) {
         List list{"stale"};
-        EXPECT_EQ(MultiStringToList(c.buffer.data(), c.buffer.size(), list), c.ok)
-            << testing::PrintToString(c.buffer);
-        EXPECT_EQ(list, c.names) << testing::PrintToString(c.buffer);
+        EXPECT_EQ(MultiStringToList(c.Buffer.data(), c.Buffer.size(), list), c.Ok)
+            << testing::PrintToString(c.Buffer);
+        EXPECT_EQ(list, c.Names) << testing::PrintToString(c.Buffer);
     }
     List list{"stale"};
     EXPECT_TRUE(MultiStringToList(nullptr, 5, list));

@@ -22,11 +22,11 @@ protected:
 TEST_F(ReaderWithFakeLibrary, TransmitSplitsOffTheStatusWord) {
     ASSERT_EQ(Reader.Connect(scard::SHARE_SHARED), 0u);
     const struct {
-        const char* answer;
-        long result;
-        std::uint32_t code;
-        const char* response;
-        std::uint16_t statusWord;
+        const char* Answer;
+        long Result;
+        std::uint32_t Code;
+        const char* Response;
+        std::uint16_t StatusWord;
     } cases[] = {
         {"", 0, 0, "", 0},
         {"90", 0, 0, "", 0},
@@ -36,30 +36,30 @@ TEST_F(ReaderWithFakeLibrary, TransmitSplitsOffTheStatusWord) {
         {"33 34 30 90 00", 0x80100069, 0x80100069, "", 0},
     };
     for (const auto& c : cases) {
-        Fake.SetTransmitAnswer(c.answer, c.result);
+        Fake.SetTransmitAnswer(c.Answer, c.Result);
         Bytes response{0xEE};
         std::uint16_t statusWord = 0xEEEE;
-        EXPECT_EQ(Reader.Transmit({0x00, 0xA4}, response, statusWord), c.code) << c.answer;
-        EXPECT_EQ(BytesToHex(response), c.response) << c.answer;
-        EXPECT_EQ(statusWord, c.statusWord) << c.answer;
+        EXPECT_EQ(Reader.Transmit({0x00, 0xA4}, response, statusWord), c.Code) << c.Answer;
+        EXPECT_EQ(BytesToHex(response), c.Response) << c.Answer;
+        EXPECT_EQ(statusWord, c.StatusWord) << c.Answer;
     }
 }
 
 TEST_F(ReaderWithFakeLibrary, ConnectMapsTheActiveProtocol) {
     const struct {
-        unsigned long active;
-        std::uint32_t shareMode;
-        TCardProtocol protocol;
+        unsigned long Active;
+        std::uint32_t ShareMode;
+        TCardProtocol Protocol;
     } cases[] = {
         {1, scard::SHARE_SHARED, cpT0},        {2, scard::SHARE_SHARED, cpT1},
         {0x10000, scard::SHARE_SHARED, cpRaw}, {4, scard::SHARE_SHARED, cpNone},
         {0, scard::SHARE_DIRECT, cpRaw},       {1, scard::SHARE_DIRECT, cpT0},
     };
     for (const auto& c : cases) {
-        Fake.SetActiveProtocol(c.active);
-        ASSERT_EQ(Reader.Connect(c.shareMode), 0u);
-        EXPECT_EQ(Reader.Protocol, c.protocol) << c.active;
-        EXPECT_EQ(Reader.DirectConnection, c.shareMode == scard::SHARE_DIRECT);
+        Fake.SetActiveProtocol(c.Active);
+        ASSERT_EQ(Reader.Connect(c.ShareMode), 0u);
+        EXPECT_EQ(Reader.Protocol, c.Protocol) << c.Active;
+        EXPECT_EQ(Reader.DirectConnection, c.ShareMode == scard::SHARE_DIRECT);
         EXPECT_EQ(Reader.Disconnect(scard::LEAVE_CARD), 0u);
         EXPECT_EQ(Reader.Protocol, cpNone);
         EXPECT_FALSE(Reader.IsConnected());
@@ -90,10 +90,10 @@ TEST_F(ReaderWithFakeLibrary, AReaderWithoutAttributesKeepsItsOwnName) {
 
 TEST(ReaderStateFromFlags, DerivesTheStateFromTheEventFlags) {
     const struct {
-        TReaderState current;
-        std::uint32_t flags;
-        std::size_t atrLength;
-        TReaderState expected;
+        TReaderState Current;
+        std::uint32_t Flags;
+        std::size_t AtrLength;
+        TReaderState Expected;
     } cases[] = {
         {rsAvailable, 0x08, 0, rsAvailable}, // UNAVAILABLE keeps the state
         {rsNoCard, 0x08 | 0x20, 11, rsNoCard},  {rsNoCard, 0x20 | 0x80, 11, rsExclusive},
@@ -104,7 +104,7 @@ TEST(ReaderStateFromFlags, DerivesTheStateFromTheEventFlags) {
         {rsNoCard, 0x20, 0, rsNoCard}, // present, its ATR not yet known: not yet arrived
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ReaderStateFromFlags(c.current, c.flags, c.atrLength), c.expected)
-            << std::hex << c.flags;
+        EXPECT_EQ(ReaderStateFromFlags(c.Current, c.Flags, c.AtrLength), c.Expected)
+            << std::hex << c.Flags;
     }
 }

@@ -78,7 +78,7 @@ TEST_F(MainWindowTest, TheOptionsButtonRereadsTheSettingsWhicheverButtonClosedIt
     EXPECT_FALSE(Control<QAction>("btnFillform")->isEnabled()) << "template 2 is empty";
     auto* options = new TfrmOption(
         SettingsPath(), [](int) {}, Window.get());
-    Window->setDialogs(options, nullptr);
+    Window->SetDialogs(options, nullptr);
     // A template saved in the designer meanwhile.
     ASSERT_FALSE(saveTemplate(SettingsPath(), 2, {"CID", "[TAB]"}).has_value());
     QTimer::singleShot(300, [options] { options->findChild<QPushButton*>("Button2")->click(); });

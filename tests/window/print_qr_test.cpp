@@ -36,13 +36,13 @@ protected:
     // The report of the window as it would print now, saved as a PDF.
     QString ReportPdf(const QString& name) {
         Report report;
-        const auto error = report.loadFromFile(QStringLiteral(KORAVEN_REPORT_TEMPLATE));
+        const auto error = report.LoadFromFile(QStringLiteral(KORAVEN_REPORT_TEMPLATE));
         EXPECT_FALSE(error.has_value());
-        report.setGetValue([this](const QString& n) { return Window->frReport1GetValue(n); });
-        report.setEnterRect([this](ReportObject& o) { Window->frReport1EnterRect(o); });
-        EXPECT_TRUE(report.prepare());
+        report.SetGetValue([this](const QString& n) { return Window->frReport1GetValue(n); });
+        report.SetEnterRect([this](ReportObject& o) { Window->frReport1EnterRect(o); });
+        EXPECT_TRUE(report.Prepare());
         const QString pdf = Folder.path() + "/" + name;
-        EXPECT_FALSE(report.exportPdf(pdf).has_value());
+        EXPECT_FALSE(report.ExportPdf(pdf).has_value());
         return pdf;
     }
 
@@ -96,9 +96,9 @@ TEST_F(PrintAndQRTest, ClickedValuesGoIntoTheQRCodeWithTheirCaption) {
     EXPECT_EQ(QRContent(), "KORAVEN") << "a read starts from a cleared panel";
 
     const struct {
-        QLabel* label;
-        const char* text;
-        const char* caption;
+        QLabel* Label;
+        const char* Text;
+        const char* Caption;
     } cases[] = {
         {Control<QLabel>("lbNID"), "3 4099 00123 45 1", " Identification Number"},
         {Control<QLabel>("lbAddr1"), "99 หมู่ที่ 5 ถนนมิตรภาพ ตำบลในเมือง อำเภอเมืองขอนแก่น จังหวัดขอนแก่น",
@@ -106,9 +106,9 @@ TEST_F(PrintAndQRTest, ClickedValuesGoIntoTheQRCodeWithTheirCaption) {
         {Control<QLabel>("lbBirth2"), "15/4/87", " Date of Birth"},
     };
     for (const auto& c : cases) {
-        Click(c.label);
-        EXPECT_EQ(QRContent(), QString::fromUtf8(c.text));
-        EXPECT_EQ(Control<QLabel>("lbQRinfo")->text(), QString::fromUtf8(c.caption));
+        Click(c.Label);
+        EXPECT_EQ(QRContent(), QString::fromUtf8(c.Text));
+        EXPECT_EQ(Control<QLabel>("lbQRinfo")->text(), QString::fromUtf8(c.Caption));
     }
     Click(Control<QLabel>("lbRel"));
     EXPECT_EQ(Control<QLabel>("lbQRinfo")->text(), " Date of Birth") << "religion is not clickable";

@@ -12,9 +12,9 @@
 namespace {
 
 struct Holder {
-    const char* card;
-    const char* cid;
-    const char* form; // what the six-field form receives
+    const char* Card;
+    const char* Cid;
+    const char* Form; // what the six-field form receives
 };
 const Holder kSomchai{"somchai", "3409900123451", "3-4099-00123-45-1|นาย|สมชาย|ใจดี|Somchai|Jaidee"};
 const Holder kMalee{"malee", "3100500456783", "3-1005-00456-78-3|นาง|มาลี|ศรีสุข|Malee|Srisuk"};
@@ -47,7 +47,7 @@ class ReadSwapTest : public MainWindowTest, public testing::WithParamInterface<b
 protected:
     std::string LogFile() const { return DataPath() + "/KORAVEN/Data.txt"; }
     std::string SavedPhoto(const Holder& holder) const {
-        return ReadBytes(DataPath() + "/KORAVEN/" + holder.cid + ".jpg");
+        return ReadBytes(DataPath() + "/KORAVEN/" + holder.Cid + ".jpg");
     }
 
     void WriteSettingsWithPhoto(bool photo, const std::string& more = "") {
@@ -97,24 +97,24 @@ TEST_P(ReadSwapTest, ACardSwappedInWhileAFormIsTypedGetsTheNextFormOfItsOwn) {
     ASSERT_TRUE(ActivateWindow("Second visitor"));
     ASSERT_TRUE(ActivateWindow("First visitor"));
 
-    VirtualCard first(kSomchai.card);
+    VirtualCard first(kSomchai.Card);
     CardSwap swap(
-        Window.get(), [&] { return Typing(photo); }, first, kMalee.card);
-    EXPECT_EQ(firstForm.ReadLine(30000), kSomchai.form) << Log();
+        Window.get(), [&] { return Typing(photo); }, first, kMalee.Card);
+    EXPECT_EQ(firstForm.ReadLine(30000), kSomchai.Form) << Log();
     ASSERT_TRUE(ActivateWindow("Second visitor"));
-    EXPECT_EQ(secondForm.ReadLine(30000), kMalee.form) << Log();
+    EXPECT_EQ(secondForm.ReadLine(30000), kMalee.Form) << Log();
     ASSERT_TRUE(RunEventLoopUntil([&] { return Finished.size() == 2; }, 20000)) << Log();
     EXPECT_TRUE(swap.Swapped());
 
-    EXPECT_EQ(RecordedNumbers(LogFile()), (std::vector<std::string>{kSomchai.cid, kMalee.cid}));
-    EXPECT_EQ(Finished[0]->Record.CID, kSomchai.cid);
-    EXPECT_EQ(Finished[1]->Record.CID, kMalee.cid);
+    EXPECT_EQ(RecordedNumbers(LogFile()), (std::vector<std::string>{kSomchai.Cid, kMalee.Cid}));
+    EXPECT_EQ(Finished[0]->Record.CID, kSomchai.Cid);
+    EXPECT_EQ(Finished[1]->Record.CID, kMalee.Cid);
     EXPECT_TRUE(Finished[0]->IsComplete() && Finished[1]->IsComplete());
     ExpectEachReadEndedBeforeTheNextBegan();
     if (photo) {
-        EXPECT_EQ(SavedPhoto(kSomchai), CardFilePhoto(kSomchai.card));
-        EXPECT_EQ(SavedPhoto(kMalee), CardFilePhoto(kMalee.card));
-        EXPECT_EQ(Finished[0]->Photo, CardFilePhoto(kSomchai.card));
+        EXPECT_EQ(SavedPhoto(kSomchai), CardFilePhoto(kSomchai.Card));
+        EXPECT_EQ(SavedPhoto(kMalee), CardFilePhoto(kMalee.Card));
+        EXPECT_EQ(Finished[0]->Photo, CardFilePhoto(kSomchai.Card));
     }
 }
 
@@ -126,7 +126,7 @@ TEST_P(ReadSwapTest, ACardSwappedInDuringTheWaitsOfAReadIsReadAfterIt) {
     WriteSettingsWithPhoto(photo);
     Open();
     RecordFinishedReads();
-    VirtualCard first(kSomchai.card);
+    VirtualCard first(kSomchai.Card);
     CardSwap swap(
         Window.get(),
         [&] {
@@ -135,29 +135,29 @@ TEST_P(ReadSwapTest, ACardSwappedInDuringTheWaitsOfAReadIsReadAfterIt) {
             return Window->State().ReadInProgress && dataRead == photo &&
                    !LogLines().contains("Step 3 Read the picture.");
         },
-        first, kMalee.card);
+        first, kMalee.Card);
     ASSERT_TRUE(RunEventLoopUntil(
-        [&] { return !Finished.empty() && Finished.back()->Record.CID == kMalee.cid; }, 30000))
+        [&] { return !Finished.empty() && Finished.back()->Record.CID == kMalee.Cid; }, 30000))
         << Log() << "\nstatus: " << Panel(1).toStdString() << ", reads ended: " << Finished.size();
     EXPECT_TRUE(swap.Swapped());
     ExpectEachReadEndedBeforeTheNextBegan();
 
     const std::vector<std::string> records = RecordedNumbers(LogFile());
     ASSERT_FALSE(records.empty());
-    EXPECT_EQ(records.back(), kMalee.cid);
+    EXPECT_EQ(records.back(), kMalee.Cid);
     EXPECT_LE(records.size(), 2u);
     if (records.size() == 2) {
-        EXPECT_EQ(records.front(), kSomchai.cid) << "the earlier card's record comes first";
+        EXPECT_EQ(records.front(), kSomchai.Cid) << "the earlier card's record comes first";
     }
     for (const CardReadPtr& read : Finished) {
-        if (read->Record.CID == kSomchai.cid) {
-            EXPECT_TRUE(read->Photo.empty() || read->Photo == CardFilePhoto(kSomchai.card));
+        if (read->Record.CID == kSomchai.Cid) {
+            EXPECT_TRUE(read->Photo.empty() || read->Photo == CardFilePhoto(kSomchai.Card));
         }
     }
     if (photo) {
-        EXPECT_EQ(SavedPhoto(kMalee), CardFilePhoto(kMalee.card));
+        EXPECT_EQ(SavedPhoto(kMalee), CardFilePhoto(kMalee.Card));
         const std::string earlier = SavedPhoto(kSomchai);
-        EXPECT_TRUE(earlier.empty() || earlier == CardFilePhoto(kSomchai.card));
+        EXPECT_TRUE(earlier.empty() || earlier == CardFilePhoto(kSomchai.Card));
     }
 }
 

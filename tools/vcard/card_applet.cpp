@@ -107,7 +107,7 @@ Bytes CardApplet::Read(const Bytes& apdu) {
     }
     const std::size_t offset = (static_cast<std::size_t>(apdu[2]) << 8) | apdu[3];
     const std::size_t length = (static_cast<std::size_t>(apdu[5]) << 8) | apdu[6];
-    if (length == 0 || length > 0xFF || offset + length > Profile.memory.size()) {
+    if (length == 0 || length > 0xFF || offset + length > Profile.Memory.size()) {
         return Status(0x6B00);
     }
     if (Kind == CardKind::Mangled) {
@@ -116,7 +116,7 @@ Bytes CardApplet::Read(const Bytes& apdu) {
     if (Kind == CardKind::Huge) {
         return Answer(Noise(3000, offset), true);
     }
-    const auto begin = Profile.memory.begin() + static_cast<long>(offset);
+    const auto begin = Profile.Memory.begin() + static_cast<long>(offset);
     return Answer(Bytes(begin, begin + static_cast<long>(length)), Kind == CardKind::ThaiIdDirect);
 }
 

@@ -73,9 +73,9 @@ bool PutField(Bytes& memory, std::size_t offset, std::size_t length, const Bytes
 }
 
 struct FieldPlace {
-    const char* key;
-    std::size_t offset;
-    std::size_t length;
+    const char* Key;
+    std::size_t Offset;
+    std::size_t Length;
 };
 
 constexpr FieldPlace kFields[] = {
@@ -161,33 +161,33 @@ bool LoadCardProfile(const std::string& path, CardProfile& profile, std::string&
         values[Trim(trimmed.substr(0, equals))] = Trim(trimmed.substr(equals + 1));
     }
 
-    profile.memory.assign(card_layout::kSize, ' ');
+    profile.Memory.assign(card_layout::kSize, ' ');
     for (const FieldPlace& field : kFields) {
         Bytes encoded;
-        if (!EncodeThai(values[field.key], encoded)) {
-            error = field.key + std::string(" holds a character the card's code cannot store");
+        if (!EncodeThai(values[field.Key], encoded)) {
+            error = field.Key + std::string(" holds a character the card's code cannot store");
             return false;
         }
-        if (!PutField(profile.memory, field.offset, field.length, encoded, field.key, error)) {
+        if (!PutField(profile.Memory, field.Offset, field.Length, encoded, field.Key, error)) {
             return false;
         }
     }
-    profile.photo.assign(card_layout::kPhotoLength, 0);
+    profile.Photo.assign(card_layout::kPhotoLength, 0);
     if (!values["photo"].empty()) {
         const auto photoPath = std::filesystem::path(path).parent_path() / values["photo"];
-        if (!ReadPhoto(photoPath, profile.photo, error)) {
+        if (!ReadPhoto(photoPath, profile.Photo, error)) {
             return false;
         }
     }
-    std::copy(profile.photo.begin(), profile.photo.end(),
-              profile.memory.begin() + card_layout::kPhoto);
+    std::copy(profile.Photo.begin(), profile.Photo.end(),
+              profile.Memory.begin() + card_layout::kPhoto);
 
-    if (!ParseHexPairs(values["atr"], profile.atr)) {
+    if (!ParseHexPairs(values["atr"], profile.Atr)) {
         error = "atr must be hexadecimal byte pairs";
         return false;
     }
-    if (profile.atr.empty()) {
-        profile.atr = {0x3B, 0x67, 0x00, 0x00, 0x4B, 0x52, 0x56, 0x43, 0x41, 0x52, 0x44};
+    if (profile.Atr.empty()) {
+        profile.Atr = {0x3B, 0x67, 0x00, 0x00, 0x4B, 0x52, 0x56, 0x43, 0x41, 0x52, 0x44};
     }
     return true;
 }

@@ -37,9 +37,9 @@ constexpr std::size_t kSize = kCardNumber + kCardNumberLength;
 
 // A card described in a text file of "key = value" lines (UTF-8).
 struct CardProfile {
-    Bytes atr;
-    Bytes memory; // card_layout::kSize bytes
-    Bytes photo;  // the kPhotoLength bytes of the photo area, JPEG plus padding
+    Bytes Atr;
+    Bytes Memory; // card_layout::kSize bytes
+    Bytes Photo;  // the kPhotoLength bytes of the photo area, JPEG plus padding
 };
 
 // Reads a card file; on failure returns false and says why in error.

@@ -23,14 +23,14 @@ void OnSignal(int) {
 }
 
 struct Options {
-    std::string cardFile;
-    std::string host = "127.0.0.1";
-    int port = 35963;
-    CardKind kind = CardKind::ThaiId;
-    std::string atr;
-    int waitSeconds = 10;
-    int baud = 0; // 0: answer at once
-    std::string traceFile;
+    std::string CardFile;
+    std::string Host = "127.0.0.1";
+    int Port = 35963;
+    CardKind Kind = CardKind::ThaiId;
+    std::string Atr;
+    int WaitSeconds = 10;
+    int Baud = 0; // 0: answer at once
+    std::string TraceFile;
 };
 
 const char* kUsage =
@@ -82,34 +82,34 @@ bool ParseOptions(int argc, char* argv[], Options& options) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
         if (arg == "--port" && hasValue) {
-            if (!ParseNumber(argv[++i], options.port)) {
+            if (!ParseNumber(argv[++i], options.Port)) {
                 return false;
             }
         } else if (arg == "--host" && hasValue) {
-            options.host = argv[++i];
+            options.Host = argv[++i];
         } else if (arg == "--kind" && hasValue) {
-            if (!ParseKind(argv[++i], options.kind)) {
+            if (!ParseKind(argv[++i], options.Kind)) {
                 return false;
             }
         } else if (arg == "--atr" && hasValue) {
-            options.atr = argv[++i];
+            options.Atr = argv[++i];
         } else if (arg == "--wait" && hasValue) {
-            if (!ParseNumber(argv[++i], options.waitSeconds)) {
+            if (!ParseNumber(argv[++i], options.WaitSeconds)) {
                 return false;
             }
         } else if (arg == "--baud" && hasValue) {
-            if (!ParseNumber(argv[++i], options.baud) || options.baud == 0) {
+            if (!ParseNumber(argv[++i], options.Baud) || options.Baud == 0) {
                 return false;
             }
         } else if (arg == "--trace" && hasValue) {
-            options.traceFile = argv[++i];
-        } else if (!arg.empty() && arg[0] != '-' && options.cardFile.empty()) {
-            options.cardFile = arg;
+            options.TraceFile = argv[++i];
+        } else if (!arg.empty() && arg[0] != '-' && options.CardFile.empty()) {
+            options.CardFile = arg;
         } else {
             return false;
         }
     }
-    return !options.cardFile.empty();
+    return !options.CardFile.empty();
 }
 
 using Clock = std::chrono::steady_clock;
@@ -161,10 +161,10 @@ private:
 
 bool Insert(VpcdLink& link, const Options& options, Trace& trace) {
     const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::seconds(options.waitSeconds);
-    while (!link.Connect(options.host, options.port)) {
+        std::chrono::steady_clock::now() + std::chrono::seconds(options.WaitSeconds);
+    while (!link.Connect(options.Host, options.Port)) {
         if (gStop != 0 || std::chrono::steady_clock::now() >= deadline) {
-            std::cerr << "koraven-vcard: no vpcd reader at " << options.host << ":" << options.port
+            std::cerr << "koraven-vcard: no vpcd reader at " << options.Host << ":" << options.Port
                       << " (is pcscd running with vsmartcard-vpcd?)\n";
             return false;
         }
@@ -215,7 +215,7 @@ bool ServeReader(VpcdLink& link, CardApplet& applet, const CardProfile& profile,
         applet.Reset();
         return true;
     case VpcdLink::kGetAtr:
-        return link.Send(profile.atr);
+        return link.Send(profile.Atr);
     default:
         return true;
     }
@@ -239,9 +239,9 @@ Command ReadCommand(bool& inputOpen) {
 }
 
 int Play(const Options& options, const CardProfile& profile) {
-    CardApplet applet(profile, options.kind);
+    CardApplet applet(profile, options.Kind);
     VpcdLink link;
-    Trace trace(options.traceFile);
+    Trace trace(options.TraceFile);
     if (!Insert(link, options, trace)) {
         return 1;
     }
@@ -253,7 +253,7 @@ int Play(const Options& options, const CardProfile& profile) {
             continue; // interrupted by a signal
         }
         if (link.IsOpen() && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0 &&
-            !ServeReader(link, applet, profile, options.baud, trace)) {
+            !ServeReader(link, applet, profile, options.Baud, trace)) {
             std::cerr << "koraven-vcard: the reader closed the link\n";
             return 1;
         }
@@ -290,11 +290,11 @@ int main(int argc, char* argv[]) {
     }
     CardProfile profile;
     std::string error;
-    if (!LoadCardProfile(options.cardFile, profile, error)) {
+    if (!LoadCardProfile(options.CardFile, profile, error)) {
         std::cerr << "koraven-vcard: " << error << "\n";
         return 2;
     }
-    if (!options.atr.empty() && !ParseHexPairs(options.atr, profile.atr)) {
+    if (!options.Atr.empty() && !ParseHexPairs(options.Atr, profile.Atr)) {
         std::cerr << "koraven-vcard: --atr needs hexadecimal byte pairs\n";
         return 2;
     }

@@ -60,9 +60,9 @@ TEST(ReportVariableValue, AnswersEveryVariableFromTheRecordAndTheStyles) {
     const ReportSources english{card, 1, 2, false, "สำเนา"};
     const ReportSources thai{card, 0, 2, true, ""};
     const struct {
-        const char* name;
-        const ReportSources& sources;
-        const char* value;
+        const char* Name;
+        const ReportSources& Sources;
+        const char* Value;
     } cases[] = {
         {"MyCID", english, "3 1005 00456 78 3"},
         {"MyCID", thai, "3100500456783"},
@@ -80,7 +80,7 @@ TEST(ReportVariableValue, AnswersEveryVariableFromTheRecordAndTheStyles) {
         {"MyREM", english, "สำเนา"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ReportVariableValue(c.name, c.sources).value_or("<none>"), c.value) << c.name;
+        EXPECT_EQ(ReportVariableValue(c.Name, c.Sources).value_or("<none>"), c.Value) << c.Name;
     }
     EXPECT_NE(ReportVariableValue("MyISSUE", english), ReportVariableValue("MyISSUE", thai));
     for (const char* unanswered : {"mycid", "MyCid", "MyTR", "MySOI", "MyRD", ""}) {

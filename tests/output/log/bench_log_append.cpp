@@ -20,7 +20,7 @@ namespace {
 std::string SampleRecord() {
     const ThaiNationalID card = SampleCard();
     LogLineSettings settings;
-    settings.dataFolder = "/srv/data";
+    settings.DataFolder = "/srv/data";
     return buildLogLine(card, settings, true);
 }
 
@@ -46,7 +46,7 @@ double MedianAppendMicroseconds(const std::filesystem::path& folder, const std::
         const FileOutcome failure = writeLogFile(folder, record, 0);
         const auto stop = std::chrono::steady_clock::now();
         if (failure) {
-            std::fprintf(stderr, "%s\n", failure->message.c_str());
+            std::fprintf(stderr, "%s\n", failure->Message.c_str());
             return -1;
         }
         times.push_back(std::chrono::duration<double, std::micro>(stop - start).count());
@@ -60,14 +60,14 @@ double MedianAppendMicroseconds(const std::filesystem::path& folder, const std::
 int main() {
     const std::filesystem::path data =
         std::filesystem::temp_directory_path() / ("koraven-bench-" + std::to_string(::getpid()));
-    const std::filesystem::path folder = logFolderFor(data.string());
+    const std::filesystem::path folder = LogFolderFor(data.string());
     std::filesystem::create_directories(folder);
     const std::string record = SampleRecord();
     std::printf("record: %zu bytes\n", record.size() + 2);
     double first = 0;
     for (long records : {1L, 10'000L, 100'000L, 1'000'000L}) {
-        FillLogFile(logFileIn(folder), record, records);
-        const auto size = std::filesystem::file_size(logFileIn(folder));
+        FillLogFile(LogFileIn(folder), record, records);
+        const auto size = std::filesystem::file_size(LogFileIn(folder));
         const double micros = MedianAppendMicroseconds(folder, record);
         if (records == 1) {
             first = micros;

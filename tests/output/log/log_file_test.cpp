@@ -12,45 +12,45 @@ const std::string kHeader = std::string(kLogHeader);
 
 class LogFile : public ::testing::Test {
 protected:
-    TempFolder data;
-    std::filesystem::path logFolder = logFolderFor(data.path().string());
-    std::filesystem::path logFile = logFileIn(logFolder);
+    TempFolder Data;
+    std::filesystem::path LogFolder = LogFolderFor(Data.Path().string());
+    std::filesystem::path Log = LogFileIn(LogFolder);
 };
 
 TEST_F(LogFile, ANewFileUnderLogType0StartsWithTheHeader) {
-    ASSERT_FALSE(writeLogFile(logFolder, "a,b", 0));
-    ASSERT_FALSE(writeLogFile(logFolder, "c,d", 0));
-    EXPECT_EQ(ReadBytes(logFile), kHeader + "\r\na,b\r\nc,d\r\n");
+    ASSERT_FALSE(writeLogFile(LogFolder, "a,b", 0));
+    ASSERT_FALSE(writeLogFile(LogFolder, "c,d", 0));
+    EXPECT_EQ(ReadBytes(Log), kHeader + "\r\na,b\r\nc,d\r\n");
 }
 
 TEST_F(LogFile, ADefaultLayoutUnderAnOutOfRangeLogTypeAlsoGetsTheHeader) {
     for (int logStyle : {-1, 2}) {
-        std::filesystem::remove(logFile);
-        ASSERT_FALSE(writeLogFile(logFolder, "a,b", logStyle));
-        EXPECT_EQ(ReadBytes(logFile), kHeader + "\r\na,b\r\n") << logStyle;
+        std::filesystem::remove(Log);
+        ASSERT_FALSE(writeLogFile(LogFolder, "a,b", logStyle));
+        EXPECT_EQ(ReadBytes(Log), kHeader + "\r\na,b\r\n") << logStyle;
     }
 }
 
 TEST_F(LogFile, LogType1NeverWritesTheHeader) {
-    ASSERT_FALSE(writeLogFile(logFolder, "a;b;", 1));
-    ASSERT_FALSE(writeLogFile(logFolder, "", 1));
-    EXPECT_EQ(ReadBytes(logFile), "a;b;\r\n\r\n");
+    ASSERT_FALSE(writeLogFile(LogFolder, "a;b;", 1));
+    ASSERT_FALSE(writeLogFile(LogFolder, "", 1));
+    EXPECT_EQ(ReadBytes(Log), "a;b;\r\n\r\n");
 }
 
 TEST_F(LogFile, AnExistingFileGetsNoHeaderEvenUnderLogType0) {
-    ASSERT_FALSE(writeLogFile(logFolder, "written under type 1;", 1));
-    ASSERT_FALSE(writeLogFile(logFolder, "x", 0));
-    EXPECT_EQ(ReadBytes(logFile), "written under type 1;\r\nx\r\n");
+    ASSERT_FALSE(writeLogFile(LogFolder, "written under type 1;", 1));
+    ASSERT_FALSE(writeLogFile(LogFolder, "x", 0));
+    EXPECT_EQ(ReadBytes(Log), "written under type 1;\r\nx\r\n");
 }
 
 TEST_F(LogFile, SemicolonRecordsFollowACommaHeader) {
     ThaiNationalID card;
     card.CID = "1234567890123";
     LogLineSettings settings;
-    settings.separator = ";";
-    settings.dataFolder = data.path().string();
-    ASSERT_FALSE(writeLogFile(logFolder, buildLogLine(card, settings, false), 0));
-    const std::string text = ReadBytes(logFile);
+    settings.Separator = ";";
+    settings.DataFolder = Data.Path().string();
+    ASSERT_FALSE(writeLogFile(LogFolder, buildLogLine(card, settings, false), 0));
+    const std::string text = ReadBytes(Log);
     const std::string record = text.substr(kHeader.size() + 2);
     EXPECT_EQ(std::count(kHeader.begin(), kHeader.end(), ','), 31);
     EXPECT_EQ(std::count(record.begin(), record.end(), ';'), 30);
@@ -84,70 +84,70 @@ std::string LoadAndSave(const std::string& before, const std::string& record) {
 }
 
 TEST_F(LogFile, AppendingGivesTheBytesOfLoadingAndSavingTheWholeFile) {
-    std::filesystem::create_directory(logFolder);
+    std::filesystem::create_directory(LogFolder);
     for (const std::string& before :
          {std::string(), std::string("\r\n"), std::string("a\r\n"), std::string("a\r\nb"),
           std::string("a"), kHeader + "\r\n1\r\n2\r\n"}) {
-        WriteBytes(logFile, before);
-        ASSERT_FALSE(writeLogFile(logFolder, "ใหม่,\"9\"", 0));
-        EXPECT_EQ(ReadBytes(logFile), LoadAndSave(before, "ใหม่,\"9\"")) << before;
+        WriteBytes(Log, before);
+        ASSERT_FALSE(writeLogFile(LogFolder, "ใหม่,\"9\"", 0));
+        EXPECT_EQ(ReadBytes(Log), LoadAndSave(before, "ใหม่,\"9\"")) << before;
     }
 }
 
 TEST_F(LogFile, LinesOfAnotherEditorAreLeftAsTheyAre) {
-    std::filesystem::create_directory(logFolder);
-    WriteBytes(logFile, "\xEF\xBB\xBF"
-                        "a\nb\n");
-    ASSERT_FALSE(writeLogFile(logFolder, "c", 0));
-    EXPECT_EQ(ReadBytes(logFile), "\xEF\xBB\xBF"
-                                  "a\nb\nc\r\n");
+    std::filesystem::create_directory(LogFolder);
+    WriteBytes(Log, "\xEF\xBB\xBF"
+                    "a\nb\n");
+    ASSERT_FALSE(writeLogFile(LogFolder, "c", 0));
+    EXPECT_EQ(ReadBytes(Log), "\xEF\xBB\xBF"
+                              "a\nb\nc\r\n");
 }
 
 TEST_F(LogFile, OnlyTheLogFolderIsCreated) {
-    const std::filesystem::path missingData = data.path() / "missing";
-    const std::filesystem::path folder = logFolderFor(missingData.string());
+    const std::filesystem::path missingData = Data.Path() / "missing";
+    const std::filesystem::path folder = LogFolderFor(missingData.string());
     const FileOutcome failure = writeLogFile(folder, "x", 0);
     ASSERT_TRUE(failure);
-    EXPECT_NE(failure->message.find("Cannot write the log file " + logFileIn(folder).string()),
+    EXPECT_NE(failure->Message.find("Cannot write the log file " + LogFileIn(folder).string()),
               std::string::npos);
     EXPECT_NE(
-        failure->message.find(std::make_error_code(std::errc::no_such_file_or_directory).message()),
+        failure->Message.find(std::make_error_code(std::errc::no_such_file_or_directory).message()),
         std::string::npos)
-        << failure->message;
+        << failure->Message;
     EXPECT_FALSE(std::filesystem::exists(missingData));
 }
 
 TEST_F(LogFile, AFullDiskIsReportedWithTheFileNameAndReason) {
-    std::filesystem::create_directory(logFolder);
-    std::filesystem::create_symlink("/dev/full", logFile);
-    const FileOutcome failure = writeLogFile(logFolder, "x", 0);
+    std::filesystem::create_directory(LogFolder);
+    std::filesystem::create_symlink("/dev/full", Log);
+    const FileOutcome failure = writeLogFile(LogFolder, "x", 0);
     ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->message, "Cannot write the log file " + logFile.string() + ": " +
+    EXPECT_EQ(failure->Message, "Cannot write the log file " + Log.string() + ": " +
                                     std::make_error_code(std::errc::no_space_on_device).message());
 }
 
 TEST_F(LogFile, ALogFileThatIsAFolderIsReported) {
-    std::filesystem::create_directories(logFile);
-    const FileOutcome failure = writeLogFile(logFolder, "x", 0);
+    std::filesystem::create_directories(Log);
+    const FileOutcome failure = writeLogFile(LogFolder, "x", 0);
     ASSERT_TRUE(failure);
-    EXPECT_NE(failure->message.find(logFile.string()), std::string::npos);
+    EXPECT_NE(failure->Message.find(Log.string()), std::string::npos);
 }
 
 TEST(LogFileWithoutDataFolder, ABlankDataFolderWritesNothing) {
-    const FileOutcome failure = writeLogFile(logFolderFor("   "), "x", 0);
+    const FileOutcome failure = writeLogFile(LogFolderFor("   "), "x", 0);
     ASSERT_TRUE(failure);
-    EXPECT_NE(failure->message.find("no data folder"), std::string::npos);
+    EXPECT_NE(failure->Message.find("no data folder"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists("KORAVEN/Data.txt"));
 }
 
 TEST_F(LogFile, ADataFolderWithTrailingBlanksLogsToTheTrimmedFolder) {
-    const std::string typed = data.path().string() + "  ";
+    const std::string typed = Data.Path().string() + "  ";
     ThaiNationalID card;
     card.CID = "1234567890123";
     LogLineSettings settings;
-    settings.dataFolder = typed;
-    ASSERT_FALSE(writeLogFile(logFolderFor(typed), buildLogLine(card, settings, true), 0));
-    const std::string text = ReadBytes(logFile);
+    settings.DataFolder = typed;
+    ASSERT_FALSE(writeLogFile(LogFolderFor(typed), buildLogLine(card, settings, true), 0));
+    const std::string text = ReadBytes(Log);
     EXPECT_TRUE(text.ends_with("," + typed + "/KORAVEN/1234567890123.jpg\r\n")) << text;
 }
 

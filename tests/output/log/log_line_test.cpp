@@ -8,10 +8,10 @@ namespace {
 
 LogLineSettings Settings(std::string separator) {
     LogLineSettings settings;
-    settings.styles = OutputStyles{
-        .cidStyle = 2, .dateStyle = 5, .thaiCalendar = false, .sexForm = 4, .dataType = 1};
-    settings.separator = std::move(separator);
-    settings.dataFolder = "/srv/data";
+    settings.Styles = OutputStyles{
+        .CidStyle = 2, .DateStyle = 5, .thaiCalendar = false, .SexForm = 4, .DataType = 1};
+    settings.Separator = std::move(separator);
+    settings.DataFolder = "/srv/data";
     return settings;
 }
 
@@ -60,15 +60,15 @@ TEST(BuildLogLine, ACitizenNumberThatIsNot13DigitsNamesNoPhotoFile) {
         const std::string line = buildLogLine(card, Settings(","), true);
         EXPECT_TRUE(line.ends_with(",")) << cid;
         EXPECT_EQ(Columns(line, ','), 32u) << cid;
-        EXPECT_FALSE(photoFileFor("/srv/data", cid)) << cid;
+        EXPECT_FALSE(PhotoFileFor("/srv/data", cid)) << cid;
     }
 }
 
 TEST(LogPaths, TheLogFolderIsTrimmedThePhotoNameIsNot) {
-    EXPECT_EQ(logFolderFor("  /srv/data  "), std::filesystem::path("/srv/data/KORAVEN"));
-    EXPECT_EQ(logFileIn(logFolderFor("/srv/data")),
+    EXPECT_EQ(LogFolderFor("  /srv/data  "), std::filesystem::path("/srv/data/KORAVEN"));
+    EXPECT_EQ(LogFileIn(LogFolderFor("/srv/data")),
               std::filesystem::path("/srv/data/KORAVEN/Data.txt"));
-    EXPECT_EQ(photoFileText("/srv/data  ", "1234567890123"),
+    EXPECT_EQ(PhotoFileText("/srv/data  ", "1234567890123"),
               "/srv/data  /KORAVEN/1234567890123.jpg");
 }
 

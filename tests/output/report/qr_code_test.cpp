@@ -7,12 +7,12 @@
 
 namespace {
 
-QImage grabbed(QRCodeWidget& qr) {
+QImage Grabbed(QRCodeWidget& qr) {
     qr.resize(156, 156);
     return qr.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-bool onlyBlackAndWhite(const QImage& image) {
+bool OnlyBlackAndWhite(const QImage& image) {
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             const QRgb pixel = image.pixel(x, y);
@@ -24,7 +24,7 @@ bool onlyBlackAndWhite(const QImage& image) {
     return true;
 }
 
-int countPixels(const QImage& image, QRgb colour) {
+int CountPixels(const QImage& image, QRgb colour) {
     int count = 0;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
@@ -36,10 +36,10 @@ int countPixels(const QImage& image, QRgb colour) {
 
 // What a scanner reads from the image, saved as qr-<name>.png in the build
 // folder; zbarimg gives the symbol's bytes unchanged with -Sbinary.
-QByteArray decoded(const QImage& image, const QString& name) {
-    const QString png = outputFile("qr-" + name + ".png");
+QByteArray Decoded(const QImage& image, const QString& name) {
+    const QString png = OutputFile("qr-" + name + ".png");
     EXPECT_TRUE(image.save(png));
-    return runTool("zbarimg", {"--raw", "-q", "-Sbinary", png});
+    return RunTool("zbarimg", {"--raw", "-q", "-Sbinary", png});
 }
 
 } // namespace
@@ -55,29 +55,29 @@ TEST(QRCode, TextRoundTripsThroughAScanner) {
     QRCodeWidget qr;
     int number = 0;
     for (const char* text : texts) {
-        qr.setText(QString::fromUtf8(text));
-        EXPECT_EQ(qr.text(), QString::fromUtf8(text));
-        const QImage image = grabbed(qr);
-        EXPECT_EQ(qr.state(), QRCodeWidget::SymbolState::Symbol);
-        EXPECT_GE(qr.moduleSize(), 2) << text;
-        EXPECT_TRUE(onlyBlackAndWhite(image)) << text;
-        EXPECT_EQ(decoded(image, QString::number(++number)), QByteArray(text)) << text;
+        qr.SetText(QString::fromUtf8(text));
+        EXPECT_EQ(qr.Text(), QString::fromUtf8(text));
+        const QImage image = Grabbed(qr);
+        EXPECT_EQ(qr.State(), QRCodeWidget::SymbolState::Symbol);
+        EXPECT_GE(qr.ModuleSize(), 2) << text;
+        EXPECT_TRUE(OnlyBlackAndWhite(image)) << text;
+        EXPECT_EQ(Decoded(image, QString::number(++number)), QByteArray(text)) << text;
     }
 }
 
 TEST(QRCode, EmptyTextIsAWhiteSquare) {
     QRCodeWidget qr;
-    qr.setText("KORAVEN");
-    qr.setText(QString());
-    const QImage image = grabbed(qr);
-    EXPECT_EQ(qr.state(), QRCodeWidget::SymbolState::Empty);
-    EXPECT_EQ(countPixels(image, qRgb(255, 255, 255)), 156 * 156);
+    qr.SetText("KORAVEN");
+    qr.SetText(QString());
+    const QImage image = Grabbed(qr);
+    EXPECT_EQ(qr.State(), QRCodeWidget::SymbolState::Empty);
+    EXPECT_EQ(CountPixels(image, qRgb(255, 255, 255)), 156 * 156);
 }
 
 TEST(QRCode, TextTooLongIsCrossedOutInRed) {
     const struct {
-        QString text;
-        const char* why;
+        QString Text;
+        const char* Why;
     } cases[] = {
         {QString(3000, u'ก'), "beyond any QR Code symbol"},
         {QString(200000, u'x'), "far beyond"},
@@ -85,12 +85,12 @@ TEST(QRCode, TextTooLongIsCrossedOutInRed) {
     };
     QRCodeWidget qr;
     for (const auto& c : cases) {
-        qr.setText(c.text);
-        const QImage image = grabbed(qr);
-        EXPECT_EQ(qr.state(), QRCodeWidget::SymbolState::TooLong) << c.why;
-        EXPECT_GT(countPixels(image, qRgb(255, 0, 0)), 300) << c.why;
-        EXPECT_TRUE(decoded(image, "too-long").isEmpty()) << c.why;
+        qr.SetText(c.Text);
+        const QImage image = Grabbed(qr);
+        EXPECT_EQ(qr.State(), QRCodeWidget::SymbolState::TooLong) << c.Why;
+        EXPECT_GT(CountPixels(image, qRgb(255, 0, 0)), 300) << c.Why;
+        EXPECT_TRUE(Decoded(image, "too-long").isEmpty()) << c.Why;
     }
-    qr.setText("KORAVEN");
-    EXPECT_EQ(decoded(grabbed(qr), "again"), "KORAVEN");
+    qr.SetText("KORAVEN");
+    EXPECT_EQ(Decoded(Grabbed(qr), "again"), "KORAVEN");
 }

@@ -9,14 +9,14 @@
 
 namespace {
 
-ReportTemplate parsed(const char* text) {
-    ReportTemplateLoad load = parseTemplate(QByteArray(text), "test.lrf");
-    EXPECT_TRUE(load.ok()) << load.error->describe().toStdString();
-    return load.ok() ? *load.report : ReportTemplate{};
+ReportTemplate Parsed(const char* text) {
+    ReportTemplateLoad load = ParseTemplate(QByteArray(text), "test.lrf");
+    EXPECT_TRUE(load.Ok()) << load.Error->Describe().toStdString();
+    return load.Ok() ? *load.Report : ReportTemplate{};
 }
 
 // How many pixels of the area (mm, inside the margins) are not white.
-int inkIn(const QImage& page, const QRectF& mm, double marginMm, int dpi) {
+int InkIn(const QImage& page, const QRectF& mm, double marginMm, int dpi) {
     const double dotsPerMm = dpi / 25.4;
     const QRect area = QRectF((mm.x() + marginMm) * dotsPerMm, (mm.y() + marginMm) * dotsPerMm,
                               mm.width() * dotsPerMm, mm.height() * dotsPerMm)
@@ -33,11 +33,11 @@ int inkIn(const QImage& page, const QRectF& mm, double marginMm, int dpi) {
 } // namespace
 
 TEST(ReportVariables, FillsAnsweredNamesAndKeepsTheRest) {
-    const GetValueHandler getValue = answersFrom(
+    const GetValueHandler getValue = AnswersFrom(
         {{"MyCID", "1-2345-67890-12-3"}, {"MyEmpty", ""}, {"MyLoop", "[MyCID]"}, {"ชื่อ", "สมชาย"}});
     const struct {
-        const char* text;
-        const char* filled;
+        const char* Text;
+        const char* Filled;
     } cases[] = {
         {"[MyCID]", "1-2345-67890-12-3"},
         {"เลข [MyCID] ครับ", "เลข 1-2345-67890-12-3 ครับ"},
@@ -54,89 +54,89 @@ TEST(ReportVariables, FillsAnsweredNamesAndKeepsTheRest) {
         {"", ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(fillVariables(QString::fromUtf8(c.text), getValue), QString::fromUtf8(c.filled))
-            << c.text;
+        EXPECT_EQ(FillVariables(QString::fromUtf8(c.Text), getValue), QString::fromUtf8(c.Filled))
+            << c.Text;
     }
-    EXPECT_EQ(fillVariables("[MyCID]", GetValueHandler()), "[MyCID]");
+    EXPECT_EQ(FillVariables("[MyCID]", GetValueHandler()), "[MyCID]");
 }
 
 TEST(ReportEngine, AnnouncesEachObjectBeforeAskingForItsVariables) {
-    const ReportTemplate report = parsed("text name=first x=0 y=0 w=10 h=5 | [A] and [B]\n"
+    const ReportTemplate report = Parsed("text name=first x=0 y=0 w=10 h=5 | [A] and [B]\n"
                                          "box x=0 y=0 w=5 h=5\n"
                                          "newpage\n"
                                          "barcode name=code x=0 y=10 w=40 h=10 | [C]\n");
     QStringList events;
-    const PreparedReport prepared = prepareReport(
+    const PreparedReport prepared = PrepareReport(
         report,
         [&](const QString& name) -> std::optional<QString> {
             events << "value " + name;
             return name == "C" ? std::optional<QString>("12345") : std::nullopt;
         },
         [&](ReportObject& object) {
-            events << "enter " + object.name + u' ' + QString::number(object.line);
+            events << "enter " + object.Name + u' ' + QString::number(object.Line);
         });
     EXPECT_EQ(events, QStringList({"enter first 1", "value A", "value B", "enter  2",
                                    "enter code 4", "value C"}));
-    ASSERT_EQ(prepared.pages.size(), 2u);
-    EXPECT_EQ(prepared.pages[0][0].text, "[A] and [B]");
-    EXPECT_EQ(prepared.pages[1][0].text, "12345");
-    EXPECT_TRUE(prepared.pages[1][0].symbol.has_value());
+    ASSERT_EQ(prepared.Pages.size(), 2u);
+    EXPECT_EQ(prepared.Pages[0][0].Text, "[A] and [B]");
+    EXPECT_EQ(prepared.Pages[1][0].Text, "12345");
+    EXPECT_TRUE(prepared.Pages[1][0].Symbol.has_value());
 }
 
 TEST(ReportEngine, HiddenObjectsAndMissingPicturesDrawNothing) {
-    const ReportTemplate report = parsed("page margin=10\n"
+    const ReportTemplate report = Parsed("page margin=10\n"
                                          "picture name=MyPIC x=0 y=0 w=30 h=36\n"
                                          "text name=hide x=40 y=0 w=40 h=10 size=20 | ข้อความ\n"
                                          "box x=90 y=0 w=20 h=20 fill=#000000\n");
     const int dpi = 50;
     const QRectF photo(0, 0, 30, 36), text(40, 0, 40, 10), box(90, 0, 20, 20);
     const struct {
-        QString photoFile;
-        bool showPhoto;
-        bool hideText;
-        bool photoInk;
+        QString PhotoFile;
+        bool ShowPhoto;
+        bool HideText;
+        bool PhotoInk;
     } cases[] = {
-        {somchaiPhoto(), true, false, true},
-        {somchaiPhoto(), false, true, false},
-        {somchaiPhoto() + ".missing", true, false, false},
-        {defaultTemplate(), true, true, false}, // a file that is no image
+        {SomchaiPhoto(), true, false, true},
+        {SomchaiPhoto(), false, true, false},
+        {SomchaiPhoto() + ".missing", true, false, false},
+        {DefaultTemplate(), true, true, false}, // a file that is no image
     };
     for (const auto& c : cases) {
         const PreparedReport prepared =
-            prepareReport(report, GetValueHandler(), [&](ReportObject& object) {
-                if (object.name == "MyPIC") {
-                    object.visible = c.showPhoto;
-                    object.pictureFile = c.photoFile;
+            PrepareReport(report, GetValueHandler(), [&](ReportObject& object) {
+                if (object.Name == "MyPIC") {
+                    object.Visible = c.ShowPhoto;
+                    object.PictureFile = c.PhotoFile;
                 }
-                if (object.name == "hide") {
-                    object.visible = !c.hideText;
+                if (object.Name == "hide") {
+                    object.Visible = !c.HideText;
                 }
             });
-        const QImage page = renderReportPage(prepared, 0, dpi);
+        const QImage page = RenderReportPage(prepared, 0, dpi);
         ASSERT_FALSE(page.isNull());
-        EXPECT_EQ(inkIn(page, photo, 10, dpi) > 500, c.photoInk) << c.photoFile.toStdString();
-        EXPECT_EQ(inkIn(page, text, 10, dpi) > 0, !c.hideText);
-        EXPECT_GT(inkIn(page, box, 10, dpi), 1000);
+        EXPECT_EQ(InkIn(page, photo, 10, dpi) > 500, c.PhotoInk) << c.PhotoFile.toStdString();
+        EXPECT_EQ(InkIn(page, text, 10, dpi) > 0, !c.HideText);
+        EXPECT_GT(InkIn(page, box, 10, dpi), 1000);
     }
-    EXPECT_TRUE(renderReportPage(prepareReport(report, {}, {}), 1, dpi).isNull());
+    EXPECT_TRUE(RenderReportPage(PrepareReport(report, {}, {}), 1, dpi).isNull());
 }
 
 TEST(ReportEngine, ReportComponentLoadsPreparesAndReportsFaults) {
     Report report;
-    EXPECT_FALSE(report.prepare());
-    EXPECT_EQ(report.loadFromFile(defaultTemplate()), std::nullopt);
-    EXPECT_TRUE(report.isLoaded());
-    report.setGetValue(answersFrom(somchaiAnswers()));
-    report.setEnterRect(photoEnterRect(QString()));
-    ASSERT_TRUE(report.prepare());
-    ASSERT_EQ(report.prepared().pages.size(), 1u);
+    EXPECT_FALSE(report.Prepare());
+    EXPECT_EQ(report.LoadFromFile(DefaultTemplate()), std::nullopt);
+    EXPECT_TRUE(report.IsLoaded());
+    report.SetGetValue(AnswersFrom(SomchaiAnswers()));
+    report.SetEnterRect(PhotoEnterRect(QString()));
+    ASSERT_TRUE(report.Prepare());
+    ASSERT_EQ(report.Prepared().Pages.size(), 1u);
 
     const std::optional<ReportTemplateError> error =
-        report.loadFromFile("no-such-folder/rep01.lrf");
+        report.LoadFromFile("no-such-folder/rep01.lrf");
     ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->describe(), "no-such-folder/rep01.lrf: the report template does not exist");
-    EXPECT_FALSE(report.isLoaded());
-    EXPECT_FALSE(report.prepare());
-    EXPECT_EQ(report.exportPdf("/no-such-folder/out.pdf"),
+    EXPECT_EQ(error->Describe(), "no-such-folder/rep01.lrf: the report template does not exist");
+    EXPECT_FALSE(report.IsLoaded());
+    EXPECT_FALSE(report.Prepare());
+    EXPECT_EQ(report.ExportPdf("/no-such-folder/out.pdf"),
               std::optional<QString>("/no-such-folder/out.pdf cannot be written"));
 }

@@ -8,21 +8,21 @@
 
 namespace {
 
-ReportTemplateLoad parse(const char* text) {
-    return parseTemplate(QByteArray(text), "test.lrf");
+ReportTemplateLoad Parse(const char* text) {
+    return ParseTemplate(QByteArray(text), "test.lrf");
 }
 
-const ReportObject& onlyObject(const ReportTemplateLoad& load) {
-    EXPECT_EQ(load.report->pages.size(), 1u);
-    EXPECT_EQ(load.report->pages[0].size(), 1u);
-    return load.report->pages[0][0];
+const ReportObject& OnlyObject(const ReportTemplateLoad& load) {
+    EXPECT_EQ(load.Report->Pages.size(), 1u);
+    EXPECT_EQ(load.Report->Pages[0].size(), 1u);
+    return load.Report->Pages[0][0];
 }
 
 } // namespace
 
 TEST(ReportParser, ReadsEveryKindOfObject) {
     const ReportTemplateLoad load =
-        parse("# a comment\n"
+        Parse("# a comment\n"
               "\n"
               "page size=A5 orientation=landscape margin=10 top=20\n"
               "text x=1 y=2.5 w=30 h=8 font=\"Tlwg Typo\" size=9.5 bold "
@@ -33,68 +33,68 @@ TEST(ReportParser, ReadsEveryKindOfObject) {
               "newpage\n"
               "picture name=MyPIC x=5 y=6 w=30 h=36 keepaspect\n"
               "barcode x=1 y=2 w=40 h=12 type=qrcode showtext | [MyBar]\n");
-    ASSERT_TRUE(load.ok()) << load.error->describe().toStdString();
-    const ReportTemplate& report = *load.report;
-    EXPECT_EQ(report.page.paperSize, QSizeF(148, 210));
-    EXPECT_TRUE(report.page.landscape);
-    EXPECT_EQ(report.page.margins, QMarginsF(10, 20, 10, 10));
-    ASSERT_EQ(report.pages.size(), 2u);
-    ASSERT_EQ(report.pages[0].size(), 3u);
-    ASSERT_EQ(report.pages[1].size(), 2u);
+    ASSERT_TRUE(load.Ok()) << load.Error->Describe().toStdString();
+    const ReportTemplate& report = *load.Report;
+    EXPECT_EQ(report.Page.PaperSize, QSizeF(148, 210));
+    EXPECT_TRUE(report.Page.Landscape);
+    EXPECT_EQ(report.Page.Margins, QMarginsF(10, 20, 10, 10));
+    ASSERT_EQ(report.Pages.size(), 2u);
+    ASSERT_EQ(report.Pages[0].size(), 3u);
+    ASSERT_EQ(report.Pages[1].size(), 2u);
 
-    const ReportObject& text = report.pages[0][0];
-    EXPECT_EQ(text.kind, ReportObjectKind::Text);
-    EXPECT_EQ(text.line, 4);
-    EXPECT_EQ(text.rect, QRectF(1, 2.5, 30, 8));
-    EXPECT_EQ(text.font.family, "Tlwg Typo");
-    EXPECT_EQ(text.font.size, 9.5);
-    EXPECT_TRUE(text.font.bold && text.font.italic && !text.font.underline);
-    EXPECT_EQ(text.alignment, Qt::AlignRight | Qt::AlignVCenter);
-    EXPECT_TRUE(text.wrap);
-    EXPECT_EQ(text.color, QColor(255, 0, 0));
-    EXPECT_EQ(text.content, "ชื่อ [MyFullName] # not a comment");
+    const ReportObject& text = report.Pages[0][0];
+    EXPECT_EQ(text.Kind, ReportObjectKind::Text);
+    EXPECT_EQ(text.Line, 4);
+    EXPECT_EQ(text.Rect, QRectF(1, 2.5, 30, 8));
+    EXPECT_EQ(text.Font.Family, "Tlwg Typo");
+    EXPECT_EQ(text.Font.Size, 9.5);
+    EXPECT_TRUE(text.Font.Bold && text.Font.Italic && !text.Font.Underline);
+    EXPECT_EQ(text.Alignment, Qt::AlignRight | Qt::AlignVCenter);
+    EXPECT_TRUE(text.Wrap);
+    EXPECT_EQ(text.Color, QColor(255, 0, 0));
+    EXPECT_EQ(text.Content, "ชื่อ [MyFullName] # not a comment");
 
-    const ReportObject& line = report.pages[0][1];
-    EXPECT_EQ(line.kind, ReportObjectKind::Line);
-    EXPECT_EQ(line.rect.topLeft(), QPointF(0, 1));
-    EXPECT_EQ(line.rect.bottomRight(), QPointF(100, 1));
-    EXPECT_EQ(line.penWidth, 0.5);
-    EXPECT_EQ(line.penStyle, Qt::DashLine);
+    const ReportObject& line = report.Pages[0][1];
+    EXPECT_EQ(line.Kind, ReportObjectKind::Line);
+    EXPECT_EQ(line.Rect.topLeft(), QPointF(0, 1));
+    EXPECT_EQ(line.Rect.bottomRight(), QPointF(100, 1));
+    EXPECT_EQ(line.PenWidth, 0.5);
+    EXPECT_EQ(line.PenStyle, Qt::DashLine);
 
-    const ReportObject& box = report.pages[0][2];
-    EXPECT_EQ(box.fill, QColor(0xee, 0xee, 0xee));
-    EXPECT_EQ(box.penWidth, 0.0);
+    const ReportObject& box = report.Pages[0][2];
+    EXPECT_EQ(box.Fill, QColor(0xee, 0xee, 0xee));
+    EXPECT_EQ(box.PenWidth, 0.0);
 
-    const ReportObject& picture = report.pages[1][0];
-    EXPECT_EQ(picture.kind, ReportObjectKind::Picture);
-    EXPECT_EQ(picture.name, "MyPIC");
-    EXPECT_TRUE(picture.keepAspect);
-    EXPECT_TRUE(picture.visible);
+    const ReportObject& picture = report.Pages[1][0];
+    EXPECT_EQ(picture.Kind, ReportObjectKind::Picture);
+    EXPECT_EQ(picture.Name, "MyPIC");
+    EXPECT_TRUE(picture.KeepAspect);
+    EXPECT_TRUE(picture.Visible);
 
-    const ReportObject& barcode = report.pages[1][1];
-    EXPECT_EQ(barcode.barcodeType, BarcodeType::QRCode);
-    EXPECT_TRUE(barcode.showText);
-    EXPECT_EQ(barcode.content, "[MyBar]");
+    const ReportObject& barcode = report.Pages[1][1];
+    EXPECT_EQ(barcode.Barcode, BarcodeType::QRCode);
+    EXPECT_TRUE(barcode.ShowText);
+    EXPECT_EQ(barcode.Content, "[MyBar]");
 }
 
 TEST(ReportParser, DefaultsAndEscapes) {
-    const ReportTemplateLoad load = parse("text x=0 y=0 w=10 h=10 | a\\nb \\\\ c\\t [x]\r\n");
-    ASSERT_TRUE(load.ok());
-    const ReportObject& text = onlyObject(load);
-    EXPECT_EQ(text.content, "a\nb \\ c\\t [x]");
-    EXPECT_EQ(text.font.family, "Loma");
-    EXPECT_EQ(text.font.size, 12.0);
-    EXPECT_EQ(text.alignment, Qt::AlignLeft | Qt::AlignTop);
-    EXPECT_EQ(text.color, QColor(Qt::black));
-    EXPECT_EQ(load.report->page.paperSize, QSizeF(210, 297));
-    EXPECT_EQ(load.report->page.margins, QMarginsF(15, 15, 15, 15));
+    const ReportTemplateLoad load = Parse("text x=0 y=0 w=10 h=10 | a\\nb \\\\ c\\t [x]\r\n");
+    ASSERT_TRUE(load.Ok());
+    const ReportObject& text = OnlyObject(load);
+    EXPECT_EQ(text.Content, "a\nb \\ c\\t [x]");
+    EXPECT_EQ(text.Font.Family, "Loma");
+    EXPECT_EQ(text.Font.Size, 12.0);
+    EXPECT_EQ(text.Alignment, Qt::AlignLeft | Qt::AlignTop);
+    EXPECT_EQ(text.Color, QColor(Qt::black));
+    EXPECT_EQ(load.Report->Page.PaperSize, QSizeF(210, 297));
+    EXPECT_EQ(load.Report->Page.Margins, QMarginsF(15, 15, 15, 15));
 }
 
 TEST(ReportParser, FaultsNameTheFileAndLine) {
     const struct {
-        const char* text;
-        int line;
-        const char* message;
+        const char* Text;
+        int Line;
+        const char* Message;
     } cases[] = {
         {"# ok\ntxet x=1 | a\n", 2, "unknown keyword \"txet\""},
         {"text x=1O y=0 w=1 h=1\n", 1, "\"1O\" is not a number for x"},
@@ -119,25 +119,25 @@ TEST(ReportParser, FaultsNameTheFileAndLine) {
         {"newpage\nnewpage | x\n", 2, "\"newpage\" takes no text after \"|\""},
     };
     for (const auto& c : cases) {
-        const ReportTemplateLoad load = parse(c.text);
-        ASSERT_FALSE(load.ok()) << c.text;
-        ASSERT_TRUE(load.error.has_value());
-        EXPECT_EQ(load.error->file, "test.lrf");
-        EXPECT_EQ(load.error->line, c.line) << c.text;
-        EXPECT_TRUE(load.error->message.contains(QString::fromUtf8(c.message)))
-            << c.text << " gave: " << load.error->message.toStdString();
+        const ReportTemplateLoad load = Parse(c.Text);
+        ASSERT_FALSE(load.Ok()) << c.Text;
+        ASSERT_TRUE(load.Error.has_value());
+        EXPECT_EQ(load.Error->File, "test.lrf");
+        EXPECT_EQ(load.Error->Line, c.Line) << c.Text;
+        EXPECT_TRUE(load.Error->Message.contains(QString::fromUtf8(c.Message)))
+            << c.Text << " gave: " << load.Error->Message.toStdString();
         EXPECT_TRUE(
-            load.error->describe().startsWith(QStringLiteral("test.lrf, line %1: ").arg(c.line)))
-            << load.error->describe().toStdString();
+            load.Error->Describe().startsWith(QStringLiteral("test.lrf, line %1: ").arg(c.Line)))
+            << load.Error->Describe().toStdString();
     }
 }
 
 TEST(ReportParser, AtMostOneHundredPages) {
     const QByteArray pages = QByteArray("newpage\n").repeated(99);
-    EXPECT_EQ(parseTemplate(pages, "pages.lrf").report->pages.size(), 100u);
-    const ReportTemplateLoad tooMany = parseTemplate(pages + "newpage\n", "pages.lrf");
-    ASSERT_FALSE(tooMany.ok());
-    EXPECT_EQ(tooMany.error->describe(), "pages.lrf, line 100: a template has at most 100 pages");
+    EXPECT_EQ(ParseTemplate(pages, "pages.lrf").Report->Pages.size(), 100u);
+    const ReportTemplateLoad tooMany = ParseTemplate(pages + "newpage\n", "pages.lrf");
+    ASSERT_FALSE(tooMany.Ok());
+    EXPECT_EQ(tooMany.Error->Describe(), "pages.lrf, line 100: a template has at most 100 pages");
 }
 
 TEST(ReportParser, FilesThatCannotBeRead) {
@@ -145,33 +145,33 @@ TEST(ReportParser, FilesThatCannotBeRead) {
     ASSERT_TRUE(folder.isValid());
     const QString missing = folder.filePath(QStringLiteral("rep01.lrf"));
     const struct {
-        QString path;
-        const char* message;
+        QString Path;
+        const char* Message;
     } cases[] = {
         {missing, "does not exist"},
         {folder.path(), "is not a file"},
     };
     for (const auto& c : cases) {
-        const ReportTemplateLoad load = loadReportTemplate(c.path);
-        ASSERT_FALSE(load.ok());
-        EXPECT_EQ(load.error->line, 0);
-        EXPECT_EQ(load.error->describe(),
-                  c.path + QStringLiteral(": the report template ") + QString::fromUtf8(c.message));
+        const ReportTemplateLoad load = LoadReportTemplate(c.Path);
+        ASSERT_FALSE(load.Ok());
+        EXPECT_EQ(load.Error->Line, 0);
+        EXPECT_EQ(load.Error->Describe(),
+                  c.Path + QStringLiteral(": the report template ") + QString::fromUtf8(c.Message));
     }
 }
 
 TEST(ReportParser, DefaultTemplateHoldsEveryVariableAndThePhoto) {
-    const ReportTemplateLoad load = loadReportTemplate(defaultTemplate());
-    ASSERT_TRUE(load.ok()) << load.error->describe().toStdString();
-    ASSERT_EQ(load.report->pages.size(), 1u);
+    const ReportTemplateLoad load = LoadReportTemplate(DefaultTemplate());
+    ASSERT_TRUE(load.Ok()) << load.Error->Describe().toStdString();
+    ASSERT_EQ(load.Report->Pages.size(), 1u);
     QString contents;
     int photos = 0;
-    for (const ReportObject& object : load.report->pages[0]) {
-        contents += object.content;
-        photos += object.kind == ReportObjectKind::Picture && object.name == "MyPIC";
+    for (const ReportObject& object : load.Report->Pages[0]) {
+        contents += object.Content;
+        photos += object.Kind == ReportObjectKind::Picture && object.Name == "MyPIC";
     }
     EXPECT_EQ(photos, 1);
-    for (const QString& name : somchaiAnswers().keys()) {
+    for (const QString& name : SomchaiAnswers().keys()) {
         EXPECT_TRUE(contents.contains(u'[' + name + u']')) << name.toStdString();
     }
 }
@@ -190,9 +190,9 @@ TEST(ReportParser, RandomTextNeverCrashes) {
         for (int i = 0; i < length; ++i) {
             text += pieces[random.bounded(static_cast<int>(std::size(pieces)))];
         }
-        const ReportTemplateLoad load = parseTemplate(text, "random.lrf");
-        EXPECT_NE(load.ok(), load.error.has_value());
-        loaded += load.ok();
+        const ReportTemplateLoad load = ParseTemplate(text, "random.lrf");
+        EXPECT_NE(load.Ok(), load.Error.has_value());
+        loaded += load.Ok();
     }
     EXPECT_GT(loaded, 0);
 }

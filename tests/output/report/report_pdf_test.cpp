@@ -9,19 +9,19 @@
 
 namespace {
 
-Report defaultReport(const QString& photo) {
+Report DefaultReport(const QString& photo) {
     Report report;
-    EXPECT_EQ(report.loadFromFile(defaultTemplate()), std::nullopt);
-    report.setGetValue(answersFrom(somchaiAnswers()));
-    report.setEnterRect(photoEnterRect(photo));
-    EXPECT_TRUE(report.prepare());
+    EXPECT_EQ(report.LoadFromFile(DefaultTemplate()), std::nullopt);
+    report.SetGetValue(AnswersFrom(SomchaiAnswers()));
+    report.SetEnterRect(PhotoEnterRect(photo));
+    EXPECT_TRUE(report.Prepare());
     return report;
 }
 
-QString writePdf(const Report& report, const QString& name) {
-    const QString path = outputFile(name);
+QString WritePdf(const Report& report, const QString& name) {
+    const QString path = OutputFile(name);
     QFile::remove(path);
-    EXPECT_EQ(report.exportPdf(path), std::nullopt);
+    EXPECT_EQ(report.ExportPdf(path), std::nullopt);
     return path;
 }
 
@@ -29,9 +29,9 @@ QString writePdf(const Report& report, const QString& name) {
 
 // Leaves rep01-somchai.pdf and rep01-somchai-1.png in the build folder for a look.
 TEST(DefaultReport, PdfHoldsTheCardValuesPhotoAndBarcode) {
-    const QString pdf = writePdf(defaultReport(somchaiPhoto()), "rep01-somchai.pdf");
-    const QString text = pdfText(pdf);
-    for (auto answer = somchaiAnswers().begin(); answer != somchaiAnswers().end(); ++answer) {
+    const QString pdf = WritePdf(DefaultReport(SomchaiPhoto()), "rep01-somchai.pdf");
+    const QString text = PdfText(pdf);
+    for (auto answer = SomchaiAnswers().begin(); answer != SomchaiAnswers().end(); ++answer) {
         EXPECT_TRUE(text.contains(answer.value()))
             << answer.key().toStdString() << " = " << answer.value().toStdString();
     }
@@ -40,27 +40,27 @@ TEST(DefaultReport, PdfHoldsTheCardValuesPhotoAndBarcode) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(label))) << label;
     }
     EXPECT_FALSE(text.contains(u'[')) << text.toStdString();
-    EXPECT_EQ(pdfImageCount(pdf), 1);
+    EXPECT_EQ(PdfImageCount(pdf), 1);
 
-    const QString png = outputFile("rep01-somchai");
-    runTool("pdftoppm", {"-png", "-r", "150", "-singlefile", pdf, png});
-    EXPECT_EQ(QString::fromUtf8(runTool("zbarimg", {"--raw", "-q", png + ".png"})).trimmed(),
+    const QString png = OutputFile("rep01-somchai");
+    RunTool("pdftoppm", {"-png", "-r", "150", "-singlefile", pdf, png});
+    EXPECT_EQ(QString::fromUtf8(RunTool("zbarimg", {"--raw", "-q", png + ".png"})).trimmed(),
               "3409900123451");
 }
 
 TEST(DefaultReport, PhotoOnlyWhenEnterRectShowsIt) {
     const struct {
-        QString photo;
-        int images;
+        QString Photo;
+        int Images;
     } cases[] = {
-        {somchaiPhoto(), 1},
+        {SomchaiPhoto(), 1},
         {QString(), 0},
-        {somchaiPhoto() + ".deleted", 0},
+        {SomchaiPhoto() + ".deleted", 0},
     };
     for (const auto& c : cases) {
-        const QString pdf = writePdf(defaultReport(c.photo), "rep01-photo.pdf");
-        EXPECT_EQ(pdfImageCount(pdf), c.images) << c.photo.toStdString();
-        EXPECT_TRUE(pdfText(pdf).contains("3-4099-00123-45-1"));
+        const QString pdf = WritePdf(DefaultReport(c.Photo), "rep01-photo.pdf");
+        EXPECT_EQ(PdfImageCount(pdf), c.Images) << c.Photo.toStdString();
+        EXPECT_TRUE(PdfText(pdf).contains("3-4099-00123-45-1"));
     }
 }
 
@@ -69,29 +69,29 @@ TEST(DefaultReport, PhotoOnlyWhenEnterRectShowsIt) {
 TEST(DefaultReport, UnansweredVariableIsPrintedAsWritten) {
     Report report;
     ReportTemplateLoad load =
-        parseTemplate("text x=0 y=0 w=150 h=10 | lower [mycid] upper [MyCID]\n", "case.lrf");
-    ASSERT_TRUE(load.ok());
-    report.setTemplate(*load.report);
+        ParseTemplate("text x=0 y=0 w=150 h=10 | lower [mycid] upper [MyCID]\n", "case.lrf");
+    ASSERT_TRUE(load.Ok());
+    report.SetTemplate(*load.Report);
     QStringList asked;
-    report.setGetValue([&](const QString& name) {
+    report.SetGetValue([&](const QString& name) {
         asked << name;
-        return answersFrom(somchaiAnswers())(name);
+        return AnswersFrom(SomchaiAnswers())(name);
     });
-    ASSERT_TRUE(report.prepare());
-    const QString text = pdfText(writePdf(report, "case.pdf"));
+    ASSERT_TRUE(report.Prepare());
+    const QString text = PdfText(WritePdf(report, "case.pdf"));
     EXPECT_EQ(asked, QStringList({"mycid", "MyCID"}));
     EXPECT_EQ(text, "lower [mycid] upper 3-4099-00123-45-1");
 }
 
 TEST(DefaultReport, BrokenTemplateGivesAClearError) {
-    const QString path = outputFile("broken.lrf");
+    const QString path = OutputFile("broken.lrf");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write("page size=A4\n# heading\ntext x=0 y=0 w=180 h=10 size=large | KORAVEN\n");
     file.close();
     Report report;
-    const std::optional<ReportTemplateError> error = report.loadFromFile(path);
+    const std::optional<ReportTemplateError> error = report.LoadFromFile(path);
     ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->describe(), path + ", line 3: \"large\" is not a number for size");
-    EXPECT_FALSE(report.prepare());
+    EXPECT_EQ(error->Describe(), path + ", line 3: \"large\" is not a number for size");
+    EXPECT_FALSE(report.Prepare());
 }

@@ -10,20 +10,20 @@
 
 namespace {
 
-PreparedReport somchaiReport() {
+PreparedReport SomchaiReport() {
     Report report;
-    EXPECT_EQ(report.loadFromFile(defaultTemplate()), std::nullopt);
-    report.setGetValue(answersFrom(somchaiAnswers()));
-    report.setEnterRect(photoEnterRect(somchaiPhoto()));
-    EXPECT_TRUE(report.prepare());
-    return report.prepared();
+    EXPECT_EQ(report.LoadFromFile(DefaultTemplate()), std::nullopt);
+    report.SetGetValue(AnswersFrom(SomchaiAnswers()));
+    report.SetEnterRect(PhotoEnterRect(SomchaiPhoto()));
+    EXPECT_TRUE(report.Prepare());
+    return report.Prepared();
 }
 
 } // namespace
 
 TEST(ReportPreview, OffersItsActionsAndSavesThePdf) {
-    ReportPreview preview(somchaiReport());
-    EXPECT_EQ(preview.pageCount(), 1);
+    ReportPreview preview(SomchaiReport());
+    EXPECT_EQ(preview.PageCount(), 1);
     QStringList actions;
     for (const QAction* action : preview.findChild<QToolBar*>()->actions()) {
         if (!action->isSeparator()) {
@@ -32,18 +32,18 @@ TEST(ReportPreview, OffersItsActionsAndSavesThePdf) {
     }
     EXPECT_EQ(actions, QStringList({"ขยาย", "ย่อ", "เต็มหน้า", "พิมพ์...", "ตั้งค่าหน้ากระดาษ...",
                                     "บันทึกเป็น PDF...", "ปิด"}));
-    EXPECT_EQ(preview.printer().pageLayout().pageSize().id(), QPageSize::A4);
+    EXPECT_EQ(preview.Printer().pageLayout().pageSize().id(), QPageSize::A4);
 
-    const QString pdf = outputFile("preview.pdf");
-    EXPECT_EQ(preview.saveAsPdf(pdf), std::nullopt);
-    EXPECT_TRUE(pdfText(pdf).contains("นายสมชาย ใจดี"));
-    EXPECT_EQ(pdfImageCount(pdf), 1);
+    const QString pdf = OutputFile("preview.pdf");
+    EXPECT_EQ(preview.SaveAsPdf(pdf), std::nullopt);
+    EXPECT_TRUE(PdfText(pdf).contains("นายสมชาย ใจดี"));
+    EXPECT_EQ(PdfImageCount(pdf), 1);
 }
 
 // The modal preview runs the event loop, so the program's timers go on.
 TEST(ReportPreview, ShownModallyWhileTheEventLoopRuns) {
     Report report;
-    ASSERT_EQ(report.loadFromFile(defaultTemplate()), std::nullopt);
+    ASSERT_EQ(report.LoadFromFile(DefaultTemplate()), std::nullopt);
     int ticks = 0;
     QTimer timer;
     timer.setInterval(10);
@@ -55,6 +55,6 @@ TEST(ReportPreview, ShownModallyWhileTheEventLoopRuns) {
         }
     });
     timer.start();
-    EXPECT_TRUE(report.showPreview());
+    EXPECT_TRUE(report.ShowPreview());
     EXPECT_GE(ticks, 5);
 }

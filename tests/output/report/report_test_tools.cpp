@@ -5,7 +5,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 
-QByteArray runTool(const QString& program, const QStringList& arguments) {
+QByteArray RunTool(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
     if (!process.waitForFinished(60000)) {
@@ -26,7 +26,7 @@ constexpr char16_t thaiPresentationForms[] = {
 
 } // namespace
 
-QString foldThaiGlyphs(const QString& text) {
+QString FoldThaiGlyphs(const QString& text) {
     QString folded = text;
     for (QChar& c : folded) {
         const char16_t code = c.unicode();
@@ -41,21 +41,21 @@ QString foldThaiGlyphs(const QString& text) {
     return folded.normalized(QString::NormalizationForm_C);
 }
 
-QString pdfText(const QString& pdfPath) {
-    const QString text = QString::fromUtf8(runTool(
+QString PdfText(const QString& pdfPath) {
+    const QString text = QString::fromUtf8(RunTool(
         QStringLiteral("pdftotext"), {QStringLiteral("-raw"), QStringLiteral("-enc"),
                                       QStringLiteral("UTF-8"), pdfPath, QStringLiteral("-")}));
-    return foldThaiGlyphs(text).simplified();
+    return FoldThaiGlyphs(text).simplified();
 }
 
-int pdfImageCount(const QString& pdfPath) {
+int PdfImageCount(const QString& pdfPath) {
     const QString list =
-        QString::fromUtf8(runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdfPath}));
+        QString::fromUtf8(RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdfPath}));
     // Two heading lines, then one line per image.
     return static_cast<int>(list.split(u'\n', Qt::SkipEmptyParts).size()) - 2;
 }
 
-const QMap<QString, QString>& somchaiAnswers() {
+const QMap<QString, QString>& SomchaiAnswers() {
     static const QMap<QString, QString> answers{
         {QStringLiteral("MyCID"), QStringLiteral("3-4099-00123-45-1")},
         {QStringLiteral("MyBar"), QStringLiteral("3409900123451")},
@@ -79,7 +79,7 @@ const QMap<QString, QString>& somchaiAnswers() {
     return answers;
 }
 
-GetValueHandler answersFrom(const QMap<QString, QString>& answers) {
+GetValueHandler AnswersFrom(const QMap<QString, QString>& answers) {
     return [answers](const QString& name) -> std::optional<QString> {
         const auto found = answers.find(name);
         if (found == answers.end()) {
@@ -89,23 +89,23 @@ GetValueHandler answersFrom(const QMap<QString, QString>& answers) {
     };
 }
 
-EnterRectHandler photoEnterRect(const QString& photo) {
+EnterRectHandler PhotoEnterRect(const QString& photo) {
     return [photo](ReportObject& object) {
-        if (object.kind == ReportObjectKind::Picture && object.name == QStringLiteral("MyPIC")) {
-            object.visible = !photo.isEmpty() && QFileInfo::exists(photo);
-            object.pictureFile = photo;
+        if (object.Kind == ReportObjectKind::Picture && object.Name == QStringLiteral("MyPIC")) {
+            object.Visible = !photo.isEmpty() && QFileInfo::exists(photo);
+            object.PictureFile = photo;
         }
     };
 }
 
-QString somchaiPhoto() {
+QString SomchaiPhoto() {
     return QStringLiteral(KORAVEN_CARDS_DIR "/somchai.jpg");
 }
 
-QString defaultTemplate() {
+QString DefaultTemplate() {
     return QStringLiteral(KORAVEN_REPORT_TEMPLATE);
 }
 
-QString outputFile(const QString& name) {
+QString OutputFile(const QString& name) {
     return QDir(QStringLiteral(KORAVEN_REPORT_OUTPUT_DIR)).filePath(name);
 }

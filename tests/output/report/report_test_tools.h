@@ -8,28 +8,28 @@
 #include <QStringList>
 
 // What a program prints on its standard output, run with these arguments.
-QByteArray runTool(const QString& program, const QStringList& arguments);
+QByteArray RunTool(const QString& program, const QStringList& arguments);
 
 // Thai text taken from a PDF file back in characters: a PDF records the glyphs
 // that the shaper chose, and for lowered or shifted marks these carry the
 // legacy private-use codes, for SARA AM two glyphs.
-QString foldThaiGlyphs(const QString& text);
+QString FoldThaiGlyphs(const QString& text);
 
 // The text of a PDF file as pdftotext finds it in drawing order, Thai glyphs
 // folded, blanks and line ends made one blank.
-QString pdfText(const QString& pdfPath);
+QString PdfText(const QString& pdfPath);
 
 // How many images a PDF file holds (pdfimages -list).
-int pdfImageCount(const QString& pdfPath);
+int PdfImageCount(const QString& pdfPath);
 
 // The report variables of the invented holder of tools/cards/somchai.card.
-const QMap<QString, QString>& somchaiAnswers();
-GetValueHandler answersFrom(const QMap<QString, QString>& answers);
+const QMap<QString, QString>& SomchaiAnswers();
+GetValueHandler AnswersFrom(const QMap<QString, QString>& answers);
 
 // An EnterRect that shows MyPIC with `photo`, or hides it when `photo` is empty.
-EnterRectHandler photoEnterRect(const QString& photo);
+EnterRectHandler PhotoEnterRect(const QString& photo);
 
-QString somchaiPhoto();
-QString defaultTemplate();
+QString SomchaiPhoto();
+QString DefaultTemplate();
 // A file in the test's build folder, kept after the test for a look.
-QString outputFile(const QString& name);
+QString OutputFile(const QString& name);
