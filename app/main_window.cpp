@@ -4,6 +4,7 @@
 #include "app/confirm_dialog.h"
 #include "app/pictures.h"
 #include "card/reading_sequence.h"
+#include "output/file_error_message.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 
 const QString TForm1::kNoReader = QStringLiteral("No Smartcard Reader installed.");
@@ -35,6 +37,9 @@ void TForm1::FormCreate() {
     setWindowTitle(caption);
     setWindowIcon(ProgramIcon());
     setFixedSize(710, 599);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
 
@@ -43,6 +48,10 @@ void TForm1::FormCreate() {
         StatusPanels[panel]->setObjectName(QStringLiteral("sBarPanel%1").arg(panel));
         StatusPanels[panel]->setFixedWidth(std::array{250, 150, 200}[panel]);
         statusBar()->addWidget(StatusPanels[panel]);
+    }
+    // Card, file and settings texts are shown as they are, never as markup.
+    for (QLabel* label : findChildren<QLabel*>()) {
+        label->setTextFormat(Qt::PlainText);
     }
     StatusPanels[0]->setAlignment(Qt::AlignCenter);
     StatusPanels[0]->setLayoutDirection(Qt::RightToLeft);
@@ -252,7 +261,11 @@ void TForm1::closeEvent(QCloseEvent* event) {
     if (!Confirm(this, QStringLiteral("ท่านต้องการออกจากโปรแกรม ใช่หรือไม่ ?"))) {
         return;
     }
-    setMainINI();
+    // The program ends right after: a failed write is shown and acknowledged
+    // first, or it would never be seen.
+    if (const FileOutcome failed = setMainINI()) {
+        ShowFileErrorMessageAndWait(this, QString::fromStdString(failed->Message));
+    }
     DisconnectButtonClick();
     event->accept();
 }

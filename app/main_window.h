@@ -1,9 +1,11 @@
 #pragma once
 
 #include "app/main_window_state.h"
+#include "app/tray_stand_in.h"
 #include "card/card_dates.h"
 #include "card/card_read.h"
 #include "card/card_session.h"
+#include "card/reading_sequence.h"
 #include "fillform/template_player.h"
 #include "output/report_template.h"
 #include "pcsc/component.h"
@@ -102,7 +104,7 @@ private:
 
     // Settings.
     void getMainINI();
-    void setMainINI();
+    FileOutcome setMainINI();
     void getConfigINI();
 
     // The temporary photo of the last read.
@@ -142,6 +144,7 @@ private:
     std::string LoadCurrentTemplate();
     void WriteLog(const CardRead& read);
     void ShowFileError(const QString& message);
+    void TellInFillFormMode(const QString& message);
     void ReportFileError(const QString& file, const QString& reason);
     void ReportOutcome(const FileOutcome& outcome);
 
@@ -159,10 +162,11 @@ private:
     std::unique_ptr<KeySender> Keys;
     SystemClipboard Clipboard;
     std::unique_ptr<TemplatePlayer> Player;
-    std::unique_ptr<QWidget> TrayStandIn;
+    std::unique_ptr<TrayStandInWindow> TrayStandIn;
     QString BalloonTitle;
     MainWindowState Modes;
     CardReadPtr Shown;
+    GetResponseForm ResponseForm; // of the read in progress
     QDialog* OptionsDialog = nullptr;
     QDialog* AboutDialog = nullptr;
 };

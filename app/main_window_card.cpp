@@ -4,24 +4,16 @@
 #include "app/main_window.h"
 #include "ui_main_window.h"
 
+#include "card/citizen_number.h"
 #include "card/field_decoding.h"
 #include "card/reading_sequence.h"
 #include "output/jpeg_image.h"
+#include "output/log_paths.h"
 
-#include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QSaveFile>
 #include <QStandardPaths>
-
-namespace {
-
-bool IsCitizenNumber(const std::string& cid) {
-    return cid.size() == 13 &&
-           std::all_of(cid.begin(), cid.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-} // namespace
 
 void TForm1::ConnectSharedButtonClick() {
     Session->ConnectShared();
@@ -67,6 +59,7 @@ void TForm1::PCSCReaderFound(const std::string& name) {
 }
 
 void TForm1::PCSCReaderRemoved(const std::string&) {
+    ui->lbCardStat->setText(QStringLiteral("ไม่ได้เสียบบัตร"));
     SetStatus(0, kNoReader);
     SetStatus(1, QString());
     SetStatus(2, QString());
@@ -118,6 +111,7 @@ int TForm1::DetectCardType() {
 // the keys of the one being typed.
 void TForm1::BeginRead() {
     Modes.ReadInProgress = true;
+    ResponseForm = GetResponseForm{};
     PCSC->Events->HoldInsertions(true);
 }
 
@@ -127,7 +121,13 @@ void TForm1::FinishRead(const CardReadPtr& read) {
     emit ReadFinished(read);
 }
 
+// A read that ends before any data is shown leaves no "reading" status
+// behind: the status says whether a card is still in the reader.
 void TForm1::FinishRead(ReadEnd end, const std::string& reason, ThaiNationalID record) {
+    const TPCSCReader* reader = Session->FirstReader();
+    const bool cardIn =
+        reader != nullptr && reader->State != rsNoCard && reader->State != rsUnknown;
+    ui->lbCardStat->setText(cardIn ? QStringLiteral("-") : QStringLiteral("ไม่ได้เสียบบัตร"));
     auto read = std::make_shared<CardRead>();
     read->End = end;
     read->Reason = reason;
@@ -156,8 +156,13 @@ void TForm1::btnStartClick() {
     }
     FinishRead(ReadEnd::NotThaiCard,
                std::string("The card is not a Thai national ID card: ") + kCardTypes[type].Name);
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("ข้อผิดพลาด"),
-                    QStringLiteral("ขออภัย ตรวจพบ") + typeName + QStringLiteral(" ไม่ใช่บัตรประชาชน"),
+    const QString message =
+        QStringLiteral("ขออภัย ตรวจพบ") + typeName + QStringLiteral(" ไม่ใช่บัตรประชาชน");
+    if (Modes.FillFormMode) {
+        TellInFillFormMode(message);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("ข้อผิดพลาด"), message,
                     QMessageBox::NoButton, this);
     box.setObjectName(QStringLiteral("CardTypeError"));
     box.addButton(QStringLiteral("ตกลง"), QMessageBox::AcceptRole);
@@ -188,7 +193,7 @@ void TForm1::ReadCardInfo() {
     ui->TBar->setEnabled(false);
     std::string templateText = LoadCurrentTemplate();
     AddLog(QStringLiteral("Step 2 Read card information."));
-    FieldsRead fields = ReadCardFields(CardExchange());
+    FieldsRead fields = ReadCardFields(CardExchange(), ResponseForm);
     if (!fields.Complete) {
         // Half a card is no record of anyone: nothing is shown, saved or typed.
         static const std::string kIncomplete = "The card could not be read completely.";
@@ -196,6 +201,11 @@ void TForm1::ReadCardInfo() {
         EndReadStage();
         FinishRead(ReadEnd::Incomplete, kIncomplete, std::move(fields.Record));
         return;
+    }
+    if (!HasValidCheckDigit(fields.Record.CID)) {
+        AddLog(QStringLiteral("The check digit of the identification number ") +
+               QString::fromStdString(fields.Record.CID) +
+               QStringLiteral(" does not match: the number is shown and saved as read."));
     }
     const CardReadPtr read = CompleteRead(std::move(fields.Record), std::move(templateText));
     Shown = read;
@@ -245,8 +255,8 @@ void TForm1::ReadPhoto() {
     const CardReadPtr read = Shown;
     AddLog(QStringLiteral("Step 3 Read the picture."));
     ui->pgBar->show();
-    const PhotoRead photo =
-        ReadPhotoBytes(CardExchange(), [this](int piece) { ui->pgBar->setValue(piece); });
+    const PhotoRead photo = ReadPhotoBytes(CardExchange(), ResponseForm,
+                                           [this](int piece) { ui->pgBar->setValue(piece); });
     ui->pgBar->hide();
     const auto stop = [&](const CardReadPtr& ended, const std::string& reason) {
         EndReadStage();
@@ -283,20 +293,21 @@ void TForm1::ReadPhoto() {
 
 // The photo of the read, saved under the holder's number beside the log.
 void TForm1::SavePhotoCopy(const CardRead& read) {
-    const QString folder = DataFolder().trimmed() + QStringLiteral("/KORAVEN");
-    QDir().mkdir(folder);
-    if (!IsCitizenNumber(read.Record.CID)) {
+    const std::string dataFolder = DataFolder().toStdString();
+    std::error_code ignored; // a folder that cannot be made fails the write below
+    std::filesystem::create_directory(LogFolderFor(dataFolder), ignored);
+    const std::optional<std::filesystem::path> target = PhotoFileFor(dataFolder, read.Record.CID);
+    if (!target) {
         AddLog(QStringLiteral(
             "Picture not saved: the card's identification number is not 13 digits."));
         return;
     }
-    const QString target = DataFolder() + QStringLiteral("/KORAVEN/") +
-                           QString::fromStdString(read.Record.CID) + QStringLiteral(".jpg");
-    QSaveFile file(target);
+    QSaveFile file(QString::fromStdString(target->string()));
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(read.Photo.data(), static_cast<qint64>(read.Photo.size())) !=
             static_cast<qint64>(read.Photo.size()) ||
         !file.commit()) {
-        AddLog(QStringLiteral("Picture not saved: ") + target);
+        AddLog(QStringLiteral("Picture not saved: ") + file.fileName() + QStringLiteral(": ") +
+               file.errorString());
     }
 }

@@ -6,32 +6,11 @@
 
 #include "app/confirm_dialog.h"
 #include "app/pictures.h"
+#include "app/tray_stand_in.h"
 #include "fillform/x11_key_sender.h"
 #include "output/jpeg_image.h"
 
 #include <QMessageBox>
-#include <QPushButton>
-#include <QVBoxLayout>
-
-namespace {
-
-// Stands in for the tray icon where the desktop has no system tray: a small
-// window that stays on top and leads back to the main window.
-class TrayStandInWindow : public QWidget {
-public:
-    explicit TrayStandInWindow(const std::function<void()>& back)
-        : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint) {
-        setObjectName(QStringLiteral("TrayStandIn"));
-        setWindowTitle(QStringLiteral("KORAVEN fill form mode"));
-        auto* layout = new QVBoxLayout(this);
-        auto* button = new QPushButton(QStringLiteral("KORAVEN: กลับสู่หน้าหลัก"), this);
-        button->setIcon(ProgramIcon());
-        layout->addWidget(button);
-        connect(button, &QPushButton::clicked, this, back);
-    }
-};
-
-} // namespace
 
 void TForm1::CreateTray() {
     myTray.setIcon(ProgramIcon());
@@ -102,6 +81,18 @@ void TForm1::enterFillFormMode() {
     ShowState();
     if (myTray.isVisible()) {
         myTray.showMessage(BalloonTitle, QString(), QSystemTrayIcon::Information, 2000);
+    }
+}
+
+// Messages of Fill Form mode go to the tray balloon or the stand-in window,
+// and to the log panel: a message box would take the keyboard focus, and the
+// keys meant for the form being filled would go into it.
+void TForm1::TellInFillFormMode(const QString& message) {
+    AddLog(message);
+    if (myTray.isVisible()) {
+        myTray.showMessage(BalloonTitle, message, QSystemTrayIcon::Warning, 10000);
+    } else if (TrayStandIn) {
+        TrayStandIn->ShowMessage(message);
     }
 }
 

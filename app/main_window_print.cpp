@@ -3,13 +3,13 @@
 #include "app/main_window.h"
 #include "ui_main_window.h"
 
+#include "output/file_error_message.h"
 #include "output/jpeg_image.h"
 #include "output/report_engine.h"
 #include "output/report_values.h"
 
 #include <QFileInfo>
 #include <QInputDialog>
-#include <QMessageBox>
 #include <QMouseEvent>
 
 namespace {
@@ -43,9 +43,8 @@ void TForm1::frReport1EnterRect(ReportObject& object) const {
 void TForm1::btPrintClick() {
     Report report;
     if (const auto error = report.LoadFromFile(kReportTemplate)) {
-        QMessageBox::warning(this, windowTitle(),
-                             QStringLiteral("The report template cannot be used: ") +
-                                 error->Describe());
+        ShowFileErrorMessageAndWait(this, QStringLiteral("The report template cannot be used: ") +
+                                              error->Describe());
         return;
     }
     report.SetGetValue([this](const QString& name) { return frReport1GetValue(name); });

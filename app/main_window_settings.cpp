@@ -6,6 +6,7 @@
 
 #include "output/file_error_message.h"
 #include "output/log_file.h"
+#include "output/log_paths.h"
 #include "settings/settings_data_folder.h"
 #include "settings/template_store.h"
 
@@ -20,6 +21,10 @@ QString DocumentsFolder() {
 } // namespace
 
 void TForm1::ShowFileError(const QString& message) {
+    if (Modes.FillFormMode) {
+        TellInFillFormMode(message);
+        return;
+    }
     ShowFileErrorMessage(this, message);
 }
 
@@ -59,7 +64,7 @@ void TForm1::getMainINI() {
         QString::fromStdString(ResolveDataFolder(main.PATH, DocumentsFolder().toStdString())));
 }
 
-void TForm1::setMainINI() {
+FileOutcome TForm1::setMainINI() {
     MainSettings main;
     main.AUTORUN = IsAutomatic() ? 1 : 0;
     main.AUTOSAVE = ui->btAutoSave->isChecked();
@@ -73,7 +78,7 @@ void TForm1::setMainINI() {
     }
     main.PATH = ui->txtDataPath->text().toStdString();
     main.REMARK = ui->picREM->text().toStdString();
-    ReportOutcome(WriteMainSettings(SettingsFile, main));
+    return WriteMainSettings(SettingsFile, main);
 }
 
 void TForm1::getConfigINI() {
@@ -90,9 +95,8 @@ std::string TForm1::LoadCurrentTemplate() {
 }
 
 void TForm1::WriteLog(const CardRead& read) {
-    const std::filesystem::path folder =
-        std::filesystem::path(DataFolder().trimmed().toStdString()) / "KORAVEN";
-    ReportOutcome(writeLogFile(folder, read.LogLine, Config.LOGSTYLE));
+    ReportOutcome(
+        writeLogFile(LogFolderFor(DataFolder().toStdString()), read.LogLine, Config.LOGSTYLE));
 }
 
 QString TForm1::DataFolder() const {

@@ -3,12 +3,12 @@
 
 #include "app/dialog_pictures.h"
 #include "card/formatting.h"
+#include "output/file_error_message.h"
 #include "settings/settings.h"
 #include "settings/template_store.h"
 
 #include <QDate>
 #include <QEvent>
-#include <QMessageBox>
 
 #include <string>
 
@@ -127,7 +127,7 @@ void TfrmOption::setINI() {
     chosen.SEXFORM = ui->cbSex->currentIndex();
     chosen.DATATYPE = SelectedDataType();
     if (const FileOutcome failed = WriteOptionsSettings(SettingsFile, chosen)) {
-        QMessageBox::warning(this, windowTitle(), QString::fromStdString(failed->Message));
+        ShowFileErrorMessageAndWait(this, QString::fromStdString(failed->Message));
     }
 }
 

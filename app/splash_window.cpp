@@ -4,6 +4,7 @@
 #include "app/dialog_pictures.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 
 TfrmSplash::TfrmSplash(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmSplash>()) {
@@ -61,3 +62,11 @@ void TfrmSplash::Button1Click() {
 }
 
 TfrmSplash::~TfrmSplash() = default;
+
+void TfrmSplash::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

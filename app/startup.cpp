@@ -12,8 +12,10 @@
 
 namespace {
 
+// The splash has no caption; the task bar shows the program's title for it.
 void ShowSplash() {
     TfrmSplash splash;
+    splash.setWindowTitle(QString::fromUtf8(kStartupTitle));
     splash.exec();
 }
 
@@ -26,7 +28,6 @@ std::filesystem::path SettingsFile(const CommandLine& line) {
 
 int RunKoraven(QApplication& app, const CommandLine& line,
                const TemplateDesignerFactory& createDesigner) {
-    QGuiApplication::setApplicationDisplayName(QString::fromUtf8(kStartupTitle));
     if (!line.Error.empty()) {
         QMessageBox::critical(nullptr, QString::fromUtf8(kStartupTitle),
                               QString::fromStdString(line.Error));
@@ -38,9 +39,6 @@ int RunKoraven(QApplication& app, const CommandLine& line,
 
     const std::filesystem::path settingsFile = SettingsFile(line);
     auto form = std::make_unique<TForm1>(settingsFile);
-    // The main window's caption becomes the application's title, so the task
-    // bar shows it alone.
-    QGuiApplication::setApplicationDisplayName(form->windowTitle());
     auto* about = new TfrmAbout(form.get());
     TemplateDesigner designer;
     if (createDesigner) {

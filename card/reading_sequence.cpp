@@ -14,13 +14,35 @@ int DetectCardType(const ExchangeFunction& exchange) {
     return kUnknownCard;
 }
 
-ApduAnswer ExchangeWithResponse(const ExchangeFunction& exchange, const std::string& command) {
-    const ApduAnswer answer = exchange(command);
-    const std::string waiting = answer.Text();
-    return waiting.size() == 2 ? exchange(kGetResponse + waiting) : answer;
+namespace {
+
+bool IsRefusal(const ApduAnswer& answer) {
+    return !answer.Failed && answer.Data.empty() && answer.StatusWord != 0x9000 &&
+           (answer.StatusWord & 0xFF00) != 0x6100;
 }
 
-FieldsRead ReadCardFields(const ExchangeFunction& exchange) {
+} // namespace
+
+ApduAnswer ExchangeWithResponse(const ExchangeFunction& exchange, const std::string& command,
+                                GetResponseForm& form) {
+    const ApduAnswer answer = exchange(command);
+    const std::string waiting = answer.Text();
+    if (waiting.size() != 2) {
+        return answer;
+    }
+    if (form.Second) {
+        return exchange(kGetResponseSecondForm + waiting);
+    }
+    ApduAnswer response = exchange(kGetResponse + waiting);
+    if (IsRefusal(response)) {
+        ApduAnswer second = exchange(kGetResponseSecondForm + waiting);
+        form.Second = !second.Failed && second.StatusWord == 0x9000;
+        return second;
+    }
+    return response;
+}
+
+FieldsRead ReadCardFields(const ExchangeFunction& exchange, GetResponseForm& form) {
     FieldsRead read;
     const ExchangeFunction watched = [&](const std::string& command) {
         ApduAnswer answer = exchange(command);
@@ -29,7 +51,7 @@ FieldsRead ReadCardFields(const ExchangeFunction& exchange) {
     };
     for (std::size_t index = 0; index < kReadCommands.size(); ++index) {
         StoreField(read.Record, static_cast<int>(index),
-                   HexTextToRaw(ExchangeWithResponse(watched, kReadCommands[index]).Text()));
+                   HexTextToRaw(ExchangeWithResponse(watched, kReadCommands[index], form).Text()));
     }
     return read;
 }
@@ -43,12 +65,13 @@ std::string PhotoPieceCommand(int piece) {
     return command;
 }
 
-PhotoRead ReadPhotoBytes(const ExchangeFunction& exchange,
+PhotoRead ReadPhotoBytes(const ExchangeFunction& exchange, GetResponseForm& form,
                          const std::function<void(int)>& progress) {
     PhotoRead photo;
     for (int piece = 0; piece < kPhotoPieces; ++piece) {
         progress(piece + 1);
-        const std::string answer = ExchangeWithResponse(exchange, PhotoPieceCommand(piece)).Text();
+        const std::string answer =
+            ExchangeWithResponse(exchange, PhotoPieceCommand(piece), form).Text();
         if (answer.empty()) {
             return photo;
         }

@@ -28,6 +28,9 @@ inline constexpr std::array<const char*, 7> kReadCommands{
     "80B015790200A0", "80B000E2020085", "80B00167020012",
 };
 inline constexpr const char* kGetResponse = "00C00000";
+// The second form of GET RESPONSE (P2 = 01), the only one that some card
+// generations answer.
+inline constexpr const char* kGetResponseSecondForm = "00C00001";
 
 // The commands the diagnostic console offers.
 inline constexpr std::array<const char*, 9> kConsoleCommands{
@@ -45,9 +48,18 @@ inline constexpr std::array<const char*, 9> kConsoleCommands{
 // The type whose SELECT is answered with 61xx first, or kUnknownCard.
 int DetectCardType(const ExchangeFunction& exchange);
 
+// Which form of GET RESPONSE the card in hand answers. A card that answers the
+// first form with neither data nor 9000/61xx is asked once more in the second
+// form; once that gave the data, the rest of the read (data and photo) asks in
+// the second form at once.
+struct GetResponseForm {
+    bool Second = false;
+};
+
 // Sends the command and, when the answer says data is waiting (two hex
 // digits), fetches it with GET RESPONSE; the last answer.
-ApduAnswer ExchangeWithResponse(const ExchangeFunction& exchange, const std::string& command);
+ApduAnswer ExchangeWithResponse(const ExchangeFunction& exchange, const std::string& command,
+                                GetResponseForm& form);
 
 // The card's data as the seven read commands gave it. A read in which an
 // exchange failed (a card pulled, a reader gone) is not complete; a command
@@ -56,7 +68,7 @@ struct FieldsRead {
     ThaiNationalID Record;
     bool Complete = true;
 };
-FieldsRead ReadCardFields(const ExchangeFunction& exchange);
+FieldsRead ReadCardFields(const ExchangeFunction& exchange, GetResponseForm& form);
 
 inline constexpr int kPhotoPieces = 21;
 // The read command of one of the 21 pieces of the photograph.
@@ -70,5 +82,5 @@ struct PhotoRead {
 // piece about to be read (1 to 21). The reading stops at the first piece
 // that does not come back: a photo with a piece missing is no photo of the
 // holder, and a card pulled out answers nothing more.
-PhotoRead ReadPhotoBytes(const ExchangeFunction& exchange,
+PhotoRead ReadPhotoBytes(const ExchangeFunction& exchange, GetResponseForm& form,
                          const std::function<void(int)>& progress);

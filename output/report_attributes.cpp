@@ -99,8 +99,8 @@ std::optional<QColor> ReportAttributes::OptionalColor(const QString& key) {
     return Color(key, Qt::transparent);
 }
 
-void ReportAttributes::Finish() {
+void ReportAttributes::Finish(const QString& keyword) {
     if (!Values.empty()) {
-        Fail(QStringLiteral("unknown keyword \"%1\"").arg(Values.begin()->first));
+        Fail(QStringLiteral("\"%1\" has no attribute \"%2\"").arg(keyword, Values.begin()->first));
     }
 }

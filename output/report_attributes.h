@@ -31,7 +31,7 @@ public:
     T Choice(const QString& key, const std::vector<std::pair<QString, T>>& words, T fallback);
 
     // Call after the last read: a key that nothing read is a fault.
-    void Finish();
+    void Finish(const QString& keyword);
     const QString& Error() const { return FirstError; }
 
 private:

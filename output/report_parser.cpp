@@ -190,7 +190,7 @@ private:
         if (reader) {
             AddObject(*reader, line, in, lineNumber);
         }
-        in.Finish();
+        in.Finish(line.Keyword);
         if (!result && !in.Error().isEmpty()) {
             result = in.Error();
         }

@@ -153,11 +153,12 @@ void TPCSC::ListReaderNames(std::vector<std::string>& names) {
     bool retryUsed = false;
     while (true) {
         DWORD length = 0;
-        const scard::Result sizing = Raw->ListReaders(Context, nullptr, nullptr, &length);
-        if (sizing == scard::S_SUCCESS) {
+        scard::Result failure = Raw->ListReaders(Context, nullptr, nullptr, &length);
+        if (failure == scard::S_SUCCESS) {
             std::vector<char> buffer(2 * static_cast<std::size_t>(length) + 2, '\0');
             DWORD filled = static_cast<DWORD>(buffer.size());
-            if (Raw->ListReaders(Context, nullptr, buffer.data(), &filled) == scard::S_SUCCESS) {
+            failure = Raw->ListReaders(Context, nullptr, buffer.data(), &filled);
+            if (failure == scard::S_SUCCESS) {
                 MultiStringToList(buffer.data(), std::min<std::size_t>(filled, buffer.size()),
                                   names);
                 return;
@@ -169,7 +170,7 @@ void TPCSC::ListReaderNames(std::vector<std::string>& names) {
             return;
         }
         retryUsed = true;
-        if (IsLostContext(sizing)) {
+        if (IsLostContext(failure)) {
             // Released although it is dead: the client library keeps its
             // record of a context until then.
             Raw->ReleaseContext(Context);

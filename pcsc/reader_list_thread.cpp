@@ -109,15 +109,15 @@ bool TReaderListThread::RunOnUiThread(const std::function<void()>& work) {
 
 std::string TReaderListThread::ListReaderSet() {
     DWORD length = 0;
-    const scard::Result sizing = Raw.ListReaders(Context, nullptr, nullptr, &length);
-    if (sizing != scard::S_SUCCESS) {
-        if (IsLostContext(sizing)) {
+    scard::Result result = Raw.ListReaders(Context, nullptr, nullptr, &length);
+    std::string names(result == scard::S_SUCCESS ? length : 0, '\0');
+    if (result == scard::S_SUCCESS) {
+        result = Raw.ListReaders(Context, nullptr, names.data(), &length);
+    }
+    if (result != scard::S_SUCCESS) {
+        if (IsLostContext(result)) {
             RenewContext();
         }
-        return {};
-    }
-    std::string names(length, '\0');
-    if (Raw.ListReaders(Context, nullptr, names.data(), &length) != 0) {
         return {};
     }
     names.resize(std::min<std::size_t>(length, names.size()));

@@ -43,7 +43,8 @@ TEST(ReadingSequence, ReadsEveryFieldOfTheCardWithGetResponseOrDirectly) {
         AppletLink link("somchai", kind);
         const ExchangeFunction send = link.Send();
         ASSERT_EQ(DetectCardType(send), kThaiIdCard);
-        const FieldsRead read = ReadCardFields(send);
+        GetResponseForm form;
+        const FieldsRead read = ReadCardFields(send, form);
         EXPECT_TRUE(read.Complete);
         const ThaiNationalID& record = read.Record;
         EXPECT_EQ(record.VER, 3);
@@ -71,7 +72,9 @@ TEST(ReadingSequence, ReadsThePhotoInTwentyOnePieces) {
         ASSERT_EQ(DetectCardType(send), kThaiIdCard);
         link.Exchanges = 0;
         std::vector<int> progress;
-        const PhotoRead photo = ReadPhotoBytes(send, [&](int piece) { progress.push_back(piece); });
+        GetResponseForm form;
+        const PhotoRead photo =
+            ReadPhotoBytes(send, form, [&](int piece) { progress.push_back(piece); });
         EXPECT_TRUE(photo.Complete);
         EXPECT_EQ(photo.Bytes, std::string(link.Profile.Photo.begin(), link.Profile.Photo.end()));
         EXPECT_EQ(link.Exchanges, kind == CardKind::ThaiId ? 42 : 21);
@@ -79,6 +82,37 @@ TEST(ReadingSequence, ReadsThePhotoInTwentyOnePieces) {
         EXPECT_EQ(progress.front(), 1);
         EXPECT_EQ(progress.back(), 21);
     }
+}
+
+// Such a card refuses the first GET RESPONSE of the read, gets it again in
+// the second form, and is asked in the second form from then on, also for the
+// photo.
+TEST(ReadingSequence, ACardAnsweringOnlyTheSecondFormOfGetResponseIsReadWhole) {
+    AppletLink usual("malee", CardKind::ThaiId);
+    GetResponseForm usualForm;
+    ASSERT_EQ(DetectCardType(usual.Send()), kThaiIdCard);
+    const ThaiNationalID expected = ReadCardFields(usual.Send(), usualForm).Record;
+    EXPECT_FALSE(usualForm.Second);
+
+    AppletLink link("malee", CardKind::ThaiIdSecondForm);
+    const ExchangeFunction send = link.Send();
+    ASSERT_EQ(DetectCardType(send), kThaiIdCard);
+    GetResponseForm form;
+    const FieldsRead read = ReadCardFields(send, form);
+    EXPECT_TRUE(read.Complete);
+    EXPECT_TRUE(form.Second);
+    EXPECT_EQ(read.Record.CID, expected.CID);
+    EXPECT_EQ(read.Record.TFULL, expected.TFULL);
+    EXPECT_EQ(read.Record.ADDRESS, expected.ADDRESS);
+    EXPECT_EQ(read.Record.EXPIRY, expected.EXPIRY);
+    EXPECT_EQ(read.Record.DOCREF, expected.DOCREF);
+    EXPECT_EQ(link.Exchanges, 16) << "one refused GET RESPONSE more than the usual 15";
+
+    link.Exchanges = 0;
+    const PhotoRead photo = ReadPhotoBytes(send, form, [](int) {});
+    EXPECT_TRUE(photo.Complete);
+    EXPECT_EQ(photo.Bytes, std::string(link.Profile.Photo.begin(), link.Profile.Photo.end()));
+    EXPECT_EQ(link.Exchanges, 42);
 }
 
 TEST(ReadingSequence, APhotoPieceThatDoesNotComeBackEndsThePhoto) {
@@ -89,7 +123,8 @@ TEST(ReadingSequence, APhotoPieceThatDoesNotComeBackEndsThePhoto) {
         return ++sent > 10 ? ApduAnswer{} : card(command);
     };
     ASSERT_EQ(DetectCardType(card), kThaiIdCard);
-    const PhotoRead photo = ReadPhotoBytes(pulledAfterFivePieces, [](int) {});
+    GetResponseForm form;
+    const PhotoRead photo = ReadPhotoBytes(pulledAfterFivePieces, form, [](int) {});
     EXPECT_FALSE(photo.Complete);
     EXPECT_EQ(photo.Bytes.size(), 5u * 250u);
     EXPECT_EQ(sent, 11) << "no further piece is asked for";
@@ -122,10 +157,13 @@ TEST(ReadingSequence, RefusedOrFailedCommandsLeaveEmptyFieldsAndTheReadGoesOn) {
     };
     for (const auto& c : cases) {
         std::vector<std::string> sent;
-        const FieldsRead read = ReadCardFields([&](const std::string& command) {
-            sent.push_back(command);
-            return c.Answer;
-        });
+        GetResponseForm form;
+        const FieldsRead read = ReadCardFields(
+            [&](const std::string& command) {
+                sent.push_back(command);
+                return c.Answer;
+            },
+            form);
         EXPECT_EQ(sent.size(), 7u);
         EXPECT_EQ(read.Complete, c.Complete);
         EXPECT_EQ(read.Record.CID, "");
@@ -139,9 +177,12 @@ TEST(ReadingSequence, OneFailedExchangeAmongAnswersMakesTheReadIncomplete) {
     const ExchangeFunction card = link.Send();
     ASSERT_EQ(DetectCardType(card), kThaiIdCard);
     int sent = 0;
-    const FieldsRead read = ReadCardFields([&](const std::string& command) {
-        return ++sent == 14 ? ApduAnswer{} : card(command); // the last GET RESPONSE
-    });
+    GetResponseForm form;
+    const FieldsRead read = ReadCardFields(
+        [&](const std::string& command) {
+            return ++sent == 14 ? ApduAnswer{} : card(command); // the last GET RESPONSE
+        },
+        form);
     EXPECT_FALSE(read.Complete);
     EXPECT_EQ(read.Record.CID, "3409900123451");
 }

@@ -37,6 +37,8 @@ TEST(SplashWindow, FillsItsBarThenHandsTheFocusToItsButtonWhichCloses) {
     EXPECT_EQ(Find<QPushButton>(splash, "Button1")->text(), "เปิดใช้งาน");
     SaveScreenshot(splash, "splash_ready");
 
+    QTest::keyClick(&splash, Qt::Key_Escape);
+    EXPECT_TRUE(splash.isVisible()) << "only the button or the time limit closes it";
     QTest::keyClick(Find<QPushButton>(splash, "Button1"),
                     Qt::Key_Space); // the focused button, by keyboard
     EXPECT_FALSE(splash.isVisible());

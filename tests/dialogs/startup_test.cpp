@@ -15,6 +15,7 @@
 
 #include <QtWidgets>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -46,19 +47,46 @@ struct StartWatch {
     bool SplashGoneWhenMainWindowShowed = false;
     std::string MainTitle;
     QString DataPath;
+    // The titles the window manager shows for the dialogs, by object name,
+    // once the main window is up.
+    std::map<QString, std::string> DialogTitles;
 
     void Tick(QTimer& timer) {
         if (auto* splash = VisibleWindow<TfrmSplash>()) {
             WatchSplash(*splash);
         }
         if (auto* form = VisibleWindow<TForm1>(); form && XWindowInTaskBar(*form)) {
-            SplashGoneWhenMainWindowShowed = VisibleWindow<TfrmSplash>() == nullptr;
-            MainTitle = XWindowTitle(*form);
-            DataPath = form->findChild<QLineEdit*>("txtDataPath")->text();
+            if (MainTitle.empty()) {
+                SplashGoneWhenMainWindowShowed = VisibleWindow<TfrmSplash>() == nullptr;
+                MainTitle = XWindowTitle(*form);
+                DataPath = form->findChild<QLineEdit*>("txtDataPath")->text();
+            }
+            if (!DialogTitlesSeen(*form)) {
+                return;
+            }
             timer.stop();
             // Not quit(): that would first ask the main window to close.
             QCoreApplication::exit(0);
         }
+    }
+
+    // Shows the about and options dialogs without their loops and reads the
+    // titles that the window manager got.
+    bool DialogTitlesSeen(TForm1& form) {
+        for (QDialog* dialog : {static_cast<QDialog*>(form.findChild<TfrmAbout*>()),
+                                static_cast<QDialog*>(form.findChild<TfrmOption*>())}) {
+            if (dialog == nullptr || DialogTitles.count(dialog->objectName()) != 0) {
+                continue;
+            }
+            dialog->show();
+            const std::string title = XWindowTitle(*dialog);
+            if (title.empty()) {
+                return false;
+            }
+            DialogTitles[dialog->objectName()] = title;
+            dialog->hide();
+        }
+        return true;
     }
 
     void WatchSplash(TfrmSplash& splash) {
@@ -168,6 +196,9 @@ TEST_F(StartupTest, WithoutTheSplashTheMainWindowOpensDirectly) {
     EXPECT_EQ(Run(watch, true, 15000), 0);
     EXPECT_FALSE(watch.SplashSeen);
     EXPECT_EQ(watch.MainTitle, kMainCaption);
+    // Each window has its own title alone, without the program's appended.
+    EXPECT_EQ(watch.DialogTitles, (std::map<QString, std::string>{{"frmAbout", "เกี่ยวกับโปรแกรม"},
+                                                                  {"frmOption", "การตั้งค่า"}}));
 }
 
 TEST_F(StartupTest, ACommandLineNotUnderstoodIsShownAndEndsTheProgram) {

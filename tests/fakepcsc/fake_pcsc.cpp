@@ -32,6 +32,7 @@ struct State {
     int PnpMode = 0;
     long FailCode = 0;
     int FailCount = 0;
+    bool FailListingCall = false; // the call that fills the buffer, not the sizing one
     SCARDCONTEXT NextContext = 1;
     std::vector<std::string> Log;
 };
@@ -94,10 +95,11 @@ FAKE_API void FakePcsc_SetPnpMode(int mode) {
     gState.PnpMode = mode;
 }
 
-FAKE_API void FakePcsc_FailListings(long code, int count) {
+FAKE_API void FakePcsc_FailListings(long code, int count, int listingCall) {
     std::lock_guard<std::mutex> guard(gLock);
     gState.FailCode = code;
     gState.FailCount = count;
+    gState.FailListingCall = listingCall != 0;
 }
 
 FAKE_API unsigned long FakePcsc_Log(char* buffer, unsigned long size) {
@@ -141,7 +143,7 @@ FAKE_API LONG SCardCancel(SCARDCONTEXT context) {
 FAKE_API LONG SCardListReaders(SCARDCONTEXT context, LPCSTR, LPSTR readers, LPDWORD length) {
     std::lock_guard<std::mutex> guard(gLock);
     Log("list:" + std::to_string(context));
-    if (readers == nullptr && gState.FailCount > 0) {
+    if ((readers != nullptr) == gState.FailListingCall && gState.FailCount > 0) {
         --gState.FailCount;
         return gState.FailCode;
     }

@@ -20,8 +20,9 @@ void FakePcsc_SetReaderState(const char* name, unsigned long eventState, const u
 // does not wait (pcsc-lite 1.9); 1: it reports the reader count in the upper
 // 16 bits of its state, as later versions do.
 void FakePcsc_SetPnpMode(int mode);
-// The next count listings (the sizing call) fail with the code.
-void FakePcsc_FailListings(long code, int count);
+// The next count listings fail with the code: their sizing calls (no buffer,
+// listingCall 0), or the calls that fill the buffer (listingCall 1).
+void FakePcsc_FailListings(long code, int count, int listingCall);
 // The call log, one entry a line; returns its length.
 unsigned long FakePcsc_Log(char* buffer, unsigned long size);
 void FakePcsc_ClearLog();

@@ -62,8 +62,9 @@ void FakePcscControl::SetPnpMode(int mode) {
     Entry<decltype(FakePcsc_SetPnpMode)>("FakePcsc_SetPnpMode")(mode);
 }
 
-void FakePcscControl::FailListings(long code, int count) {
-    Entry<decltype(FakePcsc_FailListings)>("FakePcsc_FailListings")(code, count);
+void FakePcscControl::FailListings(long code, int count, ListingCall call) {
+    Entry<decltype(FakePcsc_FailListings)>("FakePcsc_FailListings")(
+        code, count, call == ListingCall::Listing ? 1 : 0);
 }
 
 std::vector<std::string> FakePcscControl::Log() {

@@ -26,7 +26,10 @@ public:
     void SetReaderState(const std::string& name, unsigned long eventState,
                         const std::string& atrHex = "");
     void SetPnpMode(int mode);
-    void FailListings(long code, int count);
+    // The next `count` calls of SCardListReaders of the kind given fail with
+    // `code`: the sizing call (no buffer) or the listing call.
+    enum class ListingCall { Sizing, Listing };
+    void FailListings(long code, int count, ListingCall call = ListingCall::Sizing);
     std::vector<std::string> Log();
     void ClearLog();
 

@@ -23,7 +23,8 @@ ThaiNationalID CardFileRecord(const std::string& cardName) {
         return AppletAnswer(applet, command);
     };
     EXPECT_EQ(DetectCardType(exchange), kThaiIdCard);
-    return ReadCardFields(exchange).Record;
+    GetResponseForm form;
+    return ReadCardFields(exchange, form).Record;
 }
 
 std::string CardFilePhoto(const std::string& cardName) {

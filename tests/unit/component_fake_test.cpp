@@ -101,7 +101,17 @@ TEST_F(ComponentWithFakeLibrary, AListingRetriesOnceAndReplacesOnlyALostContext)
     EXPECT_EQ(Fake.Log(), (Strings{"list:" + lost, "release:" + lost, "establish:" + replaced,
                                    "list:" + replaced, "list:" + replaced}));
 
-    const std::string same = "list:" + replaced;
+    // Lost in the listing call, after a sizing call that still answered.
+    Fake.ClearLog();
+    Fake.FailListings(6, 1, FakePcscControl::ListingCall::Listing);
+    const std::string lostAgain = "list:" + replaced;
+    component.ListReaderNames(names);
+    const std::string renewed = std::to_string(component.Context);
+    EXPECT_EQ(names, Strings{"Reader 0"});
+    EXPECT_EQ(Fake.Log(), (Strings{lostAgain, lostAgain, "release:" + replaced,
+                                   "establish:" + renewed, "list:" + renewed, "list:" + renewed}));
+
+    const std::string same = "list:" + renewed;
     Fake.ClearLog();
     Fake.FailListings(0x80100013, 1); // another failure keeps the context
     component.ListReaderNames(names);

@@ -99,6 +99,27 @@ TEST_F(FaultTest, ACardCannotLeadAFileOutOfTheDataFolder) {
     EXPECT_NE(ReadBytes(LogFile()).find("../../x"), std::string::npos) << "the read is logged";
 }
 
+TEST_F(FaultTest, ANumberWhoseCheckDigitDoesNotMatchIsSaidAndKeptAsRead) {
+    OpenAutomatic();
+    VirtualCard card(TestCard("wrong_check_digit"));
+    ASSERT_TRUE(WaitForTheReadToEnd()) << Log();
+    EXPECT_TRUE(LogLines().contains("The check digit of the identification number 3409900123452 "
+                                    "does not match: the number is shown and saved as read."))
+        << Log();
+    EXPECT_EQ(Control<QLabel>("lbNID")->text(), "3409900123452");
+    EXPECT_NE(ReadBytes(LogFile()).find("3409900123452"), std::string::npos);
+    ExpectOldRecordsKept();
+}
+
+TEST_F(FaultTest, ANameThatLooksLikeMarkupIsShownAsWritten) {
+    OpenAutomatic();
+    VirtualCard card(TestCard("markup_name"));
+    ASSERT_TRUE(WaitForTheReadToEnd()) << Log();
+    QLabel* name = Control<QLabel>("lbEName");
+    EXPECT_EQ(name->text(), "<b>Mr.</b> <i>Somchai</i> Jaidee");
+    EXPECT_EQ(name->textFormat(), Qt::PlainText) << "shown with its angle brackets";
+}
+
 TEST_F(FaultTest, APhotoThatIsNoPictureIsSaidAndNotSaved) {
     OpenAutomatic();
     VirtualCard card(TestCard("not_a_picture"));
@@ -208,6 +229,53 @@ TEST_F(FaultTest, AFullOrReadOnlyFileSystemIsSaidInWordsAndKeepsTheOldRecords) {
     }
 }
 
+// The program ends right after the settings are written at exit: a failure
+// is shown, modal, and the end waits for the user to acknowledge it.
+TEST_F(FaultTest, ASettingsWriteThatFailsAtTheEndIsShownBeforeTheProgramEnds) {
+    Open();
+    std::filesystem::remove(SettingsPath());
+    std::filesystem::create_directory(SettingsPath()); // cannot be written as a file
+    QStringList seen;
+    QTimer answering;
+    QObject::connect(&answering, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            return;
+        }
+        seen << box->objectName() + ": " + box->text();
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == "ใช่" || box->buttons().size() == 1) {
+                button->click();
+                return;
+            }
+        }
+    });
+    answering.start(20);
+    EXPECT_TRUE(Window->close());
+    ASSERT_EQ(seen.size(), 2) << seen.join("\n").toStdString();
+    EXPECT_TRUE(seen[1].startsWith("FileErrorMessage: ")) << seen[1].toStdString();
+    EXPECT_TRUE(seen[1].contains(QString::fromStdString(SettingsPath()))) << seen[1].toStdString();
+}
+
+// In Fill Form mode the keys go into another program's form: a message box
+// would take them. The message goes to the tray and the log panel instead.
+TEST_F(FaultTest, InFillFormModeAFileErrorGoesToTheTrayAndNotIntoABox) {
+    std::filesystem::create_directory(DataPath() + "/KORAVEN");
+    std::filesystem::create_symlink("/dev/full", LogFile());
+    WriteSettings("[MAIN]\r\nAUTOSAVE=1\r\n[CONFIG]\r\nTEMPLATE=1\r\nAUTOFILL=1\r\nPATH=" +
+                  DataPath() + "\r\n[TEMPLATE]\r\nTEMPLATE1=[TAB];\r\n");
+    Open();
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Window->IsFillFormMode(); }));
+    VirtualCard card("somchai");
+    ASSERT_TRUE(RunEventLoopUntil([&] {
+        return LogLines().filter("No space left on device").size() > 0;
+    })) << Log();
+    EXPECT_TRUE(LogLines().filter("Data.txt").size() > 0) << Log();
+    EXPECT_EQ(Window->findChild<QMessageBox*>("FileErrorMessage"), nullptr);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(Window->isVisible());
+}
+
 TEST_F(FaultTest, StrangeSettingsFilesStillOpenTheWindow) {
     std::string garbage;
     for (int i = 0; i < 4096; ++i) {
@@ -281,6 +349,9 @@ TEST_F(FaultTest, ACardPulledInTheDataStageWritesNoRecord) {
     puller.join();
     ASSERT_TRUE(over) << Log();
     EXPECT_TRUE(Control<QToolBar>("TBar")->isEnabled());
+    EXPECT_TRUE(RunEventLoopUntil([&] {
+        return Control<QLabel>("lbCardStat")->text() == "ไม่ได้เสียบบัตร";
+    })) << Control<QLabel>("lbCardStat")->text().toStdString();
     EXPECT_EQ(ReadBytes(LogFile()), kOldRecords) << "no half record";
 }
 
@@ -309,6 +380,7 @@ TEST_F(FaultTest, AReaderUnpluggedDuringAReadWritesNoRecord) {
                Panel(0) == "No Smartcard Reader installed.";
     })) << Log();
     EXPECT_TRUE(Control<QToolBar>("TBar")->isEnabled());
+    EXPECT_EQ(Control<QLabel>("lbCardStat")->text(), "ไม่ได้เสียบบัตร");
     EXPECT_EQ(ReadBytes(LogFile()), kOldRecords) << "no half record";
     EXPECT_EQ(DataFiles(), QStringList({"KORAVEN/Data.txt", "koraven.INI"}));
 }

@@ -7,7 +7,10 @@
 #include "tests/window/main_window_fixture.h"
 
 #include <QFile>
+#include <QGroupBox>
+#include <QGuiApplication>
 #include <QPixmap>
+#include <QScreen>
 
 namespace {
 
@@ -69,6 +72,17 @@ TEST_F(MainWindowTest, AnAutomaticReadFillsTheWindowTheLogAndThePhoto) {
     EXPECT_EQ(Control<QLabel>("lbCardStat")->text(), "ไม่ได้เสียบบัตร");
 }
 
+TEST_F(MainWindowTest, OpensCentredOnTheDesktopWithItsLogTitleBoldAtElevenPixels) {
+    Open();
+    const QPoint desktopCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    const QPoint offset = Window->frameGeometry().center() - desktopCentre;
+    EXPECT_LE(offset.manhattanLength(), 40) << offset.x() << "," << offset.y();
+    QGroupBox* logs = Control<QGroupBox>("GroupBox1");
+    logs->ensurePolished();
+    EXPECT_TRUE(logs->font().bold());
+    EXPECT_EQ(logs->font().pixelSize(), 11);
+}
+
 TEST_F(MainWindowTest, AManualReadWaitsForTheButtonAndForTheDisconnect) {
     WriteSettings("[CONFIG]\r\nPATH=" + DataPath() + "\r\n");
     Open();
@@ -116,16 +130,31 @@ TEST_F(MainWindowTest, PaymentAndUnknownCardsAreToldApart) {
     EXPECT_FALSE(LogLines().contains("Step 2 Read card information."));
 }
 
-TEST_F(MainWindowTest, ACardAnsweringDirectlyReadsTheSameValues) {
+// Cards that answer reads at once, and cards that give their data only to the
+// second form of GET RESPONSE, are read whole like the usual kind.
+TEST_F(MainWindowTest, CardsOfOtherGenerationsReadTheSameValues) {
     WriteSettings(std::string(kAutomaticWithEverything) + "[CONFIG]\r\nPATH=" + DataPath() +
                   "\r\n");
     Open();
-    VirtualCard card("somchai", pcsc_service::kPort0, "--kind direct");
-    ASSERT_TRUE(WaitForLog("Step 3 Read the picture.")) << Log();
-    ASSERT_TRUE(RunEventLoopUntil([&] { return Control<QToolBar>("TBar")->isEnabled(); }));
-    EXPECT_EQ(Control<QLabel>("lbTName")->text(), "นาย สมชาย ใจดี");
-    EXPECT_EQ(Control<QLabel>("lbOrg")->text(), "ท้องถิ่นอำเภอเมืองขอนแก่น ขอนแก่น");
-    EXPECT_EQ(ReadBytes(DataPath() + "/KORAVEN/3409900123451.jpg"), CardFilePhoto("somchai"));
+    const std::string log = DataPath() + "/KORAVEN/Data.txt";
+    const std::string photo = DataPath() + "/KORAVEN/3409900123451.jpg";
+    for (const char* kind : {"direct", "second-form"}) {
+        std::filesystem::remove(log);
+        std::filesystem::remove(photo);
+        VirtualCard card("somchai", pcsc_service::kPort0, std::string("--kind ") + kind);
+        ASSERT_TRUE(RunEventLoopUntil([&] {
+            return Control<QToolBar>("TBar")->isEnabled() &&
+                   QFile::exists(QString::fromStdString(photo));
+        })) << kind
+            << "\n"
+            << Log();
+        EXPECT_EQ(Control<QLabel>("lbTName")->text(), "นาย สมชาย ใจดี") << kind;
+        EXPECT_EQ(Control<QLabel>("lbOrg")->text(), "ท้องถิ่นอำเภอเมืองขอนแก่น ขอนแก่น") << kind;
+        EXPECT_EQ(ReadBytes(photo), CardFilePhoto("somchai")) << kind;
+        EXPECT_NE(ReadBytes(log).find("3409900123451"), std::string::npos) << kind;
+        card.Pull();
+        ASSERT_TRUE(RunEventLoopUntil([&] { return Panel(1) == "No Card"; })) << kind;
+    }
 }
 
 TEST_F(MainWindowTest, ACardPulledDuringThePhotoLeavesTheWindowUsable) {

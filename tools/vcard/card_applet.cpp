@@ -24,6 +24,7 @@ const Bytes* ApplicationOf(CardKind kind) {
     switch (kind) {
     case CardKind::ThaiId:
     case CardKind::ThaiIdDirect:
+    case CardKind::ThaiIdSecondForm:
     case CardKind::Mangled:
     case CardKind::WrongLength:
     case CardKind::Huge:
@@ -123,6 +124,9 @@ Bytes CardApplet::Read(const Bytes& apdu) {
 Bytes CardApplet::GetResponse(const Bytes& apdu) {
     if (Pending.empty()) {
         return Status(0x6985);
+    }
+    if (Kind == CardKind::ThaiIdSecondForm && apdu[3] != 0x01) {
+        return Status(0x6A86); // incorrect parameters P1-P2
     }
     if (Kind == CardKind::WrongLength) {
         return Status(static_cast<std::uint16_t>(0x6C00 | ((Pending.size() + 1) & 0xFF)));

@@ -8,11 +8,12 @@ using Bytes = std::vector<std::uint8_t>;
 
 // How the virtual card behaves towards the reading program.
 enum class CardKind {
-    ThaiId,       // SELECT and reads answer 61xx; data fetched with GET RESPONSE
-    ThaiIdDirect, // SELECT answers 61xx; reads return their data with 9000
-    Visa,         // only the Visa application can be selected
-    Mastercard,   // only the Mastercard application can be selected
-    Refusing,     // every command refused
+    ThaiId,           // SELECT and reads answer 61xx; data fetched with GET RESPONSE
+    ThaiIdDirect,     // SELECT answers 61xx; reads return their data with 9000
+    ThaiIdSecondForm, // like ThaiId, but GET RESPONSE gives data only with P2 = 01
+    Visa,             // only the Visa application can be selected
+    Mastercard,       // only the Mastercard application can be selected
+    Refusing,         // every command refused
     // Misbehaving Thai ID cards, for fault tests:
     Mangled,     // reads announce another length and return bytes of noise
     WrongLength, // GET RESPONSE always answers 6Cxx and never gives the data

@@ -39,7 +39,8 @@ const char* kUsage =
     "  --port N       reader port: 35963 \"Virtual PCD 00 00\" (default), 35964 \"Virtual PCD "
     "00 01\"\n"
     "  --host NAME    host of pcscd (default 127.0.0.1)\n"
-    "  --kind KIND    thai (default), direct (reads answer with 9000), visa, mastercard,\n"
+    "  --kind KIND    thai (default), direct (reads answer with 9000), second-form (GET\n"
+    "                 RESPONSE answered only with P2 = 01), visa, mastercard,\n"
     "                 refusing (every command refused), and misbehaving ID cards:\n"
     "                 mangled (wrong lengths, noise), wrong-length (6Cxx), huge\n"
     "  --atr \"HEX\"    answer to reset, overriding the card file\n"
@@ -53,6 +54,7 @@ const char* kUsage =
 bool ParseKind(const std::string& text, CardKind& kind) {
     static const std::map<std::string, CardKind> kKinds{{"thai", CardKind::ThaiId},
                                                         {"direct", CardKind::ThaiIdDirect},
+                                                        {"second-form", CardKind::ThaiIdSecondForm},
                                                         {"visa", CardKind::Visa},
                                                         {"mastercard", CardKind::Mastercard},
                                                         {"refusing", CardKind::Refusing},
