@@ -17,12 +17,12 @@ void ShowSplash() {
     splash.exec();
 }
 
-std::filesystem::path SettingsFile(const CommandLine& line) {
-    return SettingsFilePath(QApplication::applicationFilePath().toStdString(), line.IniFile,
+} // namespace
+
+std::filesystem::path SettingsFileOf(const CommandLine& line) {
+    return SettingsFilePath(QCoreApplication::applicationFilePath().toStdString(), line.IniFile,
                             SettingsEnvironment::FromProcess());
 }
-
-} // namespace
 
 int RunKoraven(QApplication& app, const CommandLine& line,
                const TemplateDesignerFactory& createDesigner) {
@@ -36,7 +36,7 @@ int RunKoraven(QApplication& app, const CommandLine& line,
         ShowSplash();
     }
 
-    const std::filesystem::path settingsFile = SettingsFile(line);
+    const std::filesystem::path settingsFile = SettingsFileOf(line);
     auto form = std::make_unique<TForm1>(settingsFile);
     // The main window's caption becomes the application's title, so the task
     // bar shows it alone.

@@ -52,13 +52,7 @@ std::vector<std::string> ListReaders() {
     if (!raw.Load() || raw.EstablishContext(scard::SCOPE_SYSTEM, nullptr, nullptr, &context) != 0) {
         return readers;
     }
-    DWORD length = 0;
-    if (raw.ListReaders(context, nullptr, nullptr, &length) == 0) {
-        std::string buffer(length, '\0');
-        if (raw.ListReaders(context, nullptr, buffer.data(), &length) == 0) {
-            MultiStringToList(buffer.data(), length, readers);
-        }
-    }
+    ListReaderNamesOnce(raw, context, readers);
     raw.ReleaseContext(context);
     return readers;
 }
