@@ -31,13 +31,13 @@ wait_for() {
 
 deb=$("$root/scripts/package.sh" "$dir" | tail -n 1)
 echo "== $deb"
-lintian --fail-on error --no-tag-display-limit "$deb"
+lintian --fail-on error --tag-display-limit 0 "$deb"
 DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q --reinstall "$deb" >/dev/null
 appstreamcli validate --no-net /usr/share/metainfo/org.koraven.Koraven.metainfo.xml
 desktop-file-validate /usr/share/applications/org.koraven.Koraven.desktop
 [ "$(command -v koraven)" = /usr/bin/koraven ] || fail "koraven is not /usr/bin/koraven"
 
-pgrep -x pcscd >/dev/null || "${as_root[@]}" pcscd
+pgrep -x pcscd >/dev/null || "$root/scripts/start-pcscd.sh"
 work=$(mktemp -d)
 on_exit "rm -rf '$work'"
 mkdir -p "$work/elsewhere" "$work/data"

@@ -19,7 +19,9 @@ as_root=()
 [ "$(id -u)" -ne 0 ] && as_root=(sudo)
 
 lists_virtual_reader() {
-    "$dir/app/koraven" --diagnose 2>/dev/null | grep -q 'reader "Virtual PCD 00 00"'
+    local found
+    found=$("$dir/app/koraven" --diagnose 2>/dev/null || true)
+    grep -q '^  reader "Virtual PCD 00 00"' <<<"$found"
 }
 
 # pcscd loads its reader drivers when it starts: one started before
@@ -29,7 +31,7 @@ if ! lists_virtual_reader; then
         "${as_root[@]}" kill "$(cat /run/pcscd/pcscd.pid)" || true
         sleep 1
     fi
-    "${as_root[@]}" pcscd
+    "$root/scripts/start-pcscd.sh"
     for _ in $(seq 50); do
         lists_virtual_reader && break
         sleep 0.2

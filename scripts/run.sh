@@ -10,9 +10,7 @@ if [ "${1:-}" = --demo ]; then
     shift
     exec "$root/scripts/demo.sh" "$root/build" "$@"
 fi
-if ! pgrep -x pcscd >/dev/null; then
-    if [ "$(id -u)" -eq 0 ]; then pcscd; else sudo pcscd; fi
-fi
+pgrep -x pcscd >/dev/null || "$root/scripts/start-pcscd.sh"
 cd "$root/build/app"
 readers=$(./koraven --diagnose || true)
 if ! awk '/^  reader "/ && !/"Virtual PCD/ { real = 1 } END { exit !real }' <<<"$readers"; then

@@ -2,11 +2,13 @@
 
 #include "pcsc/reader.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <signal.h>
 #include <thread>
@@ -32,6 +34,19 @@ template <typename Condition> bool WaitFor(Condition condition, std::chrono::sec
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return true;
+}
+
+// The service outlives the test that starts it: it must not keep the test's
+// open files, such as the lock that runs tests one at a time on the shared
+// readers (flock), which it would then hold until it ends.
+void CloseFilesOnExec() {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        const int fd = std::atoi(entry.path().filename().c_str());
+        if (fd > 2) {
+            fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
+        }
+    }
 }
 
 pid_t RunningPid() {
@@ -63,6 +78,7 @@ bool EnsureRunning(std::string& why) {
     }
     if (RunningPid() == 0) {
         const char* command = geteuid() == 0 ? "pcscd" : "sudo -n pcscd";
+        CloseFilesOnExec();
         if (std::system(command) != 0) {
             why = std::string("could not start pcscd with \"") + command + "\"";
             return false;
