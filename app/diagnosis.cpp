@@ -28,15 +28,16 @@ std::string InParentheses(std::string text) {
 
 class Findings {
 public:
+    // Keeps the problem of the smallest code, the one to fix first.
     void Fail(DiagnosisResult problem) {
-        if (First == DiagnosisResult::Fine) {
-            First = problem;
+        if (Worst == DiagnosisResult::Fine || problem < Worst) {
+            Worst = problem;
         }
     }
-    DiagnosisResult Result() const { return First; }
+    DiagnosisResult Result() const { return Worst; }
 
 private:
-    DiagnosisResult First = DiagnosisResult::Fine;
+    DiagnosisResult Worst = DiagnosisResult::Fine;
 };
 
 std::string CardText(TPCSCReader& reader) {

@@ -4,8 +4,8 @@
 
 #include <ostream>
 
-// What `koraven --diagnose` found, as its exit code: the first problem in
-// this order, or Fine.
+// What `koraven --diagnose` found, as its exit code: of the problems found,
+// the first in this order, or Fine.
 enum class DiagnosisResult {
     Fine = 0,
     NoPcscLibrary = 1,  // the PC/SC library cannot be loaded

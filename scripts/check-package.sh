@@ -44,7 +44,7 @@ mkdir -p "$work/elsewhere" "$work/data"
 printf '[MAIN]\r\nAUTORUN=1\r\nAUTOSAVE=1\r\n[CONFIG]\r\nPATH=%s\r\n' "$work/data" >"$work/koraven.INI"
 start_x_session
 
-(cd "$work/elsewhere" && exec koraven --no-splash --ini "$work/koraven.INI") &
+(cd "$work/elsewhere" && HOME=$work exec koraven --no-splash --ini "$work/koraven.INI") &
 on_exit "kill $! 2>/dev/null"
 wait_for 20 xdotool search --onlyvisible --name "^KORAVEN 2" || fail "no main window appeared"
 window=$(xdotool search --onlyvisible --name "^KORAVEN 2" | head -n 1)
@@ -56,16 +56,17 @@ on_exit "kill $! 2>/dev/null"
 wait_for 30 grep -q 3409900123451 "$work/data/KORAVEN/Data.txt" || fail "the sample card was not read"
 echo "== the sample card was read"
 
-# The print button is the fourth of the tool bar's fixed 48-pixel buttons.
-xdotool mousemove --window "$window" 190 30 click 1
+# The print button, the fourth of the tool bar (48-pixel buttons and separators).
+xdotool mousemove --window "$window" 218 26 click 1
 wait_for 10 xdotool search --onlyvisible --name "ตัวอย่างก่อนพิมพ์" ||
     fail "no print preview: the installed report template was not found"
 preview=$(xdotool search --onlyvisible --name "ตัวอย่างก่อนพิมพ์" | head -n 1)
 xdotool windowactivate --sync "$preview" key ctrl+s
 wait_for 10 xdotool search --onlyvisible --name "บันทึกเป็น PDF" || fail "no save dialog"
 sleep 0.5
+xdotool key ctrl+a
 xdotool type --delay 20 "$work/report.pdf"
 xdotool key Return
 wait_for 10 test -s "$work/report.pdf" || fail "no PDF was written"
-pdftotext "$work/report.pdf" - | grep -q "3 4099 00123 45 1" || fail "the PDF lacks the card's number"
+pdftotext "$work/report.pdf" - | grep -q Somchai || fail "the PDF lacks the card holder's name"
 echo "== printed to PDF with /usr/share/koraven/rep01.lrf from $work/elsewhere"
