@@ -68,5 +68,6 @@ xdotool key ctrl+a
 xdotool type --delay 20 "$work/report.pdf"
 xdotool key Return
 wait_for 10 test -s "$work/report.pdf" || fail "no PDF was written"
-pdftotext "$work/report.pdf" - | grep -q Somchai || fail "the PDF lacks the card holder's name"
+text=$(pdftotext "$work/report.pdf" -)
+grep -q "สมชาย" <<<"$text" || fail "the PDF lacks the card holder's name: $text"
 echo "== printed to PDF with /usr/share/koraven/rep01.lrf from $work/elsewhere"

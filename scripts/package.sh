@@ -5,8 +5,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-$root/build}
-# The package's program looks for its data in /usr/share/koraven.
-"$root/scripts/build.sh" "$dir" -DCMAKE_INSTALL_PREFIX=/usr >&2
+"$root/scripts/build.sh" "$dir" >&2
 rm -f "$dir"/koraven_*.deb
 (cd "$dir" && cpack -G DEB >&2)
 ls "$dir"/koraven_*.deb
