@@ -1,11 +1,19 @@
+# shellcheck shell=bash
 # Sourced by the scripts that show KORAVEN's window on a private X server.
 # start_x_session: starts Xvfb on a free display with the icewm window
 # manager, exports DISPLAY, and stops both when the calling shell exits
 # (together with any other command given to on_exit).
 exit_commands=()
+# Last given, first run: the programs end before their X server.
+run_exit_commands() {
+    local i
+    for ((i = ${#exit_commands[@]} - 1; i >= 0; i--)); do
+        eval "${exit_commands[i]}" || true
+    done
+}
+trap run_exit_commands EXIT
 on_exit() {
     exit_commands+=("$*")
-    trap 'for c in "${exit_commands[@]}"; do eval "$c" || true; done' EXIT
 }
 
 start_x_session() {
