@@ -22,7 +22,7 @@ PlatformEnvironment PlatformEnvironment::OfProcess(int argc, char* argv[]) {
 }
 
 std::optional<std::string> PreferredQtPlatform(const PlatformEnvironment& environment) {
-    if (environment.waylandDisplay && environment.x11Display && !environment.platformChosen) {
+    if (environment.WaylandDisplay && environment.X11Display && !environment.PlatformChosen) {
         return "xcb";
     }
     return std::nullopt;

@@ -5,9 +5,9 @@
 
 // What the choice of Qt's window-system platform depends on.
 struct PlatformEnvironment {
-    bool waylandDisplay = false; // $WAYLAND_DISPLAY is set: a Wayland session
-    bool x11Display = false;     // $DISPLAY is set: XWayland (or X11) is there
-    bool platformChosen = false; // $QT_QPA_PLATFORM is set, or `-platform` was given
+    bool WaylandDisplay = false; // $WAYLAND_DISPLAY is set: a Wayland session
+    bool X11Display = false;     // $DISPLAY is set: XWayland (or X11) is there
+    bool PlatformChosen = false; // $QT_QPA_PLATFORM is set, or `-platform` was given
 
     static PlatformEnvironment OfProcess(int argc, char* argv[]);
 };

@@ -20,7 +20,7 @@ ReportTemplateFolders ReportTemplateFolders::OfProcess(const std::filesystem::pa
 }
 
 std::filesystem::path ReportTemplatePath(const ReportTemplateFolders& folders) {
-    for (const auto& folder : {folders.working, folders.program, folders.installed}) {
+    for (const auto& folder : {folders.Working, folders.Program, folders.Installed}) {
         std::error_code error;
         const std::filesystem::path file = folder / kReportTemplateName;
         if (!folder.empty() && std::filesystem::is_regular_file(file, error)) {

@@ -6,9 +6,9 @@
 // The folders where the report template "rep01.lrf" may be, in the order
 // they are tried.
 struct ReportTemplateFolders {
-    std::filesystem::path working;   // the current working folder
-    std::filesystem::path program;   // the folder of the running program
-    std::filesystem::path installed; // the installed data folder, e.g. /usr/share/koraven
+    std::filesystem::path Working;   // the current working folder
+    std::filesystem::path Program;   // the folder of the running program
+    std::filesystem::path Installed; // the installed data folder, e.g. /usr/share/koraven
 
     // The running process's folders; the installed data folder is the one
     // the program was built for, or $KORAVEN_DATA_DIR when that is set.

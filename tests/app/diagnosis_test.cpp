@@ -22,8 +22,8 @@ struct Diagnosis {
 class DiagnoseTest : public testing::Test {
 protected:
     void SetUp() override {
-        WriteBytes(Folder.path() / "koraven.INI",
-                   "[CONFIG]\r\nPATH=" + Folder.path().string() + "\r\n");
+        WriteBytes(Folder.Path() / "koraven.INI",
+                   "[CONFIG]\r\nPATH=" + Folder.Path().string() + "\r\n");
     }
 
     Diagnosis Run(const std::map<QString, QString>& environment) {
@@ -39,7 +39,7 @@ protected:
         program.setProcessEnvironment(variables);
         program.start(KORAVEN_PROGRAM,
                       {"--diagnose", "--ini",
-                       QString::fromStdString((Folder.path() / "koraven.INI").string())});
+                       QString::fromStdString((Folder.Path() / "koraven.INI").string())});
         program.waitForFinished(30000);
         return {program.exitCode(), program.readAllStandardOutput().toStdString()};
     }
@@ -69,8 +69,8 @@ TEST_F(DiagnoseTest, WithTheServiceRunningItListsTheReadersAndTheirCards) {
              "reader \"" + pcsc_service::kReader0 + "\": a card, answer to reset 3B",
              "reader \"" + pcsc_service::kReader1 + "\": no card",
              "Key synthesis for Fill Form: available (XTest on display \"" + display.Display(),
-             "Settings file: " + (Folder.path() / "koraven.INI").string() + " (writable).",
-             "Data folder: " + Folder.path().string() + " (writable).",
+             "Settings file: " + (Folder.Path() / "koraven.INI").string() + " (writable).",
+             "Data folder: " + Folder.Path().string() + " (writable).",
              std::string("All is well."),
          }) {
         EXPECT_TRUE(Contains(found.text, line)) << line << "\n" << found.text;

@@ -24,9 +24,9 @@ TEST(QtPlatform, AWaylandSessionWithXWaylandStartsOnX11UnlessTheUserChose) {
 TEST(QtPlatform, APlatformArgumentCountsAsTheUsersChoice) {
     char program[] = "koraven", option[] = "-platform", value[] = "wayland";
     char* argv[] = {program, option, value};
-    EXPECT_TRUE(PlatformEnvironment::OfProcess(3, argv).platformChosen ||
+    EXPECT_TRUE(PlatformEnvironment::OfProcess(3, argv).PlatformChosen ||
                 std::getenv("QT_QPA_PLATFORM") != nullptr);
     unsetenv("QT_QPA_PLATFORM");
-    EXPECT_TRUE(PlatformEnvironment::OfProcess(3, argv).platformChosen);
-    EXPECT_FALSE(PlatformEnvironment::OfProcess(1, argv).platformChosen);
+    EXPECT_TRUE(PlatformEnvironment::OfProcess(3, argv).PlatformChosen);
+    EXPECT_FALSE(PlatformEnvironment::OfProcess(1, argv).PlatformChosen);
 }

@@ -7,9 +7,9 @@
 
 TEST(ReportTemplatePath, TheFirstFolderHoldingTheTemplateWins) {
     TempFolder root;
-    const auto working = root.path() / "working";
-    const auto program = root.path() / "program";
-    const auto installed = root.path() / "installed";
+    const auto working = root.Path() / "working";
+    const auto program = root.Path() / "program";
+    const auto installed = root.Path() / "installed";
     const struct {
         bool inWorking, inProgram, inInstalled;
         std::filesystem::path expected;
@@ -36,16 +36,16 @@ TEST(ReportTemplatePath, TheFirstFolderHoldingTheTemplateWins) {
 
 TEST(ReportTemplatePath, AFolderNamedRep01IsNoTemplateAndAnEmptyFolderIsNoPlace) {
     TempFolder root;
-    std::filesystem::create_directories(root.path() / "working" / "rep01.lrf");
-    WriteBytes(root.path() / "rep01.lrf", "[REPORT]\n");
-    EXPECT_EQ(ReportTemplatePath({root.path() / "working", "", root.path()}),
-              root.path() / "rep01.lrf");
+    std::filesystem::create_directories(root.Path() / "working" / "rep01.lrf");
+    WriteBytes(root.Path() / "rep01.lrf", "[REPORT]\n");
+    EXPECT_EQ(ReportTemplatePath({root.Path() / "working", "", root.Path()}),
+              root.Path() / "rep01.lrf");
 }
 
 TEST(ReportTemplatePath, TheEnvironmentNamesAnotherDataFolder) {
     setenv("KORAVEN_DATA_DIR", "/opt/koraven-data", 1);
-    EXPECT_EQ(ReportTemplateFolders::OfProcess("/x").installed, "/opt/koraven-data");
+    EXPECT_EQ(ReportTemplateFolders::OfProcess("/x").Installed, "/opt/koraven-data");
     unsetenv("KORAVEN_DATA_DIR");
-    EXPECT_EQ(ReportTemplateFolders::OfProcess("/x").installed, KORAVEN_INSTALLED_DATA_DIR);
-    EXPECT_EQ(ReportTemplateFolders::OfProcess("/x").working, std::filesystem::current_path());
+    EXPECT_EQ(ReportTemplateFolders::OfProcess("/x").Installed, KORAVEN_INSTALLED_DATA_DIR);
+    EXPECT_EQ(ReportTemplateFolders::OfProcess("/x").Working, std::filesystem::current_path());
 }
