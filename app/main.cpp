@@ -1,11 +1,24 @@
 #include "app/command_line.h"
+#include "app/diagnosis.h"
+#include "app/qt_platform.h"
 #include "app/startup.h"
 #include "fillform/macro_dialog.h"
 #include "output/file_error_message.h"
 
 #include <QApplication>
 
+#include <cstdlib>
+#include <iostream>
+
 int main(int argc, char* argv[]) {
+    if (AsksForDiagnosis(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        return static_cast<int>(
+            Diagnose(ParseCommandLine(QCoreApplication::arguments()), std::cout));
+    }
+    if (const auto platform = PreferredQtPlatform(PlatformEnvironment::OfProcess(argc, argv))) {
+        setenv("QT_QPA_PLATFORM", platform->c_str(), 1);
+    }
     QApplication app(argc, argv);
     const CommandLine line = ParseCommandLine(QApplication::arguments());
     return RunKoraven(app, line, [](const std::filesystem::path& file, QWidget* mainWindow) {

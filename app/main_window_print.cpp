@@ -6,18 +6,12 @@
 #include "output/file_error_message.h"
 #include "output/jpeg_image.h"
 #include "output/report_engine.h"
+#include "output/report_template_path.h"
 #include "output/report_values.h"
 
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMouseEvent>
-
-namespace {
-
-// The report template, looked up in the working folder.
-const QString kReportTemplate = QStringLiteral("rep01.lrf");
-
-} // namespace
 
 std::optional<QString> TForm1::frReport1GetValue(const QString& name) const {
     static const ThaiNationalID kNoCard;
@@ -41,8 +35,10 @@ void TForm1::frReport1EnterRect(ReportObject& object) const {
 }
 
 void TForm1::btPrintClick() {
+    const auto reportTemplate = ReportTemplatePath(
+        ReportTemplateFolders::OfProcess(QCoreApplication::applicationDirPath().toStdString()));
     Report report;
-    if (const auto error = report.LoadFromFile(kReportTemplate)) {
+    if (const auto error = report.LoadFromFile(QString::fromStdString(reportTemplate.string()))) {
         ShowFileErrorMessageAndWait(this, QStringLiteral("The report template cannot be used: ") +
                                               error->Describe());
         return;

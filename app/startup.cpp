@@ -19,12 +19,12 @@ void ShowSplash() {
     splash.exec();
 }
 
-std::filesystem::path SettingsFile(const CommandLine& line) {
-    return SettingsFilePath(QApplication::applicationFilePath().toStdString(), line.IniFile,
+} // namespace
+
+std::filesystem::path SettingsFileOf(const CommandLine& line) {
+    return SettingsFilePath(QCoreApplication::applicationFilePath().toStdString(), line.IniFile,
                             SettingsEnvironment::FromProcess());
 }
-
-} // namespace
 
 int RunKoraven(QApplication& app, const CommandLine& line,
                const TemplateDesignerFactory& createDesigner) {
@@ -37,7 +37,7 @@ int RunKoraven(QApplication& app, const CommandLine& line,
         ShowSplash();
     }
 
-    const std::filesystem::path settingsFile = SettingsFile(line);
+    const std::filesystem::path settingsFile = SettingsFileOf(line);
     auto form = std::make_unique<TForm1>(settingsFile);
     auto* about = new TfrmAbout(form.get());
     TemplateDesigner designer;

@@ -23,6 +23,10 @@ using TemplateDesignerFactory =
 // gives its own caption.
 inline constexpr const char* kStartupTitle = "KORAVEN Professional";
 
+// The settings file the program uses: the `--ini` file, or the one found
+// from the program's place (needs a QCoreApplication).
+std::filesystem::path SettingsFileOf(const CommandLine& line);
+
 // The program from start to end: the title, the splash screen (unless
 // `--no-splash`), then the main window `TForm1`, the about dialog, the
 // template designer and the options dialog in this order, and the message

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdlib>
-#include <string_view>
 #include <utility>
 
 // After Qt: Xlib defines macros (None, Bool, KeyPress) that Qt's headers use
@@ -65,16 +64,6 @@ private:
     KeyCodes Codes;
 };
 
-bool IsSet(const char* variable) {
-    const char* value = std::getenv(variable);
-    return value != nullptr && *value != '\0';
-}
-
-bool IsWaylandSession() {
-    const char* type = std::getenv("XDG_SESSION_TYPE");
-    return IsSet("WAYLAND_DISPLAY") || (type != nullptr && std::string_view(type) == "wayland");
-}
-
 KeySenderChoice Refuse(const QString& reason) {
     return {nullptr, reason};
 }
@@ -92,11 +81,10 @@ KeySenderChoice CreateKeySender() {
                                      "display; this program runs on the \"%1\" platform.")
                           .arg(platform.isEmpty() ? QStringLiteral("none") : platform));
     }
-    if (IsWaylandSession()) {
-        return Refuse(QStringLiteral("Fill Form cannot type into other programs in a Wayland "
-                                     "session: keys sent through XWayland may reach another "
-                                     "window than the one with the focus."));
-    }
+    return CreateDisplayKeySender();
+}
+
+KeySenderChoice CreateDisplayKeySender() {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         return Refuse(QStringLiteral("Fill Form cannot open the X11 display \"%1\".")

@@ -49,9 +49,11 @@ constexpr Result E_CANCELLED = 0x80100002;
 constexpr Result E_INVALID_HANDLE = 0x80100003;
 constexpr Result E_INVALID_PARAMETER = 0x80100004;
 constexpr Result E_TIMEOUT = 0x8010000A;
+constexpr Result E_NO_ACCESS = 0x80100027;
 constexpr Result E_NO_SERVICE = 0x8010001D;
 constexpr Result E_SERVICE_STOPPED = 0x8010001E;
 constexpr Result E_UNSUPPORTED_FEATURE = 0x80100022;
+constexpr Result E_NO_READERS_AVAILABLE = 0x8010002E;
 constexpr Result WIN_ERROR_INVALID_HANDLE = 6;
 constexpr Result WIN_ERROR_BROKEN_PIPE = 109;
 

@@ -2,6 +2,7 @@
 
 #include "pcsc/dynamic_library.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -196,4 +197,20 @@ bool MultiStringToList(const char* buffer, std::size_t length, std::vector<std::
         }
     }
     return true;
+}
+
+scard::Result ListReaderNamesOnce(TPCSCRaw& raw, SCARDCONTEXT context,
+                                  std::vector<std::string>& names) {
+    names.clear();
+    DWORD length = 0;
+    scard::Result result = raw.ListReaders(context, nullptr, nullptr, &length);
+    if (result != scard::S_SUCCESS) {
+        return result;
+    }
+    std::string buffer(length, '\0');
+    result = raw.ListReaders(context, nullptr, buffer.data(), &length);
+    if (result == scard::S_SUCCESS) {
+        MultiStringToList(buffer.data(), std::min<std::size_t>(length, buffer.size()), names);
+    }
+    return result;
 }

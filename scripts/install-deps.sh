@@ -15,6 +15,8 @@ packages=(
   # services and tools for running and testing
   pcscd vsmartcard-vpcd xvfb xauth icewm xdotool zenity x11-utils
   fonts-thai-tlwg fonts-dejavu-core poppler-utils zbar-tools
+  # the Debian package and its checks
+  dpkg-dev file lintian appstream desktop-file-utils
   "$@"
 )
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs every test twice: as built, and
 # under AddressSanitizer and UndefinedBehaviorSanitizer (all but the soak);
-# then the card monitor and its shutdown under ThreadSanitizer. Integration
+# then the card monitor and its shutdown under ThreadSanitizer; then the
+# Debian package is built, installed on this machine and tried. Integration
 # tests start pcscd themselves when it does not run, window tests their own
 # X server. KORAVEN_SOAK_READS sets the length of the soak (100 reads).
 set -euo pipefail
@@ -34,3 +35,6 @@ cmake --build "$root/build-tsan" --target component_tests integration_tests
 (cd "$root/build-tsan" &&
     TSAN_OPTIONS="suppressions=$root/tests/tsan.supp" \
         ctest --output-on-failure --timeout 600 -R "ComponentWith|Component\.|RealMonitor")
+
+echo "== the Debian package, installed and tried from PATH"
+"$root/scripts/check-package.sh" "$root/build"

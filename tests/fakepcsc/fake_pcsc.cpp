@@ -6,6 +6,7 @@
 #include <winscard.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -125,7 +126,11 @@ FAKE_API LONG SCardEstablishContext(DWORD, LPCVOID, LPCVOID, LPSCARDCONTEXT cont
     std::lock_guard<std::mutex> guard(gLock);
     *context = gState.NextContext++;
     Log("establish:" + std::to_string(*context));
-    return SCARD_S_SUCCESS;
+    // A program started with this library gets this answer instead, as a
+    // service that refuses the caller gives it.
+    const char* refusal = std::getenv("FAKE_PCSC_ESTABLISH_RESULT");
+    return refusal != nullptr ? static_cast<LONG>(std::strtoul(refusal, nullptr, 0))
+                              : SCARD_S_SUCCESS;
 }
 
 FAKE_API LONG SCardReleaseContext(SCARDCONTEXT context) {
@@ -143,6 +148,9 @@ FAKE_API LONG SCardCancel(SCARDCONTEXT context) {
 FAKE_API LONG SCardListReaders(SCARDCONTEXT context, LPCSTR, LPSTR readers, LPDWORD length) {
     std::lock_guard<std::mutex> guard(gLock);
     Log("list:" + std::to_string(context));
+    if (std::getenv("FAKE_PCSC_NO_READERS") != nullptr) { // for a program started with it
+        return SCARD_E_NO_READERS_AVAILABLE;
+    }
     if ((readers != nullptr) == gState.FailListingCall && gState.FailCount > 0) {
         --gState.FailCount;
         return gState.FailCode;

@@ -91,12 +91,11 @@ TEST_F(FillFormOnX11, ThePhotoArrivesAsAPictureOfTheCardPhotoSize) {
         << "with the photo toggle up only the text paste reached the target";
 }
 
-TEST(KeySenderFactory, AWaylandSessionGetsNoSenderEvenWithXWayland) {
+TEST(KeySenderFactory, AWaylandSessionWithXWaylandGetsASenderOnX11) {
     setenv("WAYLAND_DISPLAY", "wayland-0", 1);
     const KeySenderChoice choice = CreateKeySender();
     unsetenv("WAYLAND_DISPLAY");
-    EXPECT_EQ(choice.Sender, nullptr);
-    EXPECT_TRUE(choice.Reason.contains("Wayland")) << choice.Reason.toStdString();
+    EXPECT_NE(choice.Sender, nullptr) << choice.Reason.toStdString();
 }
 
 } // namespace

@@ -2,11 +2,13 @@
 
 #include "pcsc/reader.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <signal.h>
 #include <thread>
@@ -34,6 +36,19 @@ template <typename Condition> bool WaitFor(Condition condition, std::chrono::sec
     return true;
 }
 
+// The service outlives the test that starts it: it must not keep the test's
+// open files, such as the lock that runs tests one at a time on the shared
+// readers (flock), which it would then hold until it ends.
+void CloseFilesOnExec() {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        const int fd = std::atoi(entry.path().filename().c_str());
+        if (fd > 2) {
+            fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
+        }
+    }
+}
+
 pid_t RunningPid() {
     std::ifstream file("/run/pcscd/pcscd.pid");
     pid_t pid = 0;
@@ -52,13 +67,7 @@ std::vector<std::string> ListReaders() {
     if (!raw.Load() || raw.EstablishContext(scard::SCOPE_SYSTEM, nullptr, nullptr, &context) != 0) {
         return readers;
     }
-    DWORD length = 0;
-    if (raw.ListReaders(context, nullptr, nullptr, &length) == 0) {
-        std::string buffer(length, '\0');
-        if (raw.ListReaders(context, nullptr, buffer.data(), &length) == 0) {
-            MultiStringToList(buffer.data(), length, readers);
-        }
-    }
+    ListReaderNamesOnce(raw, context, readers);
     raw.ReleaseContext(context);
     return readers;
 }
@@ -69,6 +78,7 @@ bool EnsureRunning(std::string& why) {
     }
     if (RunningPid() == 0) {
         const char* command = geteuid() == 0 ? "pcscd" : "sudo -n pcscd";
+        CloseFilesOnExec();
         if (std::system(command) != 0) {
             why = std::string("could not start pcscd with \"") + command + "\"";
             return false;

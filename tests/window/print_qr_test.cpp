@@ -119,8 +119,9 @@ TEST_F(PrintAndQRTest, AMissingReportTemplateIsSaidInWords) {
     WriteSettings("");
     Open();
     const QString before = QDir::currentPath();
-    QDir::setCurrent(Folder.path()); // holds no rep01.lrf
-    VirtualCard card("somchai");     // printing is offered once a card was read
+    QDir::setCurrent(Folder.path()); // holds no rep01.lrf, nor does the data folder
+    qputenv("KORAVEN_DATA_DIR", Folder.path().toUtf8());
+    VirtualCard card("somchai"); // printing is offered once a card was read
     ASSERT_TRUE(RunEventLoopUntil([&] { return Control<QPushButton>("btnStart")->isEnabled(); }));
     Control<QPushButton>("btnStart")->click();
     ASSERT_TRUE(RunEventLoopUntil([&] { return Control<QAction>("btPrint")->isEnabled(); }))
@@ -128,6 +129,7 @@ TEST_F(PrintAndQRTest, AMissingReportTemplateIsSaidInWords) {
     AnswerNextMessage("OK");
     Control<QAction>("btPrint")->trigger();
     QDir::setCurrent(before);
+    qunsetenv("KORAVEN_DATA_DIR");
     EXPECT_TRUE(Answered.Text.contains("rep01.lrf")) << Answered.Text.toStdString();
     EXPECT_TRUE(Window->isVisible());
 }

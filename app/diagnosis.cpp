@@ -1,0 +1,169 @@
+#include "app/diagnosis.h"
+
+#include "app/startup.h"
+#include "fillform/x11_key_sender.h"
+#include "output/library_versions.h"
+#include "pcsc/errortext.h"
+#include "pcsc/hex.h"
+#include "pcsc/raw.h"
+#include "pcsc/reader.h"
+#include "settings/settings.h"
+#include "settings/settings_data_folder.h"
+
+#include <QStandardPaths>
+
+#include <unistd.h>
+
+#include <vector>
+
+namespace {
+
+// An error text inside parentheses, without its own final full stop.
+std::string InParentheses(std::string text) {
+    if (!text.empty() && text.back() == '.') {
+        text.pop_back();
+    }
+    return " (" + text + ")";
+}
+
+class Findings {
+public:
+    // Keeps the problem of the smallest code, the one to fix first.
+    void Fail(DiagnosisResult problem) {
+        if (Worst == DiagnosisResult::Fine || problem < Worst) {
+            Worst = problem;
+        }
+    }
+    DiagnosisResult Result() const { return Worst; }
+
+private:
+    DiagnosisResult Worst = DiagnosisResult::Fine;
+};
+
+std::string CardText(TPCSCReader& reader) {
+    reader.UpdateStatus();
+    switch (reader.State) {
+    case rsNoCard:
+        return "no card";
+    case rsAvailable:
+    case rsShared:
+    case rsExclusive:
+        return "a card, answer to reset " + BytesToHex(reader.Atr);
+    case rsBadCard:
+        return "a card that does not answer (mute, or inserted the wrong way round)";
+    default:
+        return "state unknown";
+    }
+}
+
+void ReportReaders(TPCSCRaw& raw, SCARDCONTEXT context, std::ostream& out, Findings& findings) {
+    std::vector<std::string> names;
+    const scard::Result listed = ListReaderNamesOnce(raw, context, names);
+    if (names.empty()) {
+        out << "Card readers: none";
+        if (listed != scard::E_NO_READERS_AVAILABLE) {
+            out << InParentheses(ErrorText(listed));
+        }
+        out << ". Connect a reader; its driver (for most readers the package libccid) must be "
+               "installed.\n";
+        findings.Fail(DiagnosisResult::NoReader);
+        return;
+    }
+    out << "Card readers: " << names.size() << "\n";
+    for (const std::string& name : names) {
+        TPCSCReader reader(name, raw);
+        out << "  reader \"" << name << "\": " << CardText(reader) << "\n";
+    }
+}
+
+void ReportPcsc(std::ostream& out, Findings& findings) {
+    const std::string library = TPCSCRaw::DefaultLibraryName();
+    TPCSCRaw raw(library);
+    if (!raw.Load()) {
+        out << "PC/SC library: \"" << library
+            << "\" cannot be loaded. Install the package libpcsclite1.\n";
+        findings.Fail(DiagnosisResult::NoPcscLibrary);
+        return;
+    }
+    out << "PC/SC library: \"" << library << "\" loaded.\n";
+    SCARDCONTEXT context = 0;
+    const scard::Result result =
+        raw.EstablishContext(scard::SCOPE_SYSTEM, nullptr, nullptr, &context);
+    if (result == scard::E_NO_ACCESS) {
+        out << "PC/SC service: refused access by the system's access policy for smart cards "
+               "(polkit). This happens in a session that polkit does not count as local (SSH, "
+               "remote desktop, a service). The usual fix: a polkit rule that allows the "
+               "actions org.debian.pcsc-lite.access_pcsc and org.debian.pcsc-lite.access_card "
+               "for your user or group, in /etc/polkit-1/rules.d/.\n";
+        findings.Fail(DiagnosisResult::NoPcscService);
+        return;
+    }
+    if (result != scard::S_SUCCESS) {
+        out << "PC/SC service: does not answer" << InParentheses(ErrorText(result))
+            << ". Install the package pcscd and start it: sudo systemctl start pcscd.socket\n";
+        findings.Fail(DiagnosisResult::NoPcscService);
+        return;
+    }
+    out << "PC/SC service: answers.\n";
+    ReportReaders(raw, context, out, findings);
+    raw.ReleaseContext(context);
+}
+
+void ReportKeySynthesis(std::ostream& out, Findings& findings) {
+    const KeySenderChoice choice = CreateDisplayKeySender();
+    if (choice.Sender == nullptr) {
+        out << "Key synthesis for Fill Form: not available. " << choice.Reason.toStdString()
+            << "\n";
+        findings.Fail(DiagnosisResult::NoKeySynthesis);
+        return;
+    }
+    out << "Key synthesis for Fill Form: available (XTest on display \"" << std::getenv("DISPLAY")
+        << "\").\n";
+}
+
+// A file can be written when it exists and is writable, or when the nearest
+// existing folder above it is.
+bool CanWrite(std::filesystem::path path) {
+    std::error_code error;
+    while (!path.empty() && !std::filesystem::exists(path, error)) {
+        const auto parent = path.parent_path();
+        if (parent == path) {
+            break;
+        }
+        path = parent;
+    }
+    return !path.empty() && ::access(path.c_str(), W_OK) == 0;
+}
+
+void ReportPlace(const char* what, const std::filesystem::path& place, std::ostream& out,
+                 Findings& findings) {
+    const bool writable = CanWrite(place);
+    out << what << ": " << place.string() << (writable ? " (writable)" : " (NOT writable)")
+        << ".\n";
+    if (!writable) {
+        findings.Fail(DiagnosisResult::NotWritable);
+    }
+}
+
+void ReportFiles(const CommandLine& line, std::ostream& out, Findings& findings) {
+    const std::filesystem::path settingsFile = SettingsFileOf(line);
+    ReportPlace("Settings file", settingsFile, out, findings);
+    const std::string documents =
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString();
+    const auto main = ReadMainSettings(settingsFile, documents);
+    ReportPlace("Data folder", ResolveDataFolder(main.Value.PATH, documents), out, findings);
+}
+
+} // namespace
+
+DiagnosisResult Diagnose(const CommandLine& line, std::ostream& out) {
+    out << "KORAVEN " << KORAVEN_VERSION << " (" << OutputLibraryVersions() << ", pcsc-lite "
+        << PCSCLITE_VERSION_NUMBER << " headers)\n";
+    Findings findings;
+    ReportPcsc(out, findings);
+    ReportKeySynthesis(out, findings);
+    ReportFiles(line, out, findings);
+    out << (findings.Result() == DiagnosisResult::Fine ? "All is well.\n"
+                                                       : "Problems found; see above.\n");
+    return findings.Result();
+}

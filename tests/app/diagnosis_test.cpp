@@ -1,0 +1,120 @@
+// `koraven --diagnose`: the program itself, with the PC/SC service running
+// (the vpcd readers, one with the virtual card), stopped, refusing access,
+// and with the PC/SC library missing.
+
+#include "tests/support/pcsc_service.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/virtual_card.h"
+#include "tests/support/x_server.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Diagnosis {
+    int exitCode = -1;
+    std::string text;
+};
+
+class DiagnoseTest : public testing::Test {
+protected:
+    void SetUp() override {
+        WriteBytes(Folder.Path() / "koraven.INI",
+                   "[CONFIG]\r\nPATH=" + Folder.Path().string() + "\r\n");
+    }
+
+    Diagnosis Run(const std::map<QString, QString>& environment) {
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        for (const auto& [name, value] : environment) {
+            if (value.isEmpty()) {
+                variables.remove(name);
+            } else {
+                variables.insert(name, value);
+            }
+        }
+        QProcess program;
+        program.setProcessEnvironment(variables);
+        program.start(KORAVEN_PROGRAM,
+                      {"--diagnose", "--ini",
+                       QString::fromStdString((Folder.Path() / "koraven.INI").string())});
+        program.waitForFinished(30000);
+        return {program.exitCode(), program.readAllStandardOutput().toStdString()};
+    }
+
+    TempFolder Folder;
+};
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+} // namespace
+
+TEST_F(DiagnoseTest, WithTheServiceRunningItListsTheReadersAndTheirCards) {
+    std::string why;
+    ASSERT_TRUE(pcsc_service::EnsureRunning(why)) << why;
+    XServer display;
+    ASSERT_TRUE(display.Running());
+    VirtualCard card("somchai");
+    ASSERT_TRUE(pcsc_service::WaitForCard(pcsc_service::kReader0, true));
+
+    const Diagnosis found = Run({});
+    EXPECT_EQ(found.exitCode, 0) << found.text;
+    for (const std::string& line : {
+             std::string("PC/SC library: \"libpcsclite.so.1\" loaded."),
+             std::string("PC/SC service: answers."),
+             "reader \"" + pcsc_service::kReader0 + "\": a card, answer to reset 3B",
+             "reader \"" + pcsc_service::kReader1 + "\": no card",
+             "Key synthesis for Fill Form: available (XTest on display \"" + display.Display(),
+             "Settings file: " + (Folder.Path() / "koraven.INI").string() + " (writable).",
+             "Data folder: " + Folder.Path().string() + " (writable).",
+             std::string("All is well."),
+         }) {
+        EXPECT_TRUE(Contains(found.text, line)) << line << "\n" << found.text;
+    }
+    EXPECT_TRUE(Contains(found.text, "KORAVEN 2.3 (Qt 6")) << found.text;
+}
+
+TEST_F(DiagnoseTest, EachProblemIsSaidInWordsWithItsOwnExitCode) {
+    const QString fake = KORAVEN_FAKE_PCSC_DIR "/fake_pcsc_full.so";
+    const struct {
+        const char* what;
+        std::map<QString, QString> environment;
+        int exitCode;
+        const char* words;
+    } cases[] = {
+        {"library missing",
+         {{"KORAVEN_PCSC_LIBRARY", "/nonexistent/libpcsclite.so.1"}},
+         1,
+         "\"/nonexistent/libpcsclite.so.1\" cannot be loaded. Install the package libpcsclite1."},
+        {"service stopped",
+         {{"PCSCLITE_CSOCK_NAME", "/nonexistent/pcscd.comm"}},
+         2,
+         "PC/SC service: does not answer"},
+        {"access refused",
+         {{"KORAVEN_PCSC_LIBRARY", fake}, {"FAKE_PCSC_ESTABLISH_RESULT", "0x80100027"}},
+         2,
+         "refused access by the system's access policy for smart cards (polkit)"},
+        {"no reader",
+         {{"KORAVEN_PCSC_LIBRARY", fake}, {"FAKE_PCSC_NO_READERS", "1"}},
+         3,
+         "Card readers: none. Connect a reader"},
+    };
+    for (const auto& c : cases) {
+        const Diagnosis found = Run(c.environment);
+        EXPECT_EQ(found.exitCode, c.exitCode) << c.what << "\n" << found.text;
+        EXPECT_TRUE(Contains(found.text, c.words)) << c.what << "\n" << found.text;
+    }
+}
+
+TEST_F(DiagnoseTest, WithoutAnyDisplayKeySynthesisIsMissingAndNoWindowIsNeeded) {
+    std::string why;
+    ASSERT_TRUE(pcsc_service::EnsureRunning(why)) << why;
+    const Diagnosis found = Run({{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+    EXPECT_EQ(found.exitCode, 5) << found.text;
+    EXPECT_TRUE(Contains(found.text, "Key synthesis for Fill Form: not available.")) << found.text;
+    EXPECT_TRUE(Contains(found.text, "Card readers: 2")) << found.text;
+}
