@@ -2,14 +2,26 @@
 
 #include <QCommandLineParser>
 
+#include <cstring>
+
 CommandLine ParseCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
     const QCommandLineOption ini(QStringLiteral("ini"), QStringLiteral("Settings file to use."),
                                  QStringLiteral("FILE"));
     const QCommandLineOption noSplash(QStringLiteral("no-splash"),
                                       QStringLiteral("Start without the splash screen."));
-    parser.addOption(ini);
-    parser.addOption(noSplash);
+    const QCommandLineOption service(QStringLiteral("service"),
+                                     QStringLiteral("Run the local service for web pages."));
+    const QCommandLineOption read(QStringLiteral("read"),
+                                  QStringLiteral("Read one card without a window, print JSON."));
+    const QCommandLineOption reader(QStringLiteral("reader"), QStringLiteral("Reader to read."),
+                                    QStringLiteral("NAME"));
+    const QCommandLineOption photo(QStringLiteral("photo"), QStringLiteral("Save the photo."),
+                                   QStringLiteral("FILE"));
+    const QCommandLineOption timeout(QStringLiteral("timeout"),
+                                     QStringLiteral("Seconds to wait for a card."),
+                                     QStringLiteral("S"));
+    parser.addOptions({ini, noSplash, service, read, reader, photo, timeout});
     CommandLine line;
     if (!parser.parse(arguments)) {
         line.Error = parser.errorText().toStdString();
@@ -19,5 +31,27 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         line.IniFile = std::filesystem::path(parser.value(ini).toStdString());
     }
     line.NoSplash = parser.isSet(noSplash);
+    line.Service = parser.isSet(service);
+    line.Read = parser.isSet(read);
+    line.Reader = parser.value(reader).toStdString();
+    if (parser.isSet(photo)) {
+        line.PhotoFile = std::filesystem::path(parser.value(photo).toStdString());
+    }
+    if (parser.isSet(timeout)) {
+        bool number = false;
+        line.TimeoutSeconds = parser.value(timeout).toInt(&number);
+        if (!number || line.TimeoutSeconds < 0) {
+            line.Error = "--timeout wants a whole number of seconds.";
+        }
+    }
     return line;
+}
+
+bool AsksForCommandLineRead(int argc, char* argv[]) {
+    for (int index = 1; index < argc; ++index) {
+        if (std::strcmp(argv[index], "--read") == 0) {
+            return true;
+        }
+    }
+    return false;
 }

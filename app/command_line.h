@@ -10,7 +10,15 @@
 struct CommandLine {
     std::optional<std::filesystem::path> IniFile; // --ini FILE
     bool NoSplash = false;                        // --no-splash
-    std::string Error;                            // empty when the line was understood
+    bool Service = false;                         // --service: the local service for this run
+    // --read: one read without a window, printed as JSON.
+    bool Read = false;
+    std::string Reader;                             // --reader NAME
+    std::optional<std::filesystem::path> PhotoFile; // --photo FILE
+    int TimeoutSeconds = 30;                        // --timeout S
+    std::string Error;                              // empty when the line was understood
 };
 
 CommandLine ParseCommandLine(const QStringList& arguments);
+// Whether the arguments ask for the read without a window ("--read").
+bool AsksForCommandLineRead(int argc, char* argv[]);

@@ -92,6 +92,23 @@ std::string CardStatusText(std::string_view expiry, const CalendarDate& today) {
                            : kCardExpired);
 }
 
+std::string CardDateToIso(std::string_view cardDate) {
+    const auto parts = SplitCardDate(cardDate);
+    if (!parts || !CardDateToDate(cardDate) || (parts->month == 0 && parts->day != 0)) {
+        return {};
+    }
+    char text[32];
+    const int year = parts->year - kBuddhistEraOffset;
+    if (parts->month == 0) {
+        std::snprintf(text, sizeof text, "%.4d", year);
+    } else if (parts->day == 0) {
+        std::snprintf(text, sizeof text, "%.4d-%.2d", year, parts->month);
+    } else {
+        std::snprintf(text, sizeof text, "%.4d-%.2d-%.2d", year, parts->month, parts->day);
+    }
+    return text;
+}
+
 std::string CardDateStamp(const CalendarDate& date) {
     char text[32];
     std::snprintf(text, sizeof text, "%.4d%.2d%.2d",
