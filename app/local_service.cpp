@@ -243,7 +243,7 @@ void LocalService::ConnectWindow() {
 
 std::unique_ptr<LocalService> StartLocalService(const std::filesystem::path& settingsFile,
                                                 bool switchedOn, TForm1& window) {
-    const ServiceSettings settings = ReadServiceSettings(settingsFile).value;
+    const ServiceSettings settings = ReadServiceSettings(settingsFile).Value;
     if (!settings.ENABLED && !switchedOn) {
         return nullptr;
     }

@@ -94,17 +94,17 @@ std::string CardStatusText(std::string_view expiry, const CalendarDate& today) {
 
 std::string CardDateToIso(std::string_view cardDate) {
     const auto parts = SplitCardDate(cardDate);
-    if (!parts || !CardDateToDate(cardDate) || (parts->month == 0 && parts->day != 0)) {
+    if (!parts || !CardDateToDate(cardDate) || (parts->Month == 0 && parts->Day != 0)) {
         return {};
     }
     char text[32];
-    const int year = parts->year - kBuddhistEraOffset;
-    if (parts->month == 0) {
+    const int year = parts->Year - kBuddhistEraOffset;
+    if (parts->Month == 0) {
         std::snprintf(text, sizeof text, "%.4d", year);
-    } else if (parts->day == 0) {
-        std::snprintf(text, sizeof text, "%.4d-%.2d", year, parts->month);
+    } else if (parts->Day == 0) {
+        std::snprintf(text, sizeof text, "%.4d-%.2d", year, parts->Month);
     } else {
-        std::snprintf(text, sizeof text, "%.4d-%.2d-%.2d", year, parts->month, parts->day);
+        std::snprintf(text, sizeof text, "%.4d-%.2d-%.2d", year, parts->Month, parts->Day);
     }
     return text;
 }

@@ -9,13 +9,13 @@ constexpr std::string_view kServiceSection = "SERVICE";
 } // namespace
 
 Loaded<ServiceSettings> ReadServiceSettings(const std::filesystem::path& file) {
-    const Loaded<IniValues> ini = readIniFile(file);
+    const Loaded<IniValues> ini = ReadIniFile(file);
     ServiceSettings settings;
-    settings.ENABLED = ini.value.readBool(kServiceSection, "ENABLED", false);
-    const int port = ini.value.readInt(kServiceSection, "PORT", kDefaultServicePort);
+    settings.ENABLED = ini.Value.ReadBool(kServiceSection, "ENABLED", false);
+    const int port = ini.Value.ReadInt(kServiceSection, "PORT", kDefaultServicePort);
     settings.PORT = port > 1024 && port <= 65535 ? port : kDefaultServicePort;
-    settings.ORIGINS = ini.value.readText(kServiceSection, "ORIGINS");
-    settings.TOKEN = ini.value.readText(kServiceSection, "TOKEN");
-    settings.PHOTO = ini.value.readBool(kServiceSection, "PHOTO", true);
-    return {settings, ini.error};
+    settings.ORIGINS = ini.Value.ReadText(kServiceSection, "ORIGINS");
+    settings.TOKEN = ini.Value.ReadText(kServiceSection, "TOKEN");
+    settings.PHOTO = ini.Value.ReadBool(kServiceSection, "PHOTO", true);
+    return {settings, ini.Error};
 }

@@ -6,19 +6,19 @@
 
 TEST(ServiceSettings, OffWithTheDefaultPortUntilTheFileSaysOtherwise) {
     TempFolder folder;
-    const std::filesystem::path ini = folder.path() / "koraven.INI";
+    const std::filesystem::path ini = folder.Path() / "koraven.INI";
     const Loaded<ServiceSettings> missing = ReadServiceSettings(ini);
-    EXPECT_FALSE(missing.error);
-    EXPECT_FALSE(missing.value.ENABLED);
-    EXPECT_EQ(missing.value.PORT, kDefaultServicePort);
-    EXPECT_EQ(missing.value.ORIGINS, "");
-    EXPECT_EQ(missing.value.TOKEN, "");
-    EXPECT_TRUE(missing.value.PHOTO);
+    EXPECT_FALSE(missing.Error);
+    EXPECT_FALSE(missing.Value.ENABLED);
+    EXPECT_EQ(missing.Value.PORT, kDefaultServicePort);
+    EXPECT_EQ(missing.Value.ORIGINS, "");
+    EXPECT_EQ(missing.Value.TOKEN, "");
+    EXPECT_TRUE(missing.Value.PHOTO);
 
     WriteBytes(ini, "[SERVICE]\r\nENABLED=1\r\nPORT=50000\r\n"
                     "ORIGINS=http://localhost:8080 https://hotel.example\r\n"
                     "TOKEN= s3cret \r\nPHOTO=0\r\n");
-    const ServiceSettings set = ReadServiceSettings(ini).value;
+    const ServiceSettings set = ReadServiceSettings(ini).Value;
     EXPECT_TRUE(set.ENABLED);
     EXPECT_EQ(set.PORT, 50000);
     EXPECT_EQ(set.ORIGINS, "http://localhost:8080 https://hotel.example");
@@ -28,11 +28,11 @@ TEST(ServiceSettings, OffWithTheDefaultPortUntilTheFileSaysOtherwise) {
 
 TEST(ServiceSettings, APortOutsideTheUnprivilegedRangeGivesTheDefault) {
     TempFolder folder;
-    const std::filesystem::path ini = folder.path() / "koraven.INI";
+    const std::filesystem::path ini = folder.Path() / "koraven.INI";
     for (const char* port : {"80", "1024", "65536", "-1", "abc", ""}) {
         WriteBytes(ini, std::string("[SERVICE]\nPORT=") + port + "\n");
-        EXPECT_EQ(ReadServiceSettings(ini).value.PORT, kDefaultServicePort) << port;
+        EXPECT_EQ(ReadServiceSettings(ini).Value.PORT, kDefaultServicePort) << port;
     }
     WriteBytes(ini, "[SERVICE]\nPORT=1025\n");
-    EXPECT_EQ(ReadServiceSettings(ini).value.PORT, 1025);
+    EXPECT_EQ(ReadServiceSettings(ini).Value.PORT, 1025);
 }

@@ -53,7 +53,7 @@ TEST_F(CommandLineRead, PrintsWhatTheWindowShows) {
     Window.reset();
 
     TempFolder folder;
-    const std::string photo = (folder.path() / "photo.jpg").string();
+    const std::string photo = (folder.Path() / "photo.jpg").string();
     const ReadRun run = RunRead({"--reader", "Virtual PCD 00 00", "--photo",
                                  QString::fromStdString(photo), "--timeout", "5"});
     ASSERT_EQ(run.Exit, 0) << run.Error.toStdString();
