@@ -50,9 +50,11 @@ public:
     }
     void Send(const QString& text) { Socket.sendTextMessage(text); }
 
-    QWebSocket Socket;
+    // Before the socket, so that they outlive it: it may still report while
+    // it goes.
     QList<QJsonObject> Messages;
     bool Closed = false;
+    QWebSocket Socket;
 };
 
 // A port that nothing listens on at the moment.

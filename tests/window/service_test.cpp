@@ -1,6 +1,7 @@
 // The local service beside the real window: real pcscd, the virtual card,
 // WebSocket clients in the test.
 
+#include "app/command_line.h"
 #include "app/local_service.h"
 #include "output/card_json.h"
 #include "tests/support/sample_card.h"
@@ -74,6 +75,10 @@ QList<int> Steps(const ServiceClient& client, const QString& stage) {
 
 TEST_F(ServiceTest, TwoClientsFollowAReadWithTheValuesTheWindowShows) {
     ASSERT_NO_FATAL_FAILURE(OpenWithService(kAutomatic, ""));
+    EXPECT_EQ(StartLocalService(SettingsPath(), false, *Window), nullptr)
+        << "off without ENABLED=1 or --service";
+    const CommandLine line = ParseCommandLine({"koraven", "--service", "--no-splash"});
+    EXPECT_TRUE(line.Service && line.NoSplash && line.Error.empty());
     auto browser = Connect(kOrigin);
     auto program = Connect(); // no Origin: a program, not a web page
     ASSERT_TRUE(browser->WaitFor("hello"));
