@@ -55,20 +55,15 @@ int LocalService::OpenConnections() const {
 void LocalService::AcceptConnections(QTcpServer& server) {
     while (QTcpSocket* socket = server.nextPendingConnection()) {
         if (OpenConnections() >= kMaxServiceClients) {
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             RejectHandshake(socket, "503 Service Unavailable");
             continue;
         }
         ++PendingHandshakes;
         socket->setProperty("pending", true);
-        const auto settle = [this, socket] {
-            if (socket->property("pending").toBool()) {
-                socket->setProperty("pending", false);
-                --PendingHandshakes;
-            }
-        };
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { ExamineHandshake(socket); });
-        connect(socket, &QTcpSocket::disconnected, this, [socket, settle] {
-            settle();
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            EndHandshake(socket);
             socket->deleteLater();
         });
         // A connection that never finishes its request gives its place back.
@@ -97,9 +92,15 @@ void LocalService::ExamineHandshake(QTcpSocket* socket) {
         return;
     }
     socket->disconnect(this);
-    socket->setProperty("pending", false);
-    --PendingHandshakes;
+    EndHandshake(socket);
     Upgrader.handleConnection(socket);
+}
+
+void LocalService::EndHandshake(QTcpSocket* socket) {
+    if (socket->property("pending").toBool()) {
+        socket->setProperty("pending", false);
+        --PendingHandshakes;
+    }
 }
 
 void LocalService::RejectHandshake(QTcpSocket* socket, const char* status) {

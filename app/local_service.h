@@ -50,6 +50,8 @@ private:
     void AcceptConnections(QTcpServer& server);
     void ExamineHandshake(QTcpSocket* socket);
     void RejectHandshake(QTcpSocket* socket, const char* status);
+    // The connection no longer counts as waiting for its request.
+    void EndHandshake(QTcpSocket* socket);
     void AcceptWebSocket();
     void Admit(QWebSocket* socket);
     void Refuse(QWebSocket* socket, const QString& reason);
