@@ -111,6 +111,9 @@ void LocalService::RejectHandshake(QTcpSocket* socket, const char* status) {
 
 void LocalService::AcceptWebSocket() {
     while (QWebSocket* socket = Upgrader.nextPendingConnection()) {
+        // Ours from now on: a socket still open or waiting for its deletion
+        // goes with the service.
+        socket->setParent(this);
         socket->setMaxAllowedIncomingMessageSize(kMaxMessageBytes);
         socket->setMaxAllowedIncomingFrameSize(kMaxMessageBytes);
         Clients.emplace(socket, Client{});
