@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "app/command_line_read.h"
 #include "app/diagnosis.h"
 #include "app/qt_platform.h"
 #include "app/startup.h"
@@ -11,10 +12,14 @@
 #include <iostream>
 
 int main(int argc, char* argv[]) {
-    if (AsksForDiagnosis(argc, argv)) {
+    if (HasSwitch(argc, argv, "--diagnose")) {
         QCoreApplication app(argc, argv);
         return static_cast<int>(
             Diagnose(ParseCommandLine(QCoreApplication::arguments()), std::cout));
+    }
+    if (HasSwitch(argc, argv, "--read")) {
+        QCoreApplication app(argc, argv);
+        return static_cast<int>(RunCommandLineRead(ParseCommandLine(app.arguments())));
     }
     if (const auto platform = PreferredQtPlatform(PlatformEnvironment::OfProcess(argc, argv))) {
         setenv("QT_QPA_PLATFORM", platform->c_str(), 1);

@@ -81,8 +81,8 @@ void TForm1::FormCreate() {
         timer->setSingleShot(true);
         timer->setTimerType(Qt::PreciseTimer);
     }
-    Timer1.setInterval(1000);
-    Timer2.setInterval(500);
+    Timer1.setInterval(kWaitBeforeDataMs);
+    Timer2.setInterval(kWaitBeforePhotoMs);
 
     ui->LogMemo->clear();
     ShowCardData(true);

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -47,6 +48,12 @@ public:
     // The read on show, nothing before the first.
     CardReadPtr ShownRead() const { return Shown; }
 
+    // Starts a read as the read button does; false, and nothing happens, while
+    // a read runs or when the first reader holds no card ready to read.
+    bool StartRead();
+    // The readers in the window's list, the first being the one it reads.
+    QStringList ReaderNames() const;
+
     // The report engine's requests while a report is prepared.
     std::optional<QString> frReport1GetValue(const QString& name) const;
     void frReport1EnterRect(ReportObject& object) const;
@@ -55,6 +62,14 @@ signals:
     // Every read that has ended, however it ended, once its typing and log
     // record are done.
     void ReadFinished(CardReadPtr read);
+    // What the window sees happen, for observers such as the local service.
+    void ReaderAdded(const QString& reader);
+    void ReaderRemoved(const QString& reader);
+    void CardInserted(const QString& reader, const QString& atr);
+    void CardRemoved(const QString& reader);
+    void ReadStarted();
+    // The stage ("data" or "photo") and the step about to run, of so many.
+    void ReadProgress(const QString& stage, int step, int of);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -133,6 +148,8 @@ private:
     void FinishRead(const CardReadPtr& read);
     void FinishRead(ReadEnd end, const std::string& reason, ThaiNationalID record = {});
     ExchangeFunction CardExchange();
+    ExchangeFunction DataStageExchange();
+    bool CanStartRead() const;
     CardReadPtr CompleteRead(ThaiNationalID record, std::string templateText) const;
     void EndReadStage();
     void SetStatus(int panel, const QString& text);

@@ -53,18 +53,28 @@ void TForm1::SyncReaderList() {
     }
 }
 
+QStringList TForm1::ReaderNames() const {
+    QStringList names;
+    for (const std::string& name : Session->ReaderList) {
+        names.append(QString::fromStdString(name));
+    }
+    return names;
+}
+
 void TForm1::PCSCReaderFound(const std::string& name) {
     SetStatus(0, QString::fromStdString(name));
     SyncReaderList();
+    emit ReaderAdded(QString::fromStdString(name));
 }
 
-void TForm1::PCSCReaderRemoved(const std::string&) {
+void TForm1::PCSCReaderRemoved(const std::string& name) {
     ui->lbCardStat->setText(QStringLiteral("ไม่ได้เสียบบัตร"));
     SetStatus(0, kNoReader);
     SetStatus(1, QString());
     SetStatus(2, QString());
     SyncReaderList();
     UpdateControls();
+    emit ReaderRemoved(QString::fromStdString(name));
 }
 
 void TForm1::PCSCReaderStateChange(const std::string&) {
@@ -80,16 +90,18 @@ void TForm1::PCSCCardInsert(const std::string& name, const Bytes& atr) {
     SetStatus(1, QStringLiteral("Card inserted"));
     ui->lbCardStat->setText(QStringLiteral("กำลังอ่านบัตร"));
     UpdateControls();
+    emit CardInserted(QString::fromStdString(name), QString::fromStdString(BytesToHex(atr)));
     if (IsAutomatic()) {
         btnStartClick();
     }
 }
 
-void TForm1::PCSCCardRemove(const std::string&) {
+void TForm1::PCSCCardRemove(const std::string& name) {
     SetStatus(1, QStringLiteral("No Card"));
     ui->lbCardStat->setText(QStringLiteral("ไม่ได้เสียบบัตร"));
     SetStatus(2, QString());
     DisconnectButtonClick();
+    emit CardRemoved(QString::fromStdString(name));
 }
 
 void TForm1::PCSCCardError(const std::string& name) {
@@ -99,6 +111,19 @@ void TForm1::PCSCCardError(const std::string& name) {
 
 ExchangeFunction TForm1::CardExchange() {
     return [this](const std::string& command) { return Session->Exchange(command); };
+}
+
+// The exchanges of the data stage, each of the read commands told as a step.
+ExchangeFunction TForm1::DataStageExchange() {
+    return [this](const std::string& command) {
+        const auto* read = std::find(kReadCommands.begin(), kReadCommands.end(), command);
+        if (read != kReadCommands.end()) {
+            emit ReadProgress(QStringLiteral("data"),
+                              static_cast<int>(read - kReadCommands.begin()) + 1,
+                              static_cast<int>(kReadCommands.size()));
+        }
+        return Session->Exchange(command);
+    };
 }
 
 int TForm1::DetectCardType() {
@@ -135,10 +160,26 @@ void TForm1::FinishRead(ReadEnd end, const std::string& reason, ThaiNationalID r
     FinishRead(read);
 }
 
+bool TForm1::CanStartRead() const {
+    return ui->ConnectSharedButton->isEnabled() && !Modes.ReadInProgress;
+}
+
+// The read starts from the event loop, as a click would: a caller in the
+// middle of its own work (a message from the local service) is not
+// re-entered by the read's dialogs.
+bool TForm1::StartRead() {
+    if (!CanStartRead()) {
+        return false;
+    }
+    QTimer::singleShot(0, this, &TForm1::btnStartClick);
+    return true;
+}
+
 void TForm1::btnStartClick() {
-    if (!ui->ConnectSharedButton->isEnabled() || Modes.ReadInProgress) {
+    if (!CanStartRead()) {
         return;
     }
+    emit ReadStarted();
     ConnectSharedButtonClick();
     const int type = DetectCardType();
     if (type == kUnknownCard) {
@@ -193,7 +234,7 @@ void TForm1::ReadCardInfo() {
     ui->TBar->setEnabled(false);
     std::string templateText = LoadCurrentTemplate();
     AddLog(QStringLiteral("Step 2 Read card information."));
-    FieldsRead fields = ReadCardFields(CardExchange(), ResponseForm);
+    FieldsRead fields = ReadCardFields(DataStageExchange(), ResponseForm);
     if (!fields.Complete) {
         // Half a card is no record of anyone: nothing is shown, saved or typed.
         static const std::string kIncomplete = "The card could not be read completely.";
@@ -255,8 +296,10 @@ void TForm1::ReadPhoto() {
     const CardReadPtr read = Shown;
     AddLog(QStringLiteral("Step 3 Read the picture."));
     ui->pgBar->show();
-    const PhotoRead photo = ReadPhotoBytes(CardExchange(), ResponseForm,
-                                           [this](int piece) { ui->pgBar->setValue(piece); });
+    const PhotoRead photo = ReadPhotoBytes(CardExchange(), ResponseForm, [this](int piece) {
+        ui->pgBar->setValue(piece);
+        emit ReadProgress(QStringLiteral("photo"), piece, kPhotoPieces);
+    });
     ui->pgBar->hide();
     const auto stop = [&](const CardReadPtr& ended, const std::string& reason) {
         EndReadStage();

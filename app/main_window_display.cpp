@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "ui_main_window.h"
 
+#include "output/current_moment.h"
 #include "output/log_line.h"
 #include "output/result_display.h"
 
@@ -12,13 +13,6 @@
 #include <QGuiApplication>
 
 namespace {
-
-CalendarDate Today() {
-    const QDate today = QDate::currentDate();
-    return CalendarDate{std::chrono::year(today.year()),
-                        std::chrono::month(static_cast<unsigned>(today.month())),
-                        std::chrono::day(static_cast<unsigned>(today.day()))};
-}
 
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
@@ -55,7 +49,7 @@ void TForm1::ShowCardData(bool clear) {
         return;
     }
     const DisplayTextSet texts =
-        DisplayTexts(Shown->Record, Config.CIDSTYLE, Config.DATESTYLE, Today());
+        DisplayTexts(Shown->Record, Config.CIDSTYLE, Config.DATESTYLE, CurrentDate());
     ui->lbNID->setText(Text(texts.NID));
     ui->lbTName->setText(Text(texts.TName));
     ui->lbEName->setText(Text(texts.EName));
@@ -90,8 +84,8 @@ void TForm1::ShowCardData(bool clear) {
 // date and time stamps, custom texts, and the log line built from them.
 CardReadPtr TForm1::CompleteRead(ThaiNationalID record, std::string templateText) const {
     ReadMoment moment;
-    moment.Today = Today();
-    moment.Time = QTime::currentTime().toString(QStringLiteral("hh:mm")).toStdString();
+    moment.Today = CurrentDate();
+    moment.Time = CurrentTimeText();
     moment.Ages = SelectedAgeMode();
     moment.Custom = {ui->txtCustom1->text().toStdString(), ui->txtCustom2->text().toStdString(),
                      ui->txtCustom3->text().toStdString(), ui->txtCustom4->text().toStdString()};
@@ -123,7 +117,7 @@ void TForm1::ckAgeChange() {
         return;
     }
     auto read = std::make_shared<CardRead>(*Shown);
-    RecomputeAges(read->Record, SelectedAgeMode(), Today());
+    RecomputeAges(read->Record, SelectedAgeMode(), CurrentDate());
     Shown = read;
     ui->lbOAge->setText(Text(AgeWithUnit(read->Record.AGECARD)));
     ui->lbAge->setText(Text(AgeWithUnit(read->Record.AGENOW)));

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/about_dialog.h"
+#include "app/local_service.h"
 #include "app/main_window.h"
 #include "app/options_dialog.h"
 #include "app/splash_window.h"
@@ -49,6 +50,9 @@ int RunKoraven(QApplication& app, const CommandLine& line,
     }
     auto* options = new TfrmOption(settingsFile, designer.Open, form.get());
     form->SetDialogs(options, about);
+
+    const std::unique_ptr<LocalService> service =
+        StartLocalService(settingsFile, line.Service, *form);
 
     form->show();
     return app.exec();

@@ -14,7 +14,9 @@ struct Row {
 // Each bench prints its details as it goes and returns its summary lines.
 // `work` is a fresh folder of the bench's own.
 std::vector<Row> BenchStartup(const std::string& work, int runs);
-std::vector<Row> BenchReadTime(const std::string& work, int runs, int baud);
+// serviceSettings: a SERVICE section that turns the local service on.
+std::vector<Row> BenchReadTime(const std::string& work, int runs, int baud,
+                               const std::string& serviceSettings = "");
 std::vector<Row> BenchIdle(const std::string& work, int seconds);
 std::vector<Row> BenchMemory(const std::string& work, int reads);
 

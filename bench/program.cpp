@@ -45,11 +45,12 @@ double ProcessCpuSeconds(pid_t pid) {
     return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-Program::Program(const std::string& folder)
+Program::Program(const std::string& folder, const std::string& extraSettings)
     : Settings(folder + "/koraven.INI"), Log(folder + "/data/KORAVEN") {
     std::filesystem::create_directories(Log);
     std::ofstream ini(Settings);
-    ini << "[MAIN]\nAUTORUN=1\nAUTOSAVE=1\nPICTURE=1\n[CONFIG]\nPATH=" << folder << "/data\n";
+    ini << "[MAIN]\nAUTORUN=1\nAUTOSAVE=1\nPICTURE=1\n[CONFIG]\nPATH=" << folder << "/data\n"
+        << extraSettings;
 }
 
 Program::~Program() {

@@ -11,7 +11,8 @@
 // are then those of the wrapper.
 class Program {
 public:
-    explicit Program(const std::string& folder);
+    // extraSettings: more sections for its settings file.
+    explicit Program(const std::string& folder, const std::string& extraSettings = "");
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;

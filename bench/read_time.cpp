@@ -114,11 +114,13 @@ std::string Counts(const std::vector<Run>& runs, bool photo) {
 
 } // namespace
 
-std::vector<Row> BenchReadTime(const std::string& work, int runs, int baud) {
-    std::printf("read time at %d bit/s, %d reads (limit = wire time of the counted exchanges "
+std::vector<Row> BenchReadTime(const std::string& work, int runs, int baud,
+                               const std::string& serviceSettings) {
+    const std::string service = serviceSettings.empty() ? "" : ", local service on";
+    std::printf("read time at %d bit/s, %d reads%s (limit = wire time of the counted exchanges "
                 "+ %.0f ms + %.0f ms + one %.0f ms poll)\n",
-                baud, runs, kDataWait * 1000, kPhotoWait * 1000, kPoll * 1000);
-    Program program(work);
+                baud, runs, service.c_str(), kDataWait * 1000, kPhotoWait * 1000, kPoll * 1000);
+    Program program(work, serviceSettings);
     if (program.Start() < 0) {
         return {{"read time", "program window not shown", "", false}};
     }
@@ -141,10 +143,10 @@ std::vector<Row> BenchReadTime(const std::string& work, int runs, int baud) {
         return v.empty() ? -1.0 : *std::max_element(v.begin(), v.end());
     };
     return {
-        {"read to Data.txt / limit",
+        {"read to Data.txt / limit" + service,
          Format("%.3f median", Median(data)) + Format(", %.3f max", worst(data)), "<= 1.05",
          !data.empty() && worst(data) <= 1.05},
-        {"read to photo / limit",
+        {"read to photo / limit" + service,
          Format("%.3f median", Median(photo)) + Format(", %.3f max", worst(photo)), "<= 1.05",
          !photo.empty() && worst(photo) <= 1.05},
         {"exchanges data / photo", Counts(done, false) + " / " + Counts(done, true), "15 / 42",

@@ -34,5 +34,7 @@ echo "$log"
 
 echo "== the program"
 "$dir/bench/bench_program"
+echo "== the local service"
+"$dir/bench/bench_service"
 # The log figures as rows of the same table.
 echo "$log" | sed -nE 's/^ *([0-9]+) records \( *([0-9.]+) MB\): +([0-9.]+) us.*/| append to Data.txt of \1 records (\2 MB) | \3 us | | |/p'

@@ -92,6 +92,23 @@ std::string CardStatusText(std::string_view expiry, const CalendarDate& today) {
                            : kCardExpired);
 }
 
+std::string CardDateToIso(std::string_view cardDate) {
+    const auto parts = SplitCardDate(cardDate);
+    if (!parts || !CardDateToDate(cardDate) || (parts->Month == 0 && parts->Day != 0)) {
+        return {};
+    }
+    char text[32];
+    const int year = parts->Year - kBuddhistEraOffset;
+    if (parts->Month == 0) {
+        std::snprintf(text, sizeof text, "%.4d", year);
+    } else if (parts->Day == 0) {
+        std::snprintf(text, sizeof text, "%.4d-%.2d", year, parts->Month);
+    } else {
+        std::snprintf(text, sizeof text, "%.4d-%.2d-%.2d", year, parts->Month, parts->Day);
+    }
+    return text;
+}
+
 std::string CardDateStamp(const CalendarDate& date) {
     char text[32];
     std::snprintf(text, sizeof text, "%.4d%.2d%.2d",

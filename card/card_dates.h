@@ -31,5 +31,10 @@ inline constexpr std::string_view kCardStatusUnknown = "ไม่ทราบส
 // The card's status on `today` for its expiry date text.
 std::string CardStatusText(std::string_view expiry, const CalendarDate& today);
 
+// The card date text as an ISO 8601 date of the Gregorian calendar: "1987-04-15";
+// an open day gives "1987-04", an open month too "1987". Empty for no date (a
+// card valid for life) and for a text that is not a date.
+std::string CardDateToIso(std::string_view cardDate);
+
 // The card date text YYYYMMDD (Buddhist era) of a day.
 std::string CardDateStamp(const CalendarDate& date);

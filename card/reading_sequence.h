@@ -22,6 +22,11 @@ inline constexpr std::array<CardType, 3> kCardTypes{{
 inline constexpr int kThaiIdCard = 0;
 inline constexpr int kUnknownCard = -1;
 
+// The pauses of every read: from knowing the card's type to reading its
+// data, and from the data to the photo.
+inline constexpr int kWaitBeforeDataMs = 1000;
+inline constexpr int kWaitBeforePhotoMs = 500;
+
 // The seven read commands of the card's data, in reading order.
 inline constexpr std::array<const char*, 7> kReadCommands{
     "80B00000020004", "80B0000402000D", "80B000110200D1", "80B0161902000E",

@@ -60,6 +60,10 @@ void TReaderListThread::Stop() {
     }
     if (Worker.joinable()) {
         Worker.join();
+    } else if (Context != 0) {
+        // Never started: nothing else gives back the context it was made with.
+        Raw.ReleaseContext(Context);
+        Context = 0;
     }
 }
 
@@ -173,5 +177,6 @@ void TReaderListThread::Execute() {
     }
     if (Context != 0) {
         Raw.ReleaseContext(Context);
+        Context = 0;
     }
 }

@@ -11,12 +11,14 @@ packages=(
   # libraries
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev
   libpcsclite-dev libzint-dev libjpeg62-turbo-dev libsimpleini-dev
-  libx11-dev libxtst-dev
+  libx11-dev libxtst-dev qt6-websockets-dev
   # services and tools for running and testing
   pcscd vsmartcard-vpcd xvfb xauth icewm xdotool zenity x11-utils
   fonts-thai-tlwg fonts-dejavu-core poppler-utils zbar-tools
   # the Debian package and its checks
   dpkg-dev file lintian appstream desktop-file-utils
+  # the local service's example page in a headless browser
+  chromium chromium-driver python3-selenium
   "$@"
 )
 

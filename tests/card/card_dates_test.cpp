@@ -92,3 +92,18 @@ TEST(CardDateStamp, WritesTheBuddhistEraDateWithLeadingZeros) {
     EXPECT_EQ(CardDateStamp(1999y / December / 31), "25421231");
     EXPECT_EQ(CardDateToDate(CardDateStamp(2024y / February / 29)), 2024y / February / 29);
 }
+
+TEST(CardDateToIso, KeepsOpenPartsOpenAndGivesNothingForNoDate) {
+    const struct {
+        const char* stored;
+        const char* iso;
+    } cases[] = {
+        {"25300415", "1987-04-15"}, {"25300400", "1987-04"}, {"25300000", "1987"},
+        {"25430229", "2000-02-29"}, {"99999999", ""},        {"25601299", ""},
+        {"25300015", ""},           {"25301301", ""},        {"2530041", ""},
+        {"2530-4-1", ""},           {"05430101", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CardDateToIso(c.stored), c.iso) << c.stored;
+    }
+}

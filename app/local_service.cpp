@@ -1,0 +1,261 @@
+#include "app/local_service.h"
+
+#include "app/main_window.h"
+#include "app/service_protocol.h"
+
+#include <QDateTime>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrlQuery>
+#include <QWebSocket>
+
+#include <cstdio>
+
+LocalService::LocalService(const ServiceSettings& settings, TForm1& window)
+    : Settings(settings), Origins(AllowedOrigins(QString::fromStdString(settings.ORIGINS))),
+      Window(window), PortNumber(static_cast<quint16>(settings.PORT)),
+      Upgrader(QStringLiteral("KORAVEN"), QWebSocketServer::NonSecureMode) {
+    Upgrader.setHandshakeTimeout(kHandshakeMilliseconds);
+    connect(&Upgrader, &QWebSocketServer::newConnection, this, &LocalService::AcceptWebSocket);
+    for (QTcpServer& listener : Listeners) {
+        connect(&listener, &QTcpServer::newConnection, this,
+                [this, &listener] { AcceptConnections(listener); });
+    }
+    ConnectWindow();
+}
+
+LocalService::~LocalService() {
+    for (auto& entry : Clients) {
+        entry.first->disconnect(this);
+        entry.first->abort();
+    }
+}
+
+std::optional<QString> LocalService::Listen() {
+    const bool ipv4 = Listeners[0].listen(QHostAddress::LocalHost, PortNumber);
+    const bool ipv6 = Listeners[1].listen(QHostAddress::LocalHostIPv6, PortNumber);
+    if (!ipv4 && !ipv6) {
+        return Listeners[0].errorString();
+    }
+    return std::nullopt;
+}
+
+int LocalService::AdmittedClients() const {
+    int count = 0;
+    for (const auto& entry : Clients) {
+        count += entry.second.Admitted ? 1 : 0;
+    }
+    return count;
+}
+
+int LocalService::OpenConnections() const {
+    return PendingHandshakes + static_cast<int>(Clients.size());
+}
+
+void LocalService::AcceptConnections(QTcpServer& server) {
+    while (QTcpSocket* socket = server.nextPendingConnection()) {
+        if (OpenConnections() >= kMaxServiceClients) {
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            RejectHandshake(socket, "503 Service Unavailable");
+            continue;
+        }
+        ++PendingHandshakes;
+        socket->setProperty("pending", true);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { ExamineHandshake(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            EndHandshake(socket);
+            socket->deleteLater();
+        });
+        // A connection that never finishes its request gives its place back.
+        QTimer::singleShot(kHandshakeMilliseconds, socket, [socket] {
+            if (socket->property("pending").toBool()) {
+                socket->abort();
+            }
+        });
+    }
+}
+
+// The request is looked at before it becomes a WebSocket: a page that
+// rebinds its own domain to 127.0.0.1 sends that domain as Host.
+void LocalService::ExamineHandshake(QTcpSocket* socket) {
+    const QByteArray received = socket->peek(kMaxRequestHeadBytes + 1);
+    const std::optional<QByteArray> head = RequestHead(received);
+    if (!head) {
+        if (received.size() > kMaxRequestHeadBytes) {
+            RejectHandshake(socket, "431 Request Header Fields Too Large");
+        }
+        return;
+    }
+    const std::optional<QByteArray> host = HeaderValue(*head, "Host");
+    if (!host || !IsLoopbackHost(*host, PortNumber)) {
+        RejectHandshake(socket, "403 Forbidden");
+        return;
+    }
+    socket->disconnect(this);
+    EndHandshake(socket);
+    Upgrader.handleConnection(socket);
+}
+
+void LocalService::EndHandshake(QTcpSocket* socket) {
+    if (socket->property("pending").toBool()) {
+        socket->setProperty("pending", false);
+        --PendingHandshakes;
+    }
+}
+
+void LocalService::RejectHandshake(QTcpSocket* socket, const char* status) {
+    socket->write(QByteArray("HTTP/1.1 ") + status +
+                  "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    socket->disconnectFromHost();
+}
+
+void LocalService::AcceptWebSocket() {
+    while (QWebSocket* socket = Upgrader.nextPendingConnection()) {
+        // Ours from now on: a socket still open or waiting for its deletion
+        // goes with the service.
+        socket->setParent(this);
+        socket->setMaxAllowedIncomingMessageSize(kMaxMessageBytes);
+        socket->setMaxAllowedIncomingFrameSize(kMaxMessageBytes);
+        Clients.emplace(socket, Client{});
+        connect(socket, &QWebSocket::textMessageReceived, this,
+                [this, socket](const QString& text) { Receive(socket, text); });
+        connect(socket, &QWebSocket::binaryMessageReceived, this,
+                [this, socket] { Receive(socket, QString()); });
+        // Queued: a socket found closed while a message goes out leaves the
+        // list only after the sending is over.
+        connect(
+            socket, &QWebSocket::disconnected, this, [this, socket] { Forget(socket); },
+            Qt::QueuedConnection);
+        if (!IsAllowedOrigin(socket->origin(), Origins)) {
+            Refuse(socket, QStringLiteral("origin not allowed"));
+            continue;
+        }
+        const QString token = QUrlQuery(socket->requestUrl())
+                                  .queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
+        if (Settings.TOKEN.empty() ||
+            (!token.isEmpty() && TokenMatches(token, QString::fromStdString(Settings.TOKEN)))) {
+            Admit(socket);
+        } else if (!token.isEmpty()) {
+            Refuse(socket, QStringLiteral("wrong token"));
+        }
+    }
+}
+
+void LocalService::Admit(QWebSocket* socket) {
+    Clients[socket].Admitted = true;
+    socket->sendTextMessage(QString::fromUtf8(HelloMessage(Window.ReaderNames())));
+}
+
+void LocalService::Refuse(QWebSocket* socket, const QString& reason) {
+    socket->sendTextMessage(QString::fromUtf8(RefusedMessage(reason)));
+    socket->close(QWebSocketProtocol::CloseCodePolicyViolated, reason);
+    Clients[socket].Admitted = false;
+}
+
+void LocalService::Receive(QWebSocket* socket, const QString& text) {
+    const auto found = Clients.find(socket);
+    if (found == Clients.end() || socket->state() != QAbstractSocket::ConnectedState) {
+        return;
+    }
+    Client& client = found->second;
+    if (!client.Rate.Admit(QDateTime::currentMSecsSinceEpoch())) {
+        Refuse(socket, QStringLiteral("too many messages"));
+        return;
+    }
+    if (client.Admitted) {
+        Answer(socket, text);
+        return;
+    }
+    const ClientRequest request = ParseClientMessage(text);
+    if (request.What == ClientRequest::Kind::Token &&
+        TokenMatches(request.Token, QString::fromStdString(Settings.TOKEN))) {
+        Admit(socket);
+    } else {
+        Refuse(socket, request.What == ClientRequest::Kind::Token ? QStringLiteral("wrong token")
+                                                                  : QStringLiteral("token needed"));
+    }
+}
+
+void LocalService::Answer(QWebSocket* socket, const QString& text) {
+    const ClientRequest request = ParseClientMessage(text);
+    switch (request.What) {
+    case ClientRequest::Kind::Read:
+        if (!Window.StartRead()) {
+            socket->sendTextMessage(QString::fromUtf8(ServiceMessage(
+                QStringLiteral("read.failed"),
+                {{"reason", QStringLiteral("refused")},
+                 {"message", QStringLiteral("A read is running, or the first reader holds no "
+                                            "card ready to read.")}})));
+        }
+        return;
+    case ClientRequest::Kind::Status:
+        socket->sendTextMessage(
+            QString::fromUtf8(StatusMessage(Window.ReaderNames(), Window.State().ReadInProgress)));
+        return;
+    case ClientRequest::Kind::Token:
+        return;
+    case ClientRequest::Kind::Malformed:
+    case ClientRequest::Kind::Unknown:
+        socket->sendTextMessage(QString::fromUtf8(ServiceMessage(
+            QStringLiteral("error"), {{"reason", request.What == ClientRequest::Kind::Malformed
+                                                     ? QStringLiteral("malformed message")
+                                                     : QStringLiteral("unknown request")}})));
+        return;
+    }
+}
+
+void LocalService::Forget(QWebSocket* socket) {
+    Clients.erase(socket);
+    socket->deleteLater();
+}
+
+// Sent at once, also while the window's read blocks the event loop: the
+// progress of a read reaches the clients as it happens.
+void LocalService::Broadcast(const QByteArray& message) {
+    const QString text = QString::fromUtf8(message);
+    for (auto& [socket, client] : Clients) {
+        if (client.Admitted && socket->state() == QAbstractSocket::ConnectedState) {
+            socket->sendTextMessage(text);
+            socket->flush();
+        }
+    }
+}
+
+void LocalService::ConnectWindow() {
+    const auto named = [this](const char* type, const char* key) {
+        return [this, type, key](const QString& value) {
+            Broadcast(ServiceMessage(QString::fromLatin1(type), {{QLatin1String(key), value}}));
+        };
+    };
+    connect(&Window, &TForm1::ReaderAdded, this, named("reader.added", "reader"));
+    connect(&Window, &TForm1::ReaderRemoved, this, named("reader.removed", "reader"));
+    connect(&Window, &TForm1::CardRemoved, this, named("card.removed", "reader"));
+    connect(&Window, &TForm1::CardInserted, this,
+            [this](const QString& reader, const QString& atr) {
+                Broadcast(ServiceMessage(QStringLiteral("card.inserted"),
+                                         {{"reader", reader}, {"atr", atr}}));
+            });
+    connect(&Window, &TForm1::ReadStarted, this,
+            [this] { Broadcast(ServiceMessage(QStringLiteral("read.started"))); });
+    connect(&Window, &TForm1::ReadProgress, this, [this](const QString& stage, int step, int of) {
+        Broadcast(ServiceMessage(QStringLiteral("read.progress"),
+                                 {{"stage", stage}, {"step", step}, {"of", of}}));
+    });
+    connect(&Window, &TForm1::ReadFinished, this,
+            [this](const CardReadPtr& read) { Broadcast(ReadEndMessage(*read, Settings.PHOTO)); });
+}
+
+std::unique_ptr<LocalService> StartLocalService(const std::filesystem::path& settingsFile,
+                                                bool switchedOn, TForm1& window) {
+    const ServiceSettings settings = ReadServiceSettings(settingsFile).Value;
+    if (!settings.ENABLED && !switchedOn) {
+        return nullptr;
+    }
+    auto service = std::make_unique<LocalService>(settings, window);
+    if (const std::optional<QString> error = service->Listen()) {
+        std::fprintf(stderr, "KORAVEN: the local service cannot listen on port %d: %s\n",
+                     settings.PORT, error->toLocal8Bit().constData());
+        return nullptr;
+    }
+    return service;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The limits of the local service: a page that floods it, sends huge
+// messages or opens connection after connection never reaches the window.
+inline constexpr int kMaxServiceClients = 64;
+inline constexpr int kMaxMessageBytes = 4096;
+inline constexpr int kMaxMessagesPerSecond = 20;
+inline constexpr int kMaxRequestHeadBytes = 8192;
+inline constexpr int kHandshakeMilliseconds = 5000;
+
+// The head of an HTTP request once it is complete (up to the blank line),
+// nothing while more is to come.
+std::optional<QByteArray> RequestHead(const QByteArray& received);
+// The value of a header of a request head (name in any letter case), without
+// the blanks around it; nothing when the header is missing.
+std::optional<QByteArray> HeaderValue(const QByteArray& head, const QByteArray& name);
+
+// Whether a Host header names this computer's loopback interface with the
+// service's port: "localhost:P", "127.0.0.1:P" or "[::1]:P". Any other name
+// is what a page would send after pointing its own domain at 127.0.0.1.
+bool IsLoopbackHost(const QByteArray& host, quint16 port);
+
+// The allowed origins of the ORIGINS setting, separated by blanks.
+QStringList AllowedOrigins(const QString& setting);
+// A browser always sends its page's origin; it must be listed exactly. A
+// program that sends none is no web page and may connect.
+bool IsAllowedOrigin(const QString& origin, const QStringList& allowed);
+
+// Compares in a time that does not depend on where the texts differ.
+bool TokenMatches(const QString& given, const QString& expected);
+
+// Counts a client's messages in the current second.
+class MessageRate {
+public:
+    // Whether one more message at this moment stays within the limit.
+    bool Admit(qint64 nowMilliseconds);
+
+private:
+    qint64 SecondStart = -1;
+    int Count = 0;
+};

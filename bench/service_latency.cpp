@@ -1,0 +1,165 @@
+// Time from a read's end in the window to its "read.completed" at the
+// service's clients, with 1 and with 50 clients: the real window and service
+// in this process, the clients in a thread of their own (their own event
+// loop, as a browser's would be), the real pcscd and the virtual card.
+//   bench_service [READS]
+
+#include "app/local_service.h"
+#include "app/main_window.h"
+#include "bench/card_player.h"
+#include "tests/support/pcsc_service.h"
+#include "tests/support/x_server.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QTcpServer>
+#include <QThread>
+#include <QWebSocket>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+long long NowMicroseconds() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The clients, living in their own thread; each notes when a completed read
+// reaches it.
+class Clients : public QObject {
+public:
+    void Open(quint16 port, int count) {
+        for (int i = 0; i < count; ++i) {
+            auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+            connect(socket, &QWebSocket::textMessageReceived, this, [this](const QString& text) {
+                if (text.contains(QStringLiteral("\"type\":\"hello\""))) {
+                    ++Greeted;
+                } else if (text.contains(QStringLiteral("\"type\":\"read.completed\""))) {
+                    const std::lock_guard<std::mutex> lock(Mutex);
+                    Arrivals.push_back(NowMicroseconds());
+                }
+            });
+            socket->open(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(port)));
+        }
+    }
+    std::vector<long long> TakeArrivals() {
+        const std::lock_guard<std::mutex> lock(Mutex);
+        return std::exchange(Arrivals, {});
+    }
+    std::atomic<int> Greeted{0};
+
+private:
+    std::mutex Mutex;
+    std::vector<long long> Arrivals;
+};
+
+bool RunUntil(const std::function<bool()>& condition, int limitMs) {
+    QDeadlineTimer deadline(limitMs);
+    while (!condition() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return condition();
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? -1 : values[values.size() / 2];
+}
+
+void Measure(quint16 port, int clientCount, int reads, const long long& finished) {
+    QThread thread;
+    Clients clients;
+    clients.moveToThread(&thread);
+    thread.start();
+    QMetaObject::invokeMethod(&clients, [&] { clients.Open(port, clientCount); });
+    RunUntil([&] { return clients.Greeted == clientCount; }, 20000);
+
+    std::vector<double> first;
+    std::vector<double> last;
+    for (int read = 0; read < reads; ++read) {
+        CardPlayer card("somchai", "/dev/null");
+        std::vector<long long> arrivals;
+        RunUntil(
+            [&] {
+                const auto more = clients.TakeArrivals();
+                arrivals.insert(arrivals.end(), more.begin(), more.end());
+                return static_cast<int>(arrivals.size()) == clientCount;
+            },
+            20000);
+        if (static_cast<int>(arrivals.size()) != clientCount) {
+            std::printf("  read %d: %zu of %d clients heard of it\n", read + 1, arrivals.size(),
+                        clientCount);
+            continue;
+        }
+        const auto [earliest, latest] = std::minmax_element(arrivals.begin(), arrivals.end());
+        first.push_back(static_cast<double>(*earliest - finished) / 1000.0);
+        last.push_back(static_cast<double>(*latest - finished) / 1000.0);
+        std::printf("  read %d: first client %.2f ms, last client %.2f ms\n", read + 1,
+                    first.back(), last.back());
+        card.Pull();
+        pcsc_service::WaitForCard(pcsc_service::kReader0, false);
+        RunUntil([] { return false; }, 300);
+    }
+    std::printf("| read end -> read.completed, %d client%s | %.2f ms median to the first, "
+                "%.2f ms median to the last | a few ms |\n",
+                clientCount, clientCount == 1 ? "" : "s", Median(first), Median(last));
+    QMetaObject::invokeMethod(&clients, [&] {
+        qDeleteAll(clients.findChildren<QWebSocket*>());
+        QThread::currentThread()->quit();
+    });
+    thread.wait();
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const int reads = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    std::string why;
+    if (!pcsc_service::EnsureRunning(why)) {
+        std::printf("no PC/SC service: %s\n", why.c_str());
+        return 1;
+    }
+    XServer display;
+    QApplication app(argc, argv);
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("koraven-bench-service-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    std::ofstream(folder / "koraven.INI")
+        << "[MAIN]\nAUTORUN=1\nAUTOSAVE=1\nPICTURE=0\n[CONFIG]\nPATH=" << folder.string()
+        << "\n[SERVICE]\nPORT=" << port << "\n";
+    {
+        TForm1 window(folder / "koraven.INI");
+        window.show();
+        // Connected before the service, so the time is taken before it sends.
+        long long finished = 0;
+        QObject::connect(&window, &TForm1::ReadFinished, [&] { finished = NowMicroseconds(); });
+        const std::unique_ptr<LocalService> service =
+            StartLocalService(folder / "koraven.INI", true, window);
+        RunUntil([&] { return window.ReaderNames().size() == 2; }, 10000);
+        std::printf("read end (the window's ReadFinished, its Data.txt record written) to "
+                    "read.completed at the clients, %d reads (photo off)\n",
+                    reads);
+        for (int clientCount : {1, 50}) {
+            Measure(port, clientCount, reads, finished);
+        }
+        window.hide();
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return 0;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "settings/settings_file_error.h"
+
+#include <filesystem>
+#include <string>
+
+// The local service's port unless the settings name another.
+inline constexpr int kDefaultServicePort = 47811;
+
+// The keys of section SERVICE: the local WebSocket service for web pages.
+struct ServiceSettings {
+    bool ENABLED = false;
+    int PORT = kDefaultServicePort; // 1025 to 65535; any other value gives the default
+    std::string ORIGINS;            // allowed web origins, separated by blanks
+    std::string TOKEN;              // empty: no token asked for
+    bool PHOTO = true;              // send the photo with a completed read
+};
+
+// The defaults for a missing file, section or key, with the reason when the
+// file cannot be read.
+Loaded<ServiceSettings> ReadServiceSettings(const std::filesystem::path& file);
