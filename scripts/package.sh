@@ -5,7 +5,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-$root/build}
-"$root/scripts/build.sh" "$dir" >&2
+# The package installs under /usr, also from a build folder made before.
+"$root/scripts/build.sh" "$dir" -DCMAKE_INSTALL_PREFIX=/usr >&2
 rm -f "$dir"/koraven_*.deb
 (cd "$dir" && cpack -G DEB >&2)
 ls "$dir"/koraven_*.deb
