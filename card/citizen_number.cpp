@@ -2,9 +2,13 @@
 
 #include <algorithm>
 
+bool IsSafeCitizenNumber(std::string_view cid) {
+    return cid.size() == 13 &&
+           std::all_of(cid.begin(), cid.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 bool HasValidCheckDigit(std::string_view cid) {
-    if (cid.size() != 13 ||
-        !std::all_of(cid.begin(), cid.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    if (!IsSafeCitizenNumber(cid)) {
         return false;
     }
     int sum = 0;

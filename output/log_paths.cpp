@@ -1,7 +1,6 @@
 #include "output/log_paths.h"
 
-#include <algorithm>
-
+#include "card/citizen_number.h"
 #include "card/text_tools.h"
 
 namespace {
@@ -16,11 +15,6 @@ std::filesystem::path LogFolderFor(std::string_view dataFolder) {
 
 std::filesystem::path LogFileIn(const std::filesystem::path& logFolder) {
     return logFolder / "Data.txt";
-}
-
-bool IsSafeCitizenNumber(std::string_view cid) {
-    return cid.size() == 13 &&
-           std::all_of(cid.begin(), cid.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::optional<std::filesystem::path> PhotoFileFor(std::string_view dataFolder,

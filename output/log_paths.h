@@ -12,10 +12,6 @@ std::filesystem::path LogFolderFor(std::string_view dataFolder);
 // The log file in a log folder: "Data.txt".
 std::filesystem::path LogFileIn(const std::filesystem::path& logFolder);
 
-// True for a citizen number of exactly 13 ASCII digits, the only kind that
-// may name a file.
-bool IsSafeCitizenNumber(std::string_view cid);
-
 // The photograph file: the data folder exactly as given (blanks kept), then
 // "KORAVEN", then the citizen number with ".jpg". Nothing when the number is
 // not 13 digits, so that no card can steer where a file is written.
