@@ -4,12 +4,12 @@
 #include "output/card_json.h"
 #include "output/current_moment.h"
 #include "output/result_display.h"
+#include "output/whole_file.h"
 #include "pcsc/component.h"
 #include "pcsc/qt_ui_thread.h"
 
 #include <QDeadlineTimer>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QThread>
 
 #include <algorithm>
@@ -61,14 +61,6 @@ ExchangeFunction ReaderExchange(TPCSCReader& reader) {
     };
 }
 
-bool SavePhoto(const std::filesystem::path& file, const std::string& jpeg) {
-    QSaveFile out(QString::fromStdString(file.string()));
-    return out.open(QIODevice::WriteOnly) &&
-           out.write(jpeg.data(), static_cast<qint64>(jpeg.size())) ==
-               static_cast<qint64>(jpeg.size()) &&
-           out.commit();
-}
-
 ReadExit ReadCard(TPCSCReader& reader, const CommandLine& line) {
     if (reader.Connect(scard::SHARE_SHARED) != scard::S_SUCCESS) {
         return Fail(ReadExit::Incomplete,
@@ -106,9 +98,13 @@ ReadExit ReadCard(TPCSCReader& reader, const CommandLine& line) {
     }
     read.Photo = photo.Bytes;
     reader.Disconnect(scard::LEAVE_CARD);
-    if (line.PhotoFile && !SavePhoto(*line.PhotoFile, read.Photo)) {
-        return Fail(ReadExit::PhotoNotSaved,
-                    "The photo could not be saved as " + line.PhotoFile->string() + ".");
+    if (line.PhotoFile) {
+        if (const std::optional<QString> error =
+                WriteWholeFile(QString::fromStdString(line.PhotoFile->string()), read.Photo)) {
+            return Fail(ReadExit::PhotoNotSaved, "The photo could not be saved as " +
+                                                     line.PhotoFile->string() + ": " +
+                                                     error->toStdString() + ".");
+        }
     }
     const QByteArray json = QJsonDocument(CardJson(read, true)).toJson(QJsonDocument::Indented);
     std::fwrite(json.constData(), 1, static_cast<std::size_t>(json.size()), stdout);

@@ -9,10 +9,10 @@
 #include "card/reading_sequence.h"
 #include "output/jpeg_image.h"
 #include "output/log_paths.h"
+#include "output/whole_file.h"
 
 #include <QFile>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 void TForm1::ConnectSharedButtonClick() {
@@ -267,9 +267,8 @@ QString TForm1::PhotoFile() const {
 
 // The temporary photo lives in a private folder of the user: the photo is
 // personal data, and a fixed name in a shared folder could be placed there
-// beforehand as a link by someone else. The reason in words when the file
-// could not be written whole: the bytes reach the disk only at the end, so
-// the end is checked too.
+// beforehand as a link by someone else. The reason in words when the folder
+// or the file could not be written.
 std::optional<QString> TForm1::WriteTemporaryPhoto(const std::string& jpeg) const {
     const std::filesystem::path folder =
         std::filesystem::path(PhotoFile().toStdString()).parent_path();
@@ -282,14 +281,7 @@ std::optional<QString> TForm1::WriteTemporaryPhoto(const std::string& jpeg) cons
     if (error) {
         return QString::fromStdString(error.message());
     }
-    QSaveFile file(PhotoFile());
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(jpeg.data(), static_cast<qint64>(jpeg.size())) !=
-            static_cast<qint64>(jpeg.size()) ||
-        !file.commit()) {
-        return file.errorString();
-    }
-    return std::nullopt;
+    return WriteWholeFile(PhotoFile(), jpeg);
 }
 
 void TForm1::ReadPhoto() {
@@ -345,12 +337,8 @@ void TForm1::SavePhotoCopy(const CardRead& read) {
             "Picture not saved: the card's identification number is not 13 digits."));
         return;
     }
-    QSaveFile file(QString::fromStdString(target->string()));
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(read.Photo.data(), static_cast<qint64>(read.Photo.size())) !=
-            static_cast<qint64>(read.Photo.size()) ||
-        !file.commit()) {
-        AddLog(QStringLiteral("Picture not saved: ") + file.fileName() + QStringLiteral(": ") +
-               file.errorString());
+    const QString file = QString::fromStdString(target->string());
+    if (const std::optional<QString> error = WriteWholeFile(file, read.Photo)) {
+        AddLog(QStringLiteral("Picture not saved: ") + file + QStringLiteral(": ") + *error);
     }
 }

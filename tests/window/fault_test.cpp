@@ -229,6 +229,49 @@ TEST_F(FaultTest, AFullOrReadOnlyFileSystemIsSaidInWordsAndKeepsTheOldRecords) {
     }
 }
 
+// The photo's bytes fit in a write buffer and reach the disk only when the
+// file is closed: a full file system must still be said, with its reason, and
+// no empty or cut photo left or copied beside the log. A private folder that
+// cannot be made is said with its reason too.
+TEST_F(FaultTest, APhotoThatCannotBeWrittenWholeIsSaidWithTheReason) {
+    const std::string runtime = DataPath() + "/runtime";
+    SmallFileSystem disk(runtime);
+    if (!disk.Mounted) {
+        GTEST_SKIP() << "no right to mount a file system";
+    }
+    // A runtime folder open to others is refused and replaced by another one.
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    const std::shared_ptr<void> runtimeBack(nullptr, [old = qgetenv("XDG_RUNTIME_DIR")](void*) {
+        old.isNull() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", old);
+    });
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime));
+    OpenAutomatic();
+    disk.Fill();
+    for (const std::string reason : {"No space left on device", "Read-only file system"}) {
+        {
+            VirtualCard card("somchai");
+            QMessageBox* message = nullptr;
+            ASSERT_TRUE(RunEventLoopUntil([&] {
+                message = Window->findChild<QMessageBox*>("FileErrorMessage");
+                return message != nullptr;
+            })) << reason
+                << "\n"
+                << Log();
+            EXPECT_TRUE(message->text().contains("KORAVEN_tmp.jpg"))
+                << message->text().toStdString();
+            EXPECT_TRUE(message->text().contains(QString::fromStdString(reason)))
+                << message->text().toStdString();
+            ASSERT_TRUE(WaitForTheReadToEnd()) << Log();
+            delete message;
+        }
+        EXPECT_FALSE(std::filesystem::exists(runtime + "/koraven/KORAVEN_tmp.jpg")) << reason;
+        EXPECT_FALSE(std::filesystem::exists(DataPath() + "/KORAVEN/1234567890123.jpg")) << reason;
+        ASSERT_TRUE(RunEventLoopUntil([&] { return Panel(1) == "No Card"; }));
+        std::filesystem::remove_all(runtime + "/koraven");
+        ASSERT_TRUE(disk.MakeReadOnly());
+    }
+}
+
 // The program ends right after the settings are written at exit: a failure
 // is shown, modal, and the end waits for the user to acknowledge it.
 TEST_F(FaultTest, ASettingsWriteThatFailsAtTheEndIsShownBeforeTheProgramEnds) {
