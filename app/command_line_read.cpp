@@ -4,9 +4,9 @@
 #include "output/card_json.h"
 #include "output/current_moment.h"
 #include "output/result_display.h"
-#include "output/whole_file.h"
 #include "pcsc/component.h"
 #include "pcsc/qt_ui_thread.h"
+#include "settings/whole_file.h"
 
 #include <QDeadlineTimer>
 #include <QJsonDocument>
@@ -99,11 +99,10 @@ ReadExit ReadCard(TPCSCReader& reader, const CommandLine& line) {
     read.Photo = photo.Bytes;
     reader.Disconnect(scard::LEAVE_CARD);
     if (line.PhotoFile) {
-        if (const std::optional<QString> error =
-                WriteWholeFile(QString::fromStdString(line.PhotoFile->string()), read.Photo)) {
+        if (const std::error_code error = WriteWholeFile(*line.PhotoFile, read.Photo)) {
             return Fail(ReadExit::PhotoNotSaved, "The photo could not be saved as " +
                                                      line.PhotoFile->string() + ": " +
-                                                     error->toStdString() + ".");
+                                                     error.message() + ".");
         }
     }
     const QByteArray json = QJsonDocument(CardJson(read, true)).toJson(QJsonDocument::Indented);

@@ -9,7 +9,7 @@
 #include "card/reading_sequence.h"
 #include "output/jpeg_image.h"
 #include "output/log_paths.h"
-#include "output/whole_file.h"
+#include "settings/whole_file.h"
 
 #include <QFile>
 #include <QMessageBox>
@@ -270,18 +270,21 @@ QString TForm1::PhotoFile() const {
 // beforehand as a link by someone else. The reason in words when the folder
 // or the file could not be written.
 std::optional<QString> TForm1::WriteTemporaryPhoto(const std::string& jpeg) const {
-    const std::filesystem::path folder =
-        std::filesystem::path(PhotoFile().toStdString()).parent_path();
+    const std::filesystem::path file = PhotoFile().toStdString();
+    const std::filesystem::path folder = file.parent_path();
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (!error) {
         std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::replace, error);
     }
+    if (!error) {
+        error = WriteWholeFile(file, jpeg);
+    }
     if (error) {
         return QString::fromStdString(error.message());
     }
-    return WriteWholeFile(PhotoFile(), jpeg);
+    return std::nullopt;
 }
 
 void TForm1::ReadPhoto() {
@@ -337,8 +340,8 @@ void TForm1::SavePhotoCopy(const CardRead& read) {
             "Picture not saved: the card's identification number is not 13 digits."));
         return;
     }
-    const QString file = QString::fromStdString(target->string());
-    if (const std::optional<QString> error = WriteWholeFile(file, read.Photo)) {
-        AddLog(QStringLiteral("Picture not saved: ") + file + QStringLiteral(": ") + *error);
+    if (const std::error_code error = WriteWholeFile(*target, read.Photo)) {
+        AddLog(QString::fromStdString("Picture not saved: " + target->string() + ": " +
+                                      error.message()));
     }
 }

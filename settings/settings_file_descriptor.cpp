@@ -31,3 +31,7 @@ bool WriteAll(int fd, std::string_view bytes) {
     }
     return true;
 }
+
+std::error_code LastSystemError() {
+    return std::error_code(errno, std::generic_category());
+}

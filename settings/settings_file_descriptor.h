@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string_view>
+#include <system_error>
 
 // An open file of the system, closed when it goes out of scope.
 class FileDescriptor {
@@ -23,3 +24,6 @@ private:
 // Writes every byte, going on after interruptions; false with errno set when
 // the system refuses.
 bool WriteAll(int fd, std::string_view bytes);
+
+// The reason of the system call that failed last in this thread (errno).
+std::error_code LastSystemError();
