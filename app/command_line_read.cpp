@@ -1,5 +1,6 @@
 #include "app/command_line_read.h"
 
+#include "card/card_session.h"
 #include "card/reading_sequence.h"
 #include "output/card_json.h"
 #include "output/current_moment.h"
@@ -54,10 +55,8 @@ bool WaitForCard(TPCSCReader& reader, int timeoutSeconds) {
 
 ExchangeFunction ReaderExchange(TPCSCReader& reader) {
     return [&reader](const std::string& command) {
-        ApduAnswer answer;
-        answer.Failed = reader.Transmit(HexToBytes(command), answer.Data, answer.StatusWord) !=
-                        scard::S_SUCCESS;
-        return answer;
+        scard::Result ignored = scard::S_SUCCESS; // a failure shows in the answer
+        return ExchangeWithReader(reader, command, ignored);
     };
 }
 

@@ -65,17 +65,25 @@ bool CardSession::Disconnect() {
 }
 
 ApduAnswer CardSession::Exchange(const std::string& commandHex) {
-    ApduAnswer answer;
     TPCSCReader* reader = FirstReader();
     if (reader == nullptr) {
-        return answer;
+        return ApduAnswer();
     }
-    const scard::Result result =
-        reader->Transmit(HexToBytes(commandHex), answer.Data, answer.StatusWord);
+    scard::Result result = scard::S_SUCCESS;
+    const ApduAnswer answer = ExchangeWithReader(*reader, commandHex, result);
+    if (answer.Failed) {
+        AddLog(FailedLine("Command Transmit", result));
+    }
+    return answer;
+}
+
+ApduAnswer ExchangeWithReader(TPCSCReader& reader, const std::string& commandHex,
+                              scard::Result& result) {
+    ApduAnswer answer;
+    result = reader.Transmit(HexToBytes(commandHex), answer.Data, answer.StatusWord);
     answer.Failed = result != scard::S_SUCCESS;
     if (answer.Failed) {
         answer.Data.clear();
-        AddLog(FailedLine("Command Transmit", result));
     }
     return answer;
 }

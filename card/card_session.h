@@ -48,6 +48,11 @@ private:
     LogSink AddLog;
 };
 
+// One exchange with the card in a reader, the transmission's result code in
+// `result`; a failed transmission gives no data.
+ApduAnswer ExchangeWithReader(TPCSCReader& reader, const std::string& commandHex,
+                              scard::Result& result);
+
 // "<what> failed with error code 80100004 (<sentence>)".
 std::string FailedLine(const std::string& what, scard::Result code);
 // Four upper-case hexadecimal digits.
