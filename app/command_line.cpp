@@ -25,7 +25,9 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     const QCommandLineOption timeout(QStringLiteral("timeout"),
                                      QStringLiteral("Seconds to wait for a card."),
                                      QStringLiteral("S"));
-    parser.addOptions({ini, noSplash, diagnose, service, read, reader, photo, timeout});
+    const QCommandLineOption log(
+        QStringLiteral("log"), QStringLiteral("Add the read to the log file as the window does."));
+    parser.addOptions({ini, noSplash, diagnose, service, read, reader, photo, timeout, log});
     CommandLine line;
     if (!parser.parse(arguments)) {
         line.Error = parser.errorText().toStdString();
@@ -39,6 +41,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     line.Service = parser.isSet(service);
     line.Read = parser.isSet(read);
     line.Reader = parser.value(reader).toStdString();
+    line.Log = parser.isSet(log);
     if (parser.isSet(photo)) {
         line.PhotoFile = std::filesystem::path(parser.value(photo).toStdString());
     }

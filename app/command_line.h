@@ -17,7 +17,8 @@ struct CommandLine {
     std::string Reader;                             // --reader NAME
     std::optional<std::filesystem::path> PhotoFile; // --photo FILE
     int TimeoutSeconds = 30;                        // --timeout S
-    std::string Error;                              // empty when the line was understood
+    bool Log = false;  // --log: the record (and photo copy) as the settings' auto save writes it
+    std::string Error; // empty when the line was understood
 };
 
 CommandLine ParseCommandLine(const QStringList& arguments);

@@ -1,17 +1,15 @@
 #include "app/command_line_read.h"
 
-#include "card/card_session.h"
-#include "card/reading_sequence.h"
+#include "app/startup.h"
 #include "output/card_json.h"
-#include "output/current_moment.h"
-#include "output/result_display.h"
-#include "pcsc/component.h"
-#include "pcsc/qt_ui_thread.h"
+#include "reading/reading_engine.h"
+#include "reading/stage_timers.h"
 #include "settings/whole_file.h"
 
-#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QJsonDocument>
-#include <QThread>
+#include <QStandardPaths>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -37,76 +35,119 @@ void EndProgress() {
     }
 }
 
-bool HasCard(const TPCSCReader& reader) {
-    return reader.State == rsAvailable || reader.State == rsShared;
+// The engine's host for one read from the command line: the settings file's
+// choices, no typing, the waits on timers of its own.
+class CommandLineHost : public ReadHost {
+public:
+    explicit CommandLineHost(ReadChoices choices) : Chosen(std::move(choices)) {}
+    ReadChoices Choices() override { return Chosen; }
+    bool ReadsOnInsertion() override { return true; }
+    void StartWait(ReadStage stage, int milliseconds) override {
+        Timers.Start(stage, milliseconds);
+    }
+    void Type(const CardReadPtr&, const ReadChoices&) override {}
+    void ClearClipboard() override {}
+
+    StageTimers Timers;
+
+private:
+    ReadChoices Chosen;
+};
+
+// The settings file's choices; the log record only with --log, the photo
+// also when --photo asks for it, and the window's temporary photo untouched.
+ReadChoices CommandLineChoices(const CommandLine& line, const std::filesystem::path& settings) {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ReadChoices choices = ChoicesFromSettings(settings, documents.toStdString());
+    choices.AutoSave = line.Log;
+    choices.Photo = choices.Photo || line.PhotoFile.has_value();
+    choices.TemporaryPhoto = false;
+    return choices;
 }
 
-// Looks at the reader once a tenth of a second, as the window's monitor does.
-bool WaitForCard(TPCSCReader& reader, int timeoutSeconds) {
-    QDeadlineTimer deadline(static_cast<qint64>(timeoutSeconds) * 1000);
-    Progress("Waiting for a card in " + reader.ReaderName + " ...");
-    reader.UpdateStatus();
-    while (!HasCard(reader) && !deadline.hasExpired()) {
-        QThread::msleep(100);
-        reader.UpdateStatus();
+// The reader asked for, or the first one the service lists.
+std::optional<ReadExit> ChooseReader(ReadingEngine& engine, const CommandLine& line,
+                                     std::string& name) {
+    std::vector<std::string> names;
+    engine.Component().ListReaderNames(names);
+    if (names.empty()) {
+        return Fail(ReadExit::NoReader, "No card reader is connected.");
     }
-    return HasCard(reader);
+    name = line.Reader.empty() ? names.front() : line.Reader;
+    if (std::find(names.begin(), names.end(), name) == names.end()) {
+        return Fail(ReadExit::NoReader, "There is no reader named \"" + name + "\".");
+    }
+    engine.Session().ChooseReader(name);
+    return std::nullopt;
 }
 
-ExchangeFunction ReaderExchange(TPCSCReader& reader) {
-    return [&reader](const std::string& command) {
-        scard::Result ignored = scard::S_SUCCESS; // a failure shows in the answer
-        return ExchangeWithReader(reader, command, ignored);
-    };
-}
-
-ReadExit ReadCard(TPCSCReader& reader, const CommandLine& line) {
-    if (reader.Connect(scard::SHARE_SHARED) != scard::S_SUCCESS) {
-        return Fail(ReadExit::Incomplete,
-                    "The card in " + reader.ReaderName + " could not be connected to.");
-    }
-    const ExchangeFunction exchange = ReaderExchange(reader);
-    const int type = DetectCardType(exchange);
-    if (type != kThaiIdCard) {
-        return Fail(ReadExit::NotThaiCard,
-                    "The card in " + reader.ReaderName + " is not a Thai national ID card" +
-                        (type == kUnknownCard ? std::string(".")
-                                              : std::string(": ") + kCardTypes[type].Name));
-    }
-    Progress("Reading the card's data ...");
-    QThread::msleep(kWaitBeforeDataMs);
-    GetResponseForm form;
-    FieldsRead fields = ReadCardFields(exchange, form);
-    if (!fields.Complete) {
-        EndProgress();
-        return Fail(ReadExit::Incomplete, "The card could not be read completely.");
-    }
-    CardRead read;
-    read.Record = std::move(fields.Record);
-    CompleteRecord(read.Record,
-                   ReadMoment{CurrentDate(), CurrentTimeText(), AgeMode::YearsAndMonths, {}});
-    read.PhotoWanted = true;
-    QThread::msleep(kWaitBeforePhotoMs);
-    const PhotoRead photo = ReadPhotoBytes(exchange, form, [](int piece) {
-        Progress("Reading the photo, piece " + std::to_string(piece) + " of " +
-                 std::to_string(kPhotoPieces) + " ...");
+// Runs the engine until its first read has ended, or until no card came
+// within the timeout.
+struct ReadRun {
+    CardReadPtr Read;
+    std::optional<std::string> FileError;
+};
+ReadRun WaitForRead(ReadingEngine& engine, const std::string& readerName, int timeoutSeconds) {
+    ReadRun run;
+    QEventLoop loop;
+    QObject::connect(&engine, &ReadingEngine::ReadStarted, &loop,
+                     [] { Progress("Reading the card's data ..."); });
+    QObject::connect(&engine, &ReadingEngine::ReadProgress, &loop,
+                     [](const QString& stage, int step, int of) {
+                         if (stage == QStringLiteral("photo")) {
+                             Progress("Reading the photo, piece " + std::to_string(step) + " of " +
+                                      std::to_string(of) + " ...");
+                         }
+                     });
+    QObject::connect(&engine, &ReadingEngine::FileError, &loop,
+                     [&run](const QString& message) { run.FileError = message.toStdString(); });
+    QObject::connect(&engine, &ReadingEngine::ReadFinished, &loop, [&](const CardReadPtr& read) {
+        run.Read = read;
+        loop.quit();
     });
+    // The monitor's first pass has to see a card that is in already.
+    QTimer::singleShot(std::max(timeoutSeconds * 1000, 500), &loop, [&] {
+        if (!engine.IsReading()) {
+            loop.quit();
+        }
+    });
+    Progress("Waiting for a card in " + readerName + " ...");
+    engine.Start();
+    loop.exec();
     EndProgress();
-    if (!photo.Complete) {
-        return Fail(ReadExit::Incomplete, "The picture could not be read completely.");
-    }
-    read.Photo = photo.Bytes;
-    reader.Disconnect(scard::LEAVE_CARD);
+    return run;
+}
+
+ReadExit PrintRead(const CardRead& read, const CommandLine& line) {
     if (line.PhotoFile) {
         if (const std::error_code error = WriteWholeFile(*line.PhotoFile, read.Photo)) {
-            return Fail(ReadExit::PhotoNotSaved, "The photo could not be saved as " +
-                                                     line.PhotoFile->string() + ": " +
-                                                     error.message() + ".");
+            return Fail(ReadExit::PhotoNotSaved,
+                        DescribeFileError("write the photo file", *line.PhotoFile, error).Message);
         }
     }
     const QByteArray json = QJsonDocument(CardJson(read, true)).toJson(QJsonDocument::Indented);
     std::fwrite(json.constData(), 1, static_cast<std::size_t>(json.size()), stdout);
     return ReadExit::Done;
+}
+
+ReadExit EndOf(const ReadRun& run, const CommandLine& line, const std::string& readerName) {
+    const CardRead& read = *run.Read;
+    switch (read.End) {
+    case ReadEnd::NotThaiCard:
+        return Fail(ReadExit::NotThaiCard,
+                    "The card in " + readerName + " is not a Thai national ID card" +
+                        (read.CardType < 0 ? std::string(".")
+                                           : std::string(": ") + kCardTypes[read.CardType].Name));
+    case ReadEnd::Incomplete:
+        return Fail(ReadExit::Incomplete, read.Reason);
+    case ReadEnd::Complete:
+        break;
+    }
+    const ReadExit printed = PrintRead(read, line);
+    if (printed == ReadExit::Done && run.FileError) {
+        return Fail(ReadExit::RecordNotSaved, *run.FileError);
+    }
+    return printed;
 }
 
 } // namespace
@@ -115,25 +156,25 @@ ReadExit RunCommandLineRead(const CommandLine& line) {
     if (!line.Error.empty()) {
         return Fail(ReadExit::CommandLine, line.Error);
     }
-    QtUiThread uiThread;
-    TPCSC pcsc(uiThread);
-    if (!pcsc.Valid) {
+    const std::filesystem::path settings = SettingsFileOf(line);
+    CommandLineHost host(CommandLineChoices(line, settings));
+    ReadingEngine engine(settings, host);
+    host.Timers.Serve(engine);
+    if (!engine.Valid()) {
         return Fail(ReadExit::NoPcscService, "The PC/SC service (pcscd) cannot be reached.");
     }
-    std::vector<std::string> names;
-    pcsc.ListReaderNames(names);
-    if (names.empty()) {
-        return Fail(ReadExit::NoReader, "No card reader is connected.");
+    std::string readerName;
+    if (const std::optional<ReadExit> failed = ChooseReader(engine, line, readerName)) {
+        return *failed;
     }
-    const std::string name = line.Reader.empty() ? names.front() : line.Reader;
-    if (std::find(names.begin(), names.end(), name) == names.end()) {
-        return Fail(ReadExit::NoReader, "There is no reader named \"" + name + "\".");
-    }
-    TPCSCReader reader(name, *pcsc.Raw);
-    if (!WaitForCard(reader, line.TimeoutSeconds)) {
-        EndProgress();
-        return Fail(ReadExit::NoCard, "No card came into " + name + " within " +
+    const ReadRun run = WaitForRead(engine, readerName, line.TimeoutSeconds);
+    if (!run.Read) {
+        return Fail(ReadExit::NoCard, "No card came into " + readerName + " within " +
                                           std::to_string(line.TimeoutSeconds) + " seconds.");
     }
-    return ReadCard(reader, line);
+    // Another program may go on with the card: it stays powered.
+    if (TPCSCReader* reader = engine.Session().FirstReader()) {
+        reader->Disconnect(scard::LEAVE_CARD);
+    }
+    return EndOf(run, line, readerName);
 }

@@ -42,13 +42,12 @@ private:
 
 std::string CardText(TPCSCReader& reader) {
     reader.UpdateStatus();
+    if (HoldsCard(reader.State)) {
+        return "a card, answer to reset " + BytesToHex(reader.Atr);
+    }
     switch (reader.State) {
     case rsNoCard:
         return "no card";
-    case rsAvailable:
-    case rsShared:
-    case rsExclusive:
-        return "a card, answer to reset " + BytesToHex(reader.Atr);
     case rsBadCard:
         return "a card that does not answer (mute, or inserted the wrong way round)";
     default:

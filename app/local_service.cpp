@@ -1,7 +1,7 @@
 #include "app/local_service.h"
 
-#include "app/main_window.h"
 #include "app/service_protocol.h"
+#include "reading/reading_engine.h"
 
 #include <QDateTime>
 #include <QTcpSocket>
@@ -11,9 +11,9 @@
 
 #include <cstdio>
 
-LocalService::LocalService(const ServiceSettings& settings, TForm1& window)
+LocalService::LocalService(const ServiceSettings& settings, ReadingEngine& engine)
     : Settings(settings), Origins(AllowedOrigins(QString::fromStdString(settings.ORIGINS))),
-      Window(window), PortNumber(static_cast<quint16>(settings.PORT)),
+      Engine(engine), PortNumber(static_cast<quint16>(settings.PORT)),
       Upgrader(QStringLiteral("KORAVEN"), QWebSocketServer::NonSecureMode) {
     Upgrader.setHandshakeTimeout(kHandshakeMilliseconds);
     connect(&Upgrader, &QWebSocketServer::newConnection, this, &LocalService::AcceptWebSocket);
@@ -21,7 +21,7 @@ LocalService::LocalService(const ServiceSettings& settings, TForm1& window)
         connect(&listener, &QTcpServer::newConnection, this,
                 [this, &listener] { AcceptConnections(listener); });
     }
-    ConnectWindow();
+    ConnectEngine();
 }
 
 LocalService::~LocalService() {
@@ -143,7 +143,7 @@ void LocalService::AcceptWebSocket() {
 
 void LocalService::Admit(QWebSocket* socket) {
     Clients[socket].Admitted = true;
-    socket->sendTextMessage(QString::fromUtf8(HelloMessage(Window.ReaderNames())));
+    socket->sendTextMessage(QString::fromUtf8(HelloMessage(Engine.ReaderNames())));
 }
 
 void LocalService::Refuse(QWebSocket* socket, const QString& reason) {
@@ -180,7 +180,7 @@ void LocalService::Answer(QWebSocket* socket, const QString& text) {
     const ClientRequest request = ParseClientMessage(text);
     switch (request.What) {
     case ClientRequest::Kind::Read:
-        if (!Window.StartRead()) {
+        if (!Engine.RequestRead()) {
             socket->sendTextMessage(QString::fromUtf8(ServiceMessage(
                 QStringLiteral("read.failed"),
                 {{"reason", QStringLiteral("refused")},
@@ -190,7 +190,7 @@ void LocalService::Answer(QWebSocket* socket, const QString& text) {
         return;
     case ClientRequest::Kind::Status:
         socket->sendTextMessage(
-            QString::fromUtf8(StatusMessage(Window.ReaderNames(), Window.State().ReadInProgress)));
+            QString::fromUtf8(StatusMessage(Engine.ReaderNames(), Engine.IsReading())));
         return;
     case ClientRequest::Kind::Token:
         return;
@@ -209,7 +209,7 @@ void LocalService::Forget(QWebSocket* socket) {
     socket->deleteLater();
 }
 
-// Sent at once, also while the window's read blocks the event loop: the
+// Sent at once, also while a read blocks the event loop: the
 // progress of a read reaches the clients as it happens.
 void LocalService::Broadcast(const QByteArray& message) {
     const QString text = QString::fromUtf8(message);
@@ -221,37 +221,38 @@ void LocalService::Broadcast(const QByteArray& message) {
     }
 }
 
-void LocalService::ConnectWindow() {
+void LocalService::ConnectEngine() {
     const auto named = [this](const char* type, const char* key) {
         return [this, type, key](const QString& value) {
             Broadcast(ServiceMessage(QString::fromLatin1(type), {{QLatin1String(key), value}}));
         };
     };
-    connect(&Window, &TForm1::ReaderAdded, this, named("reader.added", "reader"));
-    connect(&Window, &TForm1::ReaderRemoved, this, named("reader.removed", "reader"));
-    connect(&Window, &TForm1::CardRemoved, this, named("card.removed", "reader"));
-    connect(&Window, &TForm1::CardInserted, this,
+    connect(&Engine, &ReadingEngine::ReaderAdded, this, named("reader.added", "reader"));
+    connect(&Engine, &ReadingEngine::ReaderRemoved, this, named("reader.removed", "reader"));
+    connect(&Engine, &ReadingEngine::CardRemoved, this, named("card.removed", "reader"));
+    connect(&Engine, &ReadingEngine::CardInserted, this,
             [this](const QString& reader, const QString& atr) {
                 Broadcast(ServiceMessage(QStringLiteral("card.inserted"),
                                          {{"reader", reader}, {"atr", atr}}));
             });
-    connect(&Window, &TForm1::ReadStarted, this,
+    connect(&Engine, &ReadingEngine::ReadStarted, this,
             [this] { Broadcast(ServiceMessage(QStringLiteral("read.started"))); });
-    connect(&Window, &TForm1::ReadProgress, this, [this](const QString& stage, int step, int of) {
-        Broadcast(ServiceMessage(QStringLiteral("read.progress"),
-                                 {{"stage", stage}, {"step", step}, {"of", of}}));
-    });
-    connect(&Window, &TForm1::ReadFinished, this,
+    connect(&Engine, &ReadingEngine::ReadProgress, this,
+            [this](const QString& stage, int step, int of) {
+                Broadcast(ServiceMessage(QStringLiteral("read.progress"),
+                                         {{"stage", stage}, {"step", step}, {"of", of}}));
+            });
+    connect(&Engine, &ReadingEngine::ReadFinished, this,
             [this](const CardReadPtr& read) { Broadcast(ReadEndMessage(*read, Settings.PHOTO)); });
 }
 
 std::unique_ptr<LocalService> StartLocalService(const std::filesystem::path& settingsFile,
-                                                bool switchedOn, TForm1& window) {
+                                                bool switchedOn, ReadingEngine& engine) {
     const ServiceSettings settings = ReadServiceSettings(settingsFile).Value;
     if (!settings.ENABLED && !switchedOn) {
         return nullptr;
     }
-    auto service = std::make_unique<LocalService>(settings, window);
+    auto service = std::make_unique<LocalService>(settings, engine);
     if (const std::optional<QString> error = service->Listen()) {
         std::fprintf(stderr, "KORAVEN: the local service cannot listen on port %d: %s\n",
                      settings.PORT, error->toLocal8Bit().constData());

@@ -17,11 +17,12 @@
 
 class QTcpSocket;
 class QWebSocket;
-class TForm1;
+class ReadingEngine;
 
-// The local WebSocket service: web pages on this computer follow the main
-// window's readers, cards and reads, and may ask it to read as its read
-// button does. It only observes the window; it never talks to a card.
+// The local WebSocket service: web pages on this computer follow the reading
+// engine's readers, cards and reads, and may ask it for a read as the read
+// button does. It never talks to a card itself: no command reaches the card
+// from a client.
 //
 // It listens on the loopback interface only (127.0.0.1 and ::1). Before a
 // connection becomes a WebSocket its Host header must name the loopback
@@ -32,7 +33,7 @@ class LocalService : public QObject {
     Q_OBJECT
 
 public:
-    LocalService(const ServiceSettings& settings, TForm1& window);
+    LocalService(const ServiceSettings& settings, ReadingEngine& engine);
     ~LocalService() override;
 
     // Starts listening; the reason in words when neither address could be had.
@@ -59,12 +60,12 @@ private:
     void Answer(QWebSocket* socket, const QString& text);
     void Forget(QWebSocket* socket);
     void Broadcast(const QByteArray& message);
-    void ConnectWindow();
+    void ConnectEngine();
     int OpenConnections() const;
 
     ServiceSettings Settings;
     QStringList Origins;
-    TForm1& Window;
+    ReadingEngine& Engine;
     quint16 PortNumber;
     std::array<QTcpServer, 2> Listeners;
     QWebSocketServer Upgrader;
@@ -76,4 +77,4 @@ private:
 // listening; nothing when it is off. A port that cannot be had is told on
 // standard error, and the program runs on without the service.
 std::unique_ptr<LocalService> StartLocalService(const std::filesystem::path& settingsFile,
-                                                bool switchedOn, TForm1& window);
+                                                bool switchedOn, ReadingEngine& engine);

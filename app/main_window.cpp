@@ -26,10 +26,9 @@ TForm1::TForm1(std::filesystem::path settingsFile, QWidget* parent)
 }
 
 TForm1::~TForm1() {
-    // The delivery goes before the component whose queue it serves.
-    Delivery.reset();
-    Session.reset();
-    PCSC.reset();
+    // The engine goes first: nothing it tells may reach a window half gone.
+    ReadEngine->disconnect(this);
+    ReadEngine.reset();
 }
 
 void TForm1::FormCreate() {
@@ -81,8 +80,6 @@ void TForm1::FormCreate() {
         timer->setSingleShot(true);
         timer->setTimerType(Qt::PreciseTimer);
     }
-    Timer1.setInterval(kWaitBeforeDataMs);
-    Timer2.setInterval(kWaitBeforePhotoMs);
 
     ui->LogMemo->clear();
     ShowCardData(true);
@@ -90,9 +87,8 @@ void TForm1::FormCreate() {
     ActivatedOnce = false;
     ShowState();
     getMainINI();
-    PCSC = std::make_unique<TPCSC>(UiThread);
-    Session = std::make_unique<CardSession>(
-        *PCSC, [this](const std::string& line) { AddLog(QString::fromStdString(line)); });
+    ReadEngine = std::make_unique<ReadingEngine>(SettingsFile, static_cast<ReadHost&>(*this));
+    ConnectEngine();
     UpdateControls();
     getConfigINI();
     ConnectControls();
@@ -157,32 +153,10 @@ void TForm1::FormActivate() {
         return;
     }
     ActivatedOnce = true;
-    StartCardMonitor();
+    ReadEngine->Start();
     if (Config.AUTOFILL && ui->btnFillform->isEnabled()) {
         enterFillFormMode();
     }
-}
-
-void TForm1::StartCardMonitor() {
-    if (!PCSC->Valid) {
-        AddLog(QStringLiteral("ERROR! Smartcard Service not found."));
-        return;
-    }
-    AddLog(QStringLiteral("Windows Smartcard Service Ready."));
-    PCSC->OnReaderFound = [this](TPCSC&, const std::string& name) { PCSCReaderFound(name); };
-    PCSC->OnReaderRemoved = [this](TPCSC&, const std::string& name) { PCSCReaderRemoved(name); };
-    PCSC->OnReaderStateChange = [this](TPCSC& sender, const std::string& name) {
-        if (sender.ReaderByName(name) != nullptr) {
-            PCSCReaderStateChange(name);
-        }
-    };
-    PCSC->OnCardInsert = [this](TPCSC&, const std::string& name, const Bytes& atr) {
-        PCSCCardInsert(name, atr);
-    };
-    PCSC->OnCardRemove = [this](TPCSC&, const std::string& name) { PCSCCardRemove(name); };
-    PCSC->OnCardError = [this](TPCSC&, const std::string& name) { PCSCCardError(name); };
-    Delivery = std::make_unique<QtEventDelivery>(*PCSC);
-    PCSC->Start();
 }
 
 bool TForm1::IsAutomatic() const {

@@ -4,12 +4,10 @@
 #include "app/tray_stand_in.h"
 #include "card/card_dates.h"
 #include "card/card_read.h"
-#include "card/card_session.h"
-#include "card/reading_sequence.h"
 #include "fillform/template_player.h"
 #include "output/report_template.h"
-#include "pcsc/component.h"
-#include "pcsc/qt_ui_thread.h"
+#include "reading/read_host.h"
+#include "reading/reading_engine.h"
 #include "settings/settings.h"
 
 #include <QDialog>
@@ -29,9 +27,10 @@ class TForm1;
 }
 
 // The main window: the working surface of the program for the whole run.
-// Each handler keeps the name users of the old program know from its
-// documentation; the logic it runs lives in the layers below.
-class TForm1 : public QMainWindow {
+// It hosts and shows the reading engine, which runs every read; its handlers
+// keep their established names, and the logic they run lives in the layers
+// below.
+class TForm1 : public QMainWindow, private ReadHost {
     Q_OBJECT
 
 public:
@@ -47,29 +46,12 @@ public:
     const MainWindowState& State() const { return Modes; }
     // The read on show, nothing before the first.
     CardReadPtr ShownRead() const { return Shown; }
-
-    // Starts a read as the read button does; false, and nothing happens, while
-    // a read runs or when the first reader holds no card ready to read.
-    bool StartRead();
-    // The readers in the window's list, the first being the one it reads.
-    QStringList ReaderNames() const;
+    // The engine whose reads the window runs and shows.
+    ReadingEngine& Engine() { return *ReadEngine; }
 
     // The report engine's requests while a report is prepared.
     std::optional<QString> frReport1GetValue(const QString& name) const;
     void frReport1EnterRect(ReportObject& object) const;
-
-signals:
-    // Every read that has ended, however it ended, once its typing and log
-    // record are done.
-    void ReadFinished(CardReadPtr read);
-    // What the window sees happen, for observers such as the local service.
-    void ReaderAdded(const QString& reader);
-    void ReaderRemoved(const QString& reader);
-    void CardInserted(const QString& reader, const QString& atr);
-    void CardRemoved(const QString& reader);
-    void ReadStarted();
-    // The stage ("data" or "photo") and the step about to run, of so many.
-    void ReadProgress(const QString& stage, int step, int of);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -89,7 +71,6 @@ private:
 
     // Reading.
     void btnStartClick();
-    int DetectCardType();
     void Timer1Timer();
     void Timer2Timer();
     void ReadCardInfo();
@@ -123,11 +104,17 @@ private:
     void getConfigINI();
 
     // The temporary photo of the last read.
-    QString PhotoFile() const;
+    static QString PhotoFile();
+
+    // The engine's host: the choices of a read, the waits, the typing.
+    ReadChoices Choices() override;
+    bool ReadsOnInsertion() override;
+    void StartWait(ReadStage stage, int milliseconds) override;
+    void Type(const CardReadPtr& read, const ReadChoices& choices) override;
+    void ClearClipboard() override;
 
     std::filesystem::path SettingsFile;
     OptionsSettings Config;
-    std::unique_ptr<TPCSC> PCSC;
     bool ActivatedOnce = false;
     std::unique_ptr<Ui::TForm1> ui;
     QTimer Timer1;
@@ -137,44 +124,34 @@ private:
     void FormCreate();
     void ConnectControls();
     void ConnectValueLabels();
+    void ConnectEngine();
     void CreateTray();
-    void StartCardMonitor();
     bool PrepareKeySender();
-    void PlayTemplateWhenFillingForms(const CardReadPtr& read);
     void ShowState();
     void ShowTray();
     bool IsAutomatic() const;
-    void BeginRead();
-    void FinishRead(const CardReadPtr& read);
-    void FinishRead(ReadEnd end, const std::string& reason, ThaiNationalID record = {});
-    ExchangeFunction CardExchange();
-    ExchangeFunction DataStageExchange();
-    bool CanStartRead() const;
-    CardReadPtr CompleteRead(ThaiNationalID record, std::string templateText) const;
     void EndReadStage();
     void SetStatus(int panel, const QString& text);
-    std::optional<QString> WriteTemporaryPhoto(const std::string& jpeg) const;
-    void SavePhotoCopy(const CardRead& read);
-    QString DataFolder() const;
     AgeMode SelectedAgeMode() const;
-    std::string BuildLogLine(const CardRead& read) const;
-    std::string LoadCurrentTemplate();
-    void WriteLog(const CardRead& read);
     void ShowFileError(const QString& message);
     void TellInFillFormMode(const QString& message);
-    void ReportFileError(const QString& file, const QString& reason);
     void ReportOutcome(const FileOutcome& outcome);
 
-    void PCSCReaderFound(const std::string& name);
-    void PCSCReaderRemoved(const std::string& name);
-    void PCSCReaderStateChange(const std::string& name);
-    void PCSCCardInsert(const std::string& name, const Bytes& atr);
-    void PCSCCardRemove(const std::string& name);
-    void PCSCCardError(const std::string& name);
+    // What the engine tells.
+    void PCSCReaderFound(const QString& name);
+    void PCSCReaderRemoved();
+    void PCSCReaderStateChange();
+    void PCSCCardInsert(const QString& atr);
+    void PCSCCardRemove();
+    void PCSCCardError(const QString& name);
+    void CardTypeFound(int type);
+    void StageStarted(ReadStage stage);
+    void ShowDataRead(const CardReadPtr& read);
+    void ShowPhotoRead(const CardReadPtr& read, const QImage& picture);
+    void ShowEndBeforeData(bool cardIn);
+    void RefuseCard(const QString& typeName);
 
-    QtUiThread UiThread;
-    std::unique_ptr<QtEventDelivery> Delivery;
-    std::unique_ptr<CardSession> Session;
+    std::unique_ptr<ReadingEngine> ReadEngine;
     std::array<QLabel*, 3> StatusPanels{};
     std::unique_ptr<KeySender> Keys;
     SystemClipboard Clipboard;
@@ -183,7 +160,6 @@ private:
     QString BalloonTitle;
     MainWindowState Modes;
     CardReadPtr Shown;
-    GetResponseForm ResponseForm; // of the read in progress
     QDialog* OptionsDialog = nullptr;
     QDialog* AboutDialog = nullptr;
 };

@@ -4,11 +4,9 @@
 #include "ui_main_window.h"
 
 #include "output/current_moment.h"
-#include "output/log_line.h"
 #include "output/result_display.h"
 
 #include <QClipboard>
-#include <QDateTime>
 #include <QFile>
 #include <QGuiApplication>
 
@@ -24,8 +22,30 @@ AgeMode TForm1::SelectedAgeMode() const {
     return ui->ckAge->isChecked() ? AgeMode::RoundedUp : AgeMode::YearsAndMonths;
 }
 
-// Clear empties the panel. Show fills it with the read on show and runs the
-// follow-up: the photo stage, or else the typing of Fill Form.
+ReadChoices TForm1::Choices() {
+    ReadChoices choices;
+    choices.AutoSave = ui->btAutoSave->isChecked();
+    choices.Photo = ui->btReadPic->isChecked();
+    choices.Ages = SelectedAgeMode();
+    choices.Custom = {ui->txtCustom1->text().toStdString(), ui->txtCustom2->text().toStdString(),
+                      ui->txtCustom3->text().toStdString(), ui->txtCustom4->text().toStdString()};
+    choices.DataFolder = ui->txtDataPath->text().toStdString();
+    choices.Options = Config;
+    choices.TemplateNumber = Modes.TemplateNumber;
+    return choices;
+}
+
+void TForm1::ClearClipboard() {
+    QGuiApplication::clipboard()->clear();
+}
+
+void TForm1::ShowDataRead(const CardReadPtr& read) {
+    Shown = read;
+    ShowCardData(false);
+}
+
+// Clear empties the panel. Show fills it with the read on show; what follows
+// (the photo stage, or else the typing of Fill Form) is the engine's.
 void TForm1::ShowCardData(bool clear) {
     if (clear) {
         for (QLabel* label :
@@ -73,41 +93,6 @@ void TForm1::ShowCardData(bool clear) {
     ui->lbVer->setText(Text(texts.Ver));
     ui->lbDate->setText(Text(texts.Date));
     ui->lbTime->setText(Text(texts.Time));
-    if (Shown->PhotoWanted) {
-        Timer2.start();
-    } else {
-        PlayTemplateWhenFillingForms(Shown);
-    }
-}
-
-// The read of the card's data completed with the values of this moment: ages,
-// date and time stamps, custom texts, and the log line built from them.
-CardReadPtr TForm1::CompleteRead(ThaiNationalID record, std::string templateText) const {
-    ReadMoment moment;
-    moment.Today = CurrentDate();
-    moment.Time = CurrentTimeText();
-    moment.Ages = SelectedAgeMode();
-    moment.Custom = {ui->txtCustom1->text().toStdString(), ui->txtCustom2->text().toStdString(),
-                     ui->txtCustom3->text().toStdString(), ui->txtCustom4->text().toStdString()};
-    CompleteRecord(record, moment);
-    auto read = std::make_shared<CardRead>();
-    read->Record = std::move(record);
-    read->TemplateText = std::move(templateText);
-    read->PhotoWanted = ui->btReadPic->isChecked();
-    read->LogLine = BuildLogLine(*read);
-    return read;
-}
-
-std::string TForm1::BuildLogLine(const CardRead& read) const {
-    LogLineSettings settings;
-    settings.Styles = Config.Styles();
-    settings.Separator = Config.FieldSeparator();
-    settings.DataFolder = ui->txtDataPath->text().toStdString();
-    if (Config.LOGSTYLE == 1) {
-        return buildTemplateLogLine(read.TemplateText, read.Record, settings,
-                                    [] { QGuiApplication::clipboard()->clear(); });
-    }
-    return buildLogLine(read.Record, settings, read.PhotoWanted);
 }
 
 // The ages on show follow the age option; the read's log line keeps the ages

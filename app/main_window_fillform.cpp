@@ -117,10 +117,10 @@ void TForm1::myTrayDblClick() {
 // Types the read into the focused window when Fill Form mode waits for
 // reads. The read is held here until its typing ends, whatever happens to the
 // window meanwhile.
-void TForm1::PlayTemplateWhenFillingForms(const CardReadPtr& read) {
+void TForm1::Type(const CardReadPtr& read, const ReadChoices& choices) {
     if (!Modes.TemplateHasText || !IsFillFormMode() || !Player) {
         return;
     }
-    Player->playTemplate(read->TemplateText, read->Record, Config.Styles(),
+    Player->playTemplate(read->TemplateText, read->Record, choices.Options.Styles(),
                          PlaybackPhoto{read->PhotoWanted, DecodeJpeg(read->Photo).Image});
 }

@@ -5,8 +5,6 @@
 #include "ui_main_window.h"
 
 #include "output/file_error_message.h"
-#include "output/log_file.h"
-#include "output/log_paths.h"
 #include "settings/settings_data_folder.h"
 #include "settings/template_store.h"
 
@@ -26,10 +24,6 @@ void TForm1::ShowFileError(const QString& message) {
         return;
     }
     ShowFileErrorMessage(this, message);
-}
-
-void TForm1::ReportFileError(const QString& file, const QString& reason) {
-    ShowFileError(QStringLiteral("Cannot write ") + file + QStringLiteral(": ") + reason);
 }
 
 void TForm1::ReportOutcome(const FileOutcome& outcome) {
@@ -88,17 +82,4 @@ void TForm1::getConfigINI() {
     Modes.TemplateNumber = Config.TEMPLATE;
     Modes.TemplateHasText = loaded.Value.TemplateHasText;
     ShowState();
-}
-
-std::string TForm1::LoadCurrentTemplate() {
-    return LoadFillFormTemplate(SettingsFile, Modes.TemplateNumber).Value;
-}
-
-void TForm1::WriteLog(const CardRead& read) {
-    ReportOutcome(
-        writeLogFile(LogFolderFor(DataFolder().toStdString()), read.LogLine, Config.LOGSTYLE));
-}
-
-QString TForm1::DataFolder() const {
-    return ui->txtDataPath->text();
 }

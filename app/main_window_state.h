@@ -1,6 +1,6 @@
 #pragma once
 
-// The main window's modes and the read in progress. The widgets show this
+// The main window's modes. The widgets show this
 // state and are set from it in one place (TForm1::ShowState); nothing reads a
 // mode back from a widget.
 struct MainWindowState {
@@ -9,9 +9,6 @@ struct MainWindowState {
     bool autoForFillForm = false; // Fill Form mode switched manual to automatic
     int TemplateNumber = 0;       // the tag of btnFillform
     bool TemplateHasText = false;
-    // From the start of a read to the end of its typing and log record:
-    // card insertions wait meanwhile.
-    bool ReadInProgress = false;
 
     bool IsAutomatic() const { return RunMode == 1; }
 };

@@ -52,7 +52,7 @@ int RunKoraven(QApplication& app, const CommandLine& line,
     form->SetDialogs(options, about);
 
     const std::unique_ptr<LocalService> service =
-        StartLocalService(settingsFile, line.Service, *form);
+        StartLocalService(settingsFile, line.Service, form->Engine());
 
     form->show();
     return app.exec();

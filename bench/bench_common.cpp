@@ -1,8 +1,8 @@
 #include "bench/benches.h"
 
-#include "bench/card_player.h"
 #include "bench/folder_watch.h"
 #include "tests/support/pcsc_service.h"
+#include "tests/support/virtual_card.h"
 
 #include <algorithm>
 #include <chrono>
@@ -16,7 +16,7 @@ ReadTimes AwaitRead(FolderWatch& watch) {
     return times;
 }
 
-bool PullAndSettle(CardPlayer& card) {
+bool PullAndSettle(VirtualCard& card) {
     const bool pulled = card.Pull() && pcsc_service::WaitForCard(pcsc_service::kReader0, false);
     // Three passes of the program's 100 ms monitor, so that it sees the
     // removal before the next insertion.

@@ -21,15 +21,15 @@ std::vector<Row> BenchIdle(const std::string& work, int seconds);
 std::vector<Row> BenchMemory(const std::string& work, int reads);
 
 // Shared steps of the benches that read the card.
-class CardPlayer;
 class FolderWatch;
+class VirtualCard;
 struct ReadTimes {
     long long record = -1; // Data.txt written
     long long photo = -1;  // photo saved
 };
 ReadTimes AwaitRead(FolderWatch& watch);
 // Pulls the card and waits until the program can have seen it go.
-bool PullAndSettle(CardPlayer& card);
+bool PullAndSettle(VirtualCard& card);
 void Settle(int milliseconds);
 std::string Format(const char* format, double value);
 double Median(std::vector<double> values);

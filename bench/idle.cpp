@@ -3,10 +3,10 @@
 // with a card that was read and stays in.
 
 #include "bench/benches.h"
-#include "bench/card_player.h"
 #include "bench/folder_watch.h"
 #include "bench/program.h"
 #include "tests/support/pcsc_service.h"
+#include "tests/support/virtual_card.h"
 
 #include <cstdio>
 #include <fstream>
@@ -44,7 +44,7 @@ std::vector<Row> BenchIdle(const std::string& work, int seconds) {
     std::printf("  no card:          program %.3f %%, pcscd %.3f %% of one core\n", empty.first,
                 empty.second);
     FolderWatch watch(program.LogFolder());
-    CardPlayer card("somchai", work + "/trace.txt");
+    VirtualCard card("somchai", pcsc_service::kPort0, "--trace " + work + "/trace.txt");
     const bool read = AwaitRead(watch).photo >= 0;
     Settle(2000);
     const auto withCard = CpuShare(program, seconds);

@@ -2,9 +2,10 @@
 // last of many reads of the virtual card (insert, read with photo, pull).
 
 #include "bench/benches.h"
-#include "bench/card_player.h"
 #include "bench/folder_watch.h"
 #include "bench/program.h"
+#include "tests/support/pcsc_service.h"
+#include "tests/support/virtual_card.h"
 
 #include <cstdio>
 #include <fstream>
@@ -32,7 +33,7 @@ std::vector<Row> BenchMemory(const std::string& work, int reads) {
     std::printf("  shown: peak %ld kB, resident %ld kB\n", program.PeakResidentKb(),
                 program.ResidentKb());
     FolderWatch watch(program.LogFolder());
-    CardPlayer card("somchai", work + "/trace.txt");
+    VirtualCard card("somchai", pcsc_service::kPort0, "--trace " + work + "/trace.txt");
     long second = -1;
     long last = -1;
     int done = 0;

@@ -4,10 +4,11 @@
 // exchanges counted in the card's trace plus the program's fixed waits.
 
 #include "bench/benches.h"
-#include "bench/card_player.h"
 #include "bench/folder_watch.h"
 #include "bench/program.h"
 #include "bench/vcard_trace.h"
+#include "tests/support/pcsc_service.h"
+#include "tests/support/virtual_card.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -74,7 +75,8 @@ void PrintBreakdown(const Stages& s, const ReadTimes& t) {
 
 Run MeasureOne(Program& program, const std::string& traceFile, int baud, int number) {
     FolderWatch watch(program.LogFolder());
-    CardPlayer card("somchai", traceFile, {"--baud", std::to_string(baud)});
+    VirtualCard card("somchai", pcsc_service::kPort0,
+                     "--trace " + traceFile + " --baud " + std::to_string(baud));
     const ReadTimes times = AwaitRead(watch);
     PullAndSettle(card);
     Run run;

@@ -6,8 +6,8 @@
 
 #include "app/local_service.h"
 #include "app/main_window.h"
-#include "bench/card_player.h"
 #include "tests/support/pcsc_service.h"
+#include "tests/support/virtual_card.h"
 #include "tests/support/x_server.h"
 
 #include <QApplication>
@@ -87,7 +87,7 @@ void Measure(quint16 port, int clientCount, int reads, const long long& finished
     std::vector<double> first;
     std::vector<double> last;
     for (int read = 0; read < reads; ++read) {
-        CardPlayer card("somchai", "/dev/null");
+        VirtualCard card("somchai");
         std::vector<long long> arrivals;
         RunUntil(
             [&] {
@@ -147,11 +147,12 @@ int main(int argc, char* argv[]) {
         window.show();
         // Connected before the service, so the time is taken before it sends.
         long long finished = 0;
-        QObject::connect(&window, &TForm1::ReadFinished, [&] { finished = NowMicroseconds(); });
+        QObject::connect(&window.Engine(), &ReadingEngine::ReadFinished,
+                         [&] { finished = NowMicroseconds(); });
         const std::unique_ptr<LocalService> service =
-            StartLocalService(folder / "koraven.INI", true, window);
-        RunUntil([&] { return window.ReaderNames().size() == 2; }, 10000);
-        std::printf("read end (the window's ReadFinished, its Data.txt record written) to "
+            StartLocalService(folder / "koraven.INI", true, window.Engine());
+        RunUntil([&] { return window.Engine().ReaderNames().size() == 2; }, 10000);
+        std::printf("read end (the engine's ReadFinished, its Data.txt record written) to "
                     "read.completed at the clients, %d reads (photo off)\n",
                     reads);
         for (int clientCount : {1, 50}) {

@@ -19,6 +19,7 @@ enum class ReadEnd {
 struct CardRead {
     ReadEnd End = ReadEnd::Complete;
     std::string Reason; // in words, when the read did not end complete
+    int CardType = -1;  // the card's type as an index of kCardTypes; -1: no known type
     ThaiNationalID Record;
     std::string TemplateText;
     std::string LogLine;

@@ -38,8 +38,22 @@ void CardSession::SyncReaderList() {
     }
 }
 
+void CardSession::ChooseReader(std::string name) {
+    ChosenReader = std::move(name);
+}
+
 TPCSCReader* CardSession::FirstReader() const {
+    if (!ChosenReader.empty()) {
+        return std::find(ReaderList.begin(), ReaderList.end(), ChosenReader) != ReaderList.end()
+                   ? Pcsc.ReaderByName(ChosenReader)
+                   : nullptr;
+    }
     return ReaderList.empty() ? nullptr : Pcsc.ReaderByName(ReaderList.front());
+}
+
+bool CardSession::CardReady() const {
+    const TPCSCReader* reader = FirstReader();
+    return reader != nullptr && HoldsCard(reader->State) && !reader->IsConnected();
 }
 
 bool CardSession::ConnectShared() {
@@ -121,9 +135,7 @@ ConnectionControls CardSession::Controls(const std::string& commandText) const {
     if (reader == nullptr) {
         return controls;
     }
-    const bool cardPresent =
-        reader->State == rsAvailable || reader->State == rsExclusive || reader->State == rsShared;
-    controls.ConnectShared = cardPresent && !reader->IsConnected();
+    controls.ConnectShared = CardReady();
     if (reader->IsConnected()) {
         controls.Disconnect = true;
         controls.CommandBox = true;

@@ -26,10 +26,15 @@ public:
     CardSession(TPCSC& pcsc, LogSink addLog);
 
     // The reader names the connection operations use, in the component's
-    // order; the first one is the reader every exchange goes to.
+    // order; the first one is the reader every exchange goes to, unless
+    // another one is chosen.
     std::vector<std::string> ReaderList;
     void SyncReaderList();
+    void ChooseReader(std::string name);
+    // The reader the session acts on; nothing while it is not listed.
     TPCSCReader* FirstReader() const;
+    // Its card is in and no connection to it is open: a read may start.
+    bool CardReady() const;
 
     // Returns whether a first reader existed to act on.
     bool ConnectShared();
@@ -46,6 +51,7 @@ public:
 private:
     TPCSC& Pcsc;
     LogSink AddLog;
+    std::string ChosenReader;
 };
 
 // One exchange with the card in a reader, the transmission's result code in

@@ -1,7 +1,7 @@
 #pragma once
 
-// The keys that Fill Form presses, with the virtual key codes users of the
-// old program know from its documentation.
+// The keys that Fill Form presses, with their established virtual key codes
+// (those that template documentation and other card programs name).
 enum class VirtualKey : int {
     Tab = 9,
     Enter = 13,

@@ -170,6 +170,14 @@ scard::Result TPCSCRaw::GetAttrib(SCARDHANDLE card, DWORD attribute, unsigned ch
     return Call<decltype(::SCardGetAttrib)>(epGetAttrib, card, attribute, buffer, length);
 }
 
+scard::Result TPCSCRaw::BeginTransaction(SCARDHANDLE card) {
+    return Call<decltype(::SCardBeginTransaction)>(epBeginTransaction, card);
+}
+
+scard::Result TPCSCRaw::EndTransaction(SCARDHANDLE card, DWORD disposition) {
+    return Call<decltype(::SCardEndTransaction)>(epEndTransaction, card, disposition);
+}
+
 std::uint32_t CtlCode(std::uint32_t function) {
     return (0x31u << 16) | (function << 2);
 }

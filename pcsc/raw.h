@@ -76,6 +76,10 @@ public:
                           void* output, DWORD outputSize, DWORD* bytesReturned);
     scard::Result GetAttrib(SCARDHANDLE card, DWORD attribute, unsigned char* buffer,
                             DWORD* length);
+    // The card for this connection alone until EndTransaction; both answer
+    // E_UNSUPPORTED_FEATURE where the library lacks them.
+    scard::Result BeginTransaction(SCARDHANDLE card);
+    scard::Result EndTransaction(SCARDHANDLE card, DWORD disposition);
 
     bool Loaded = false;
     void* LibraryHandle = nullptr;

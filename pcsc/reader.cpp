@@ -30,6 +30,10 @@ TCardProtocol ProtocolFromActive(DWORD active, bool direct) {
 
 } // namespace
 
+bool HoldsCard(TReaderState state) {
+    return state == rsAvailable || state == rsExclusive || state == rsShared;
+}
+
 TReaderState ReaderStateFromFlags(TReaderState current, std::uint32_t eventState,
                                   std::size_t atrLength) {
     if ((eventState & scard::STATE_UNAVAILABLE) != 0) {

@@ -73,6 +73,10 @@ private:
     void ReadIfdVersion();
 };
 
+// Whether a reader in this state holds a card that has given its answer to
+// reset: the one rule for "a card is in" wherever it is asked.
+bool HoldsCard(TReaderState state);
+
 // The state that a reader's event-state flags stand for, starting from the
 // current one (UNAVAILABLE keeps it).
 TReaderState ReaderStateFromFlags(TReaderState current, std::uint32_t eventState,

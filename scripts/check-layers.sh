@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a file of a layer includes from a layer above its own. The
 # layers, lowest first: pcsc, card, settings, then output and fillform (side by
-# side: neither includes the other), then app. Every include of the project
+# side: neither includes the other), then reading, then app. Every include of the project
 # names its folder, so the arrow shows in the line itself; an include without
 # a folder fails too.
 #   scripts/check-layers.sh [SOURCE-ROOT]
@@ -14,7 +14,8 @@ declare -A allowed=(
     [settings]="pcsc card settings"
     [output]="pcsc card settings output"
     [fillform]="pcsc card settings fillform"
-    [app]="pcsc card settings output fillform app"
+    [reading]="pcsc card settings output fillform reading"
+    [app]="pcsc card settings output fillform reading app"
 )
 
 status=0

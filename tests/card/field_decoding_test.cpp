@@ -1,5 +1,5 @@
 #include "card/field_decoding.h"
-#include "tests/card/card_test_support.h"
+#include "tests/support/card_test_support.h"
 
 #include <gtest/gtest.h>
 

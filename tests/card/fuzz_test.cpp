@@ -4,7 +4,7 @@
 #include "card/formatting.h"
 #include "card/hex_text.h"
 #include "pcsc/hex.h"
-#include "tests/card/card_test_support.h"
+#include "tests/support/card_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "card/hex_text.h"
 #include "card/text_tools.h"
 #include "pcsc/hex.h"
-#include "tests/card/card_test_support.h"
+#include "tests/support/card_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // with a real settings file in a fresh folder.
 #include "app/options_dialog.h"
 #include "settings/template_store.h"
-#include "tests/dialogs/dialog_test_support.h"
+#include "tests/support/dialog_test_support.h"
+#include "tests/support/find_control.h"
 #include "tests/support/process.h"
 
-#include "tests/support/find_control.h"
 #include <QDate>
 #include <QDialog>
 #include <QTemporaryDir>

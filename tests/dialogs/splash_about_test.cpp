@@ -4,9 +4,9 @@
 #include "app/pictures.h"
 #include "app/splash_window.h"
 #include "fillform/arrow_icon.h"
-#include "tests/dialogs/dialog_test_support.h"
-
+#include "tests/support/dialog_test_support.h"
 #include "tests/support/find_control.h"
+
 #include <QTest>
 
 #include <QtWidgets>

@@ -5,10 +5,10 @@
 #include "app/options_dialog.h"
 #include "app/splash_window.h"
 #include "app/startup.h"
-#include "tests/dialogs/dialog_test_support.h"
-#include "tests/dialogs/x_window.h"
-
+#include "tests/support/dialog_test_support.h"
 #include "tests/support/find_control.h"
+#include "tests/support/x_window.h"
+
 #include <QDialog>
 #include <QLineEdit>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 // The window that stands in for the tray icon where the desktop has none.
 #include "app/tray_stand_in.h"
-#include "tests/dialogs/dialog_test_support.h"
+#include "tests/support/dialog_test_support.h"
 #include "tests/support/find_control.h"
 
 #include <QLabel>

@@ -3,12 +3,16 @@
 
 #include "tests/fakepcsc/fake_pcsc.h"
 
+#include "tools/vcard/card_applet.h"
+#include "tools/vcard/card_profile.h"
+
 #include <winscard.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -21,6 +25,16 @@ namespace {
 struct CardSlot {
     unsigned long EventState = SCARD_STATE_EMPTY;
     std::vector<unsigned char> Atr;
+};
+
+// A card of the virtual card tool in a reader: its answers come from the
+// card's applet.
+struct AppletCard {
+    std::string Reader;
+    CardProfile Profile;
+    std::unique_ptr<CardApplet> Applet;
+    bool In = false;
+    int TransmitsLeft = -1; // pulled when it reaches 0; -1 never
 };
 
 struct State {
@@ -36,6 +50,11 @@ struct State {
     bool FailListingCall = false; // the call that fills the buffer, not the sizing one
     SCARDCONTEXT NextContext = 1;
     std::vector<std::string> Log;
+    std::shared_ptr<AppletCard> Card;
+    int FailTransmits = 0; // the next transmissions to the played card fail
+    long FailTransmitCode = SCARD_S_SUCCESS;
+    SCARDHANDLE NextHandle = 7;
+    std::map<SCARDHANDLE, std::string> Connections; // handle to reader
 };
 
 std::mutex gLock;
@@ -115,6 +134,50 @@ FAKE_API unsigned long FakePcsc_Log(char* buffer, unsigned long size) {
         buffer[n] = '\0';
     }
     return text.size();
+}
+
+FAKE_API int FakePcsc_InsertCard(const char* reader, const char* cardFile, int kind) {
+    auto card = std::make_shared<AppletCard>();
+    std::string error;
+    if (!LoadCardProfile(cardFile, card->Profile, error)) {
+        return 0;
+    }
+    card->Reader = reader;
+    card->Applet = std::make_unique<CardApplet>(card->Profile, static_cast<CardKind>(kind));
+    card->In = true;
+    std::lock_guard<std::mutex> guard(gLock);
+    gState.Cards[reader] = CardSlot{SCARD_STATE_PRESENT, card->Profile.Atr};
+    gState.Card = card;
+    return 1;
+}
+
+namespace {
+
+void PullLocked(AppletCard& card) {
+    card.In = false;
+    gState.Cards[card.Reader] = CardSlot{SCARD_STATE_EMPTY, {}};
+}
+
+} // namespace
+
+FAKE_API void FakePcsc_PullCard() {
+    std::lock_guard<std::mutex> guard(gLock);
+    if (gState.Card) {
+        PullLocked(*gState.Card);
+    }
+}
+
+FAKE_API void FakePcsc_PullCardAfter(int transmits) {
+    std::lock_guard<std::mutex> guard(gLock);
+    if (gState.Card) {
+        gState.Card->TransmitsLeft = transmits;
+    }
+}
+
+FAKE_API void FakePcsc_FailCardTransmits(int count, long code) {
+    std::lock_guard<std::mutex> guard(gLock);
+    gState.FailTransmits = count;
+    gState.FailTransmitCode = code;
 }
 
 FAKE_API void FakePcsc_ClearLog() {
@@ -202,9 +265,18 @@ FAKE_API LONG SCardGetStatusChange(SCARDCONTEXT, DWORD, SCARD_READERSTATE* state
 }
 #endif
 
-FAKE_API LONG SCardConnect(SCARDCONTEXT, LPCSTR, DWORD, DWORD, LPSCARDHANDLE card, LPDWORD active) {
+FAKE_API LONG SCardConnect(SCARDCONTEXT, LPCSTR reader, DWORD, DWORD, LPSCARDHANDLE card,
+                           LPDWORD active) {
     std::lock_guard<std::mutex> guard(gLock);
-    *card = 7;
+    const std::shared_ptr<AppletCard>& played = gState.Card;
+    if (played && played->Reader == reader) {
+        if (!played->In) {
+            return SCARD_E_NO_SMARTCARD;
+        }
+        played->Applet->Reset();
+    }
+    *card = gState.NextHandle++;
+    gState.Connections[*card] = reader;
     *active = gState.ActiveProtocol;
     return SCARD_S_SUCCESS;
 }
@@ -215,7 +287,9 @@ FAKE_API LONG SCardReconnect(SCARDHANDLE, DWORD, DWORD, DWORD, LPDWORD) {
 }
 #endif
 
-FAKE_API LONG SCardDisconnect(SCARDHANDLE, DWORD) {
+FAKE_API LONG SCardDisconnect(SCARDHANDLE card, DWORD) {
+    std::lock_guard<std::mutex> guard(gLock);
+    gState.Connections.erase(card);
     return SCARD_S_SUCCESS;
 }
 
@@ -223,15 +297,49 @@ FAKE_API LONG SCardStatus(SCARDHANDLE, LPSTR, LPDWORD, LPDWORD, LPDWORD, LPBYTE,
     return SCARD_S_SUCCESS;
 }
 
-FAKE_API LONG SCardTransmit(SCARDHANDLE, const SCARD_IO_REQUEST*, LPCBYTE, DWORD, SCARD_IO_REQUEST*,
-                            LPBYTE response, LPDWORD length) {
-    std::lock_guard<std::mutex> guard(gLock);
-    ++gState.TransmitCount;
-    if (gState.TransmitResult != SCARD_S_SUCCESS) {
+namespace {
+
+// The played card's answer when the connection goes to its reader; the
+// scripted answer otherwise.
+LONG AnswerOfPlayedCard(SCARDHANDLE card, LPCBYTE command, DWORD commandLength,
+                        std::vector<unsigned char>& answer) {
+    const std::shared_ptr<AppletCard>& played = gState.Card;
+    const auto connection = gState.Connections.find(card);
+    if (!played || connection == gState.Connections.end() || connection->second != played->Reader) {
+        answer = gState.Answer;
         return gState.TransmitResult;
     }
-    const DWORD n = std::min<DWORD>(*length, gState.Answer.size());
-    std::copy_n(gState.Answer.begin(), n, response);
+    if (played->TransmitsLeft == 0) {
+        PullLocked(*played);
+    }
+    if (played->TransmitsLeft > 0) {
+        --played->TransmitsLeft;
+    }
+    if (!played->In) {
+        return SCARD_W_REMOVED_CARD;
+    }
+    if (gState.FailTransmits > 0) {
+        --gState.FailTransmits;
+        return gState.FailTransmitCode;
+    }
+    answer = played->Applet->Process(Bytes(command, command + commandLength));
+    return SCARD_S_SUCCESS;
+}
+
+} // namespace
+
+FAKE_API LONG SCardTransmit(SCARDHANDLE card, const SCARD_IO_REQUEST*, LPCBYTE command,
+                            DWORD commandLength, SCARD_IO_REQUEST*, LPBYTE response,
+                            LPDWORD length) {
+    std::lock_guard<std::mutex> guard(gLock);
+    ++gState.TransmitCount;
+    std::vector<unsigned char> answer;
+    const LONG result = AnswerOfPlayedCard(card, command, commandLength, answer);
+    if (result != SCARD_S_SUCCESS) {
+        return result;
+    }
+    const DWORD n = std::min<DWORD>(*length, answer.size());
+    std::copy_n(answer.begin(), n, response);
     *length = n;
     return SCARD_S_SUCCESS;
 }

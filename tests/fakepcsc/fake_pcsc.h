@@ -23,6 +23,15 @@ void FakePcsc_SetPnpMode(int mode);
 // The next count listings fail with the code: their sizing calls (no buffer,
 // listingCall 0), or the calls that fill the buffer (listingCall 1).
 void FakePcsc_FailListings(long code, int count, int listingCall);
+// A card of the virtual card tool (a card file, a CardKind) put into the
+// reader: its answer to reset, and the answers of its applet to every
+// transmission to that reader. Returns 0 when the card file cannot be read.
+int FakePcsc_InsertCard(const char* reader, const char* cardFile, int kind);
+// The card leaves its reader: now, or after so many more transmissions.
+void FakePcsc_PullCard();
+void FakePcsc_PullCardAfter(int transmits);
+// The next transmissions to the played card fail with the code.
+void FakePcsc_FailCardTransmits(int count, long code);
 // The call log, one entry a line; returns its length.
 unsigned long FakePcsc_Log(char* buffer, unsigned long size);
 void FakePcsc_ClearLog();

@@ -3,7 +3,7 @@
 #include "fillform/template_player.h"
 #include "fillform/x11_key_sender.h"
 #include "output/jpeg_image.h"
-#include "tests/fillform/image_checksum.h"
+#include "tests/support/image_checksum.h"
 #include "tests/support/other_program.h"
 #include "tests/support/process.h"
 #include "tests/support/qt_wait.h"

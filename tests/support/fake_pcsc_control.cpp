@@ -85,6 +85,24 @@ std::vector<std::string> FakePcscControl::Log() {
     return entries;
 }
 
+bool FakePcscControl::InsertCard(const std::string& reader, const std::string& cardFile,
+                                 CardKind kind) {
+    return Entry<decltype(FakePcsc_InsertCard)>("FakePcsc_InsertCard")(
+               reader.c_str(), cardFile.c_str(), static_cast<int>(kind)) != 0;
+}
+
+void FakePcscControl::PullCard() {
+    Entry<decltype(FakePcsc_PullCard)>("FakePcsc_PullCard")();
+}
+
+void FakePcscControl::PullCardAfter(int transmits) {
+    Entry<decltype(FakePcsc_PullCardAfter)>("FakePcsc_PullCardAfter")(transmits);
+}
+
+void FakePcscControl::FailCardTransmits(int count, long code) {
+    Entry<decltype(FakePcsc_FailCardTransmits)>("FakePcsc_FailCardTransmits")(count, code);
+}
+
 void FakePcscControl::ClearLog() {
     Entry<decltype(FakePcsc_ClearLog)>("FakePcsc_ClearLog")();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/fakepcsc/fake_pcsc.h"
+#include "tools/vcard/card_profile.h"
 
 #include <string>
 #include <vector>
@@ -30,6 +31,15 @@ public:
     // `code`: the sizing call (no buffer) or the listing call.
     enum class ListingCall { Sizing, Listing };
     void FailListings(long code, int count, ListingCall call = ListingCall::Sizing);
+    // A card file of the virtual card tool played into the reader, answering
+    // as its applet does; false when the file cannot be read.
+    bool InsertCard(const std::string& reader, const std::string& cardFile,
+                    CardKind kind = CardKind::ThaiId);
+    void PullCard();
+    // The card leaves after so many more transmissions to it.
+    void PullCardAfter(int transmits);
+    // The next `count` transmissions to the played card fail with `code`.
+    void FailCardTransmits(int count, long code);
     std::vector<std::string> Log();
     void ClearLog();
 

@@ -89,18 +89,26 @@ VirtualCard::~VirtualCard() {
     }
 }
 
-void VirtualCard::Send(const std::string& command, const std::string& answer) {
+bool VirtualCard::Send(const std::string& command, const std::string& answer) {
     const std::string line = command + "\n";
-    ASSERT_EQ(write(Input, line.data(), line.size()), static_cast<ssize_t>(line.size()));
-    EXPECT_EQ(ReadLine(Output), answer);
+    const ssize_t written = write(Input, line.data(), line.size());
+    EXPECT_EQ(written, static_cast<ssize_t>(line.size()));
+    if (written != static_cast<ssize_t>(line.size())) {
+        return false;
+    }
+    const std::string reply = ReadLine(Output);
+    EXPECT_EQ(reply, answer);
+    return reply == answer;
 }
 
-void VirtualCard::Pull() {
-    Send("pull", "pulled");
+bool VirtualCard::Pull() {
+    const bool pulled = Send("pull", "pulled");
     IsIn = false;
+    return pulled;
 }
 
-void VirtualCard::Insert() {
-    Send("insert", "inserted");
+bool VirtualCard::Insert() {
+    const bool inserted = Send("insert", "inserted");
     IsIn = true;
+    return inserted;
 }

@@ -8,8 +8,7 @@
 class VirtualCard {
 public:
     // cardName is a file of tools/cards without ".card", or the path of a card
-    // file; extraArgs are passed on
-    // ("--kind visa", ...).
+    // file; extraArgs are passed on ("--kind visa", "--trace FILE", ...).
     explicit VirtualCard(const std::string& cardName, int port = 35963,
                          const std::string& extraArgs = "");
     ~VirtualCard();
@@ -17,13 +16,14 @@ public:
     VirtualCard& operator=(const VirtualCard&) = delete;
 
     bool Inserted() const { return IsIn; }
-    void Pull();
-    void Insert();
+    // Each returns whether the tool answered that it did so.
+    bool Pull();
+    bool Insert();
 
     static std::string CardFile(const std::string& cardName);
 
 private:
-    void Send(const std::string& command, const std::string& answer);
+    bool Send(const std::string& command, const std::string& answer);
     pid_t Pid = -1;
     int Input = -1;
     int Output = -1;

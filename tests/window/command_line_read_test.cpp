@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 
+#include <optional>
 #include <thread>
 
 namespace {
@@ -40,29 +41,89 @@ class CommandLineRead : public MainWindowTest {};
 
 } // namespace
 
-TEST_F(CommandLineRead, PrintsWhatTheWindowShows) {
-    WriteSettings("[MAIN]\r\nAUTORUN=1\r\nPICTURE=1\r\n");
-    Open();
-    VirtualCard card("somchai");
-    ASSERT_TRUE(RunEventLoopUntil([&] {
-        return Window->ShownRead() && !Window->ShownRead()->Photo.empty() &&
-               Control<QToolBar>("TBar")->isEnabled();
-    })) << Log();
-    QJsonObject shown = CardJson(*Window->ShownRead(), true);
-    Window->hide();
-    Window.reset();
+// The same settings file gives the same card in the window and on the
+// command line: age form, custom texts, styles and data type, and with --log
+// the same record.
+TEST_F(CommandLineRead, PrintsWhatTheWindowShowsUnderTheSameSettings) {
+    const std::string cases[] = {
+        "[MAIN]\r\nAUTORUN=1\r\nPICTURE=1\r\nYEARSOLD=1\r\n",
+        "[MAIN]\r\nAUTORUN=1\r\nPICTURE=1\r\nCUST1=1\r\nCUST1TXT=ห้องตรวจ 3\r\n"
+        "CUST2TXT=counter 2\r\n",
+        "[MAIN]\r\nAUTORUN=1\r\nAUTOSAVE=1\r\n[CONFIG]\r\nPATH=@\r\nDATATYPE=2\r\n"
+        "CIDSTYLE=1\r\nSPLITTER=1\r\n",
+    };
+    for (std::string settings : cases) {
+        SCOPED_TRACE(settings);
+        if (const std::size_t folder = settings.find('@'); folder != std::string::npos) {
+            settings.replace(folder, 1, DataPath());
+        }
+        WriteSettings(settings);
+        Open();
+        std::optional<VirtualCard> card(std::in_place, "somchai");
+        ASSERT_TRUE(RunEventLoopUntil([&] {
+            const CardReadPtr shown = Window->ShownRead();
+            return shown && (!shown->PhotoWanted || !shown->Photo.empty()) &&
+                   !Window->Engine().IsReading();
+        })) << Log();
+        QJsonObject shown = CardJson(*Window->ShownRead(), true);
+        Window->hide();
+        Window.reset();
 
+        const ReadRun run = RunRead({"--ini", QString::fromStdString(SettingsPath()), "--reader",
+                                     "Virtual PCD 00 00", "--timeout", "5", "--log"});
+        card.reset();
+        ASSERT_EQ(run.Exit, 0) << run.Error.toStdString();
+        QJsonObject printed = QJsonDocument::fromJson(run.Out).object();
+        // The minute of the read may have turned between the two reads.
+        printed.remove("readTime");
+        shown.remove("readTime");
+        EXPECT_EQ(printed, shown);
+        if (settings.find("AUTOSAVE=1") != std::string::npos) {
+            QStringList records =
+                QString::fromStdString(ReadBytes(DataPath() + "/KORAVEN/Data.txt"))
+                    .split("\r\n", Qt::SkipEmptyParts)
+                    .mid(1);
+            ASSERT_EQ(records.size(), 2);
+            for (QString& record : records) {
+                QStringList columns = record.split(';');
+                columns.removeAt(1); // the time
+                record = columns.join(';');
+            }
+            EXPECT_EQ(records[0], records[1]);
+        }
+    }
+}
+
+TEST_F(CommandLineRead, SavesThePhotoAndRefusesAPhotoThatIsNoPicture) {
     TempFolder folder;
     const std::string photo = (folder.Path() / "photo.jpg").string();
-    const ReadRun run = RunRead({"--reader", "Virtual PCD 00 00", "--photo",
-                                 QString::fromStdString(photo), "--timeout", "5"});
-    ASSERT_EQ(run.Exit, 0) << run.Error.toStdString();
-    QJsonObject printed = QJsonDocument::fromJson(run.Out).object();
-    EXPECT_EQ(ReadBytes(photo), CardFilePhoto("somchai"));
-    // The minute of the read may have turned between the two reads.
-    printed.remove("readTime");
-    shown.remove("readTime");
-    EXPECT_EQ(printed, shown);
+    {
+        VirtualCard card("somchai");
+        const ReadRun run = RunRead({"--photo", QString::fromStdString(photo), "--timeout", "5"});
+        ASSERT_EQ(run.Exit, 0) << run.Error.toStdString();
+        EXPECT_EQ(ReadBytes(photo), CardFilePhoto("somchai"));
+        std::filesystem::remove(photo);
+    }
+    ASSERT_TRUE(pcsc_service::WaitForCard(pcsc_service::kReader0, false));
+    VirtualCard card(std::string(KORAVEN_TEST_CARDS_DIR) + "/not_a_picture.card");
+    const ReadRun run = RunRead({"--photo", QString::fromStdString(photo), "--timeout", "5"});
+    EXPECT_EQ(static_cast<ReadExit>(run.Exit), ReadExit::Incomplete);
+    EXPECT_TRUE(run.Error.startsWith("koraven: Picture error: ")) << run.Error.toStdString();
+    EXPECT_TRUE(run.Out.isEmpty());
+    EXPECT_FALSE(std::filesystem::exists(photo));
+}
+
+// Started the moment a card replaces another, the read waits for the new
+// card's answer to reset instead of taking it for a card of no known type.
+TEST_F(CommandLineRead, ReadsACardSwappedInAsItStarts) {
+    VirtualCard card("somchai");
+    ASSERT_TRUE(pcsc_service::WaitForCard(pcsc_service::kReader0, true));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        card.Pull();
+        card.Insert();
+        const ReadRun run = RunRead({"--timeout", "5"});
+        EXPECT_EQ(run.Exit, 0) << run.Error.toStdString();
+    }
 }
 
 TEST_F(CommandLineRead, EachWayItCanEndHasItsExitCode) {
@@ -96,12 +157,14 @@ TEST_F(CommandLineRead, EachWayItCanEndHasItsExitCode) {
     ASSERT_TRUE(pcsc_service::WaitForCard(pcsc_service::kReader0, false));
     {
         // At 9600 bit/s the photo takes seconds; the card goes in the middle.
+        TempFolder folder;
+        const std::string photo = (folder.Path() / "photo.jpg").string();
         VirtualCard slow("somchai", pcsc_service::kPort0, "--baud 9600");
         std::thread puller([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(4000));
             slow.Pull();
         });
-        run = RunRead({"--timeout", "5"});
+        run = RunRead({"--photo", QString::fromStdString(photo), "--timeout", "5"});
         puller.join();
         EXPECT_EQ(exitOf(run), ReadExit::Incomplete);
         EXPECT_EQ(run.Error, "koraven: The picture could not be read completely.");

@@ -49,7 +49,7 @@ protected:
     // The read is over when the toolbar is back after the card was seen.
     bool WaitForTheReadToEnd() {
         return WaitForLog("Step 2 Read card information.") && RunEventLoopUntil([&] {
-                   return Control<QToolBar>("TBar")->isEnabled() && !Window->State().ReadInProgress;
+                   return Control<QToolBar>("TBar")->isEnabled() && !Window->Engine().IsReading();
                }) &&
                RunEventLoopUntil([&] { return !Control<QProgressBar>("pgBar")->isVisible(); });
     }

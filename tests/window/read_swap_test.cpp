@@ -58,7 +58,7 @@ protected:
     // Every read that ended, and how many reads had connected to a card by
     // then: one more than the reads before means none began meanwhile.
     void RecordFinishedReads() {
-        QObject::connect(Window.get(), &TForm1::ReadFinished, [this](CardReadPtr read) {
+        QObject::connect(&Window->Engine(), &ReadingEngine::ReadFinished, [this](CardReadPtr read) {
             Finished.push_back(read);
             ConnectedWhenFinished.push_back(
                 static_cast<int>(LogLines().count("Step 1 Card Connected.")));
@@ -77,7 +77,7 @@ protected:
     // photo when the photo is read.
     bool Typing(bool photo) const {
         const CardReadPtr shown = Window->ShownRead();
-        return Window->State().ReadInProgress && shown && (!photo || !shown->Photo.empty());
+        return Window->Engine().IsReading() && shown && (!photo || !shown->Photo.empty());
     }
 
     std::vector<CardReadPtr> Finished;
@@ -132,7 +132,7 @@ TEST_P(ReadSwapTest, ACardSwappedInDuringTheWaitsOfAReadIsReadAfterIt) {
         [&] {
             // In the wait before the data, or with the data read, before the photo.
             const bool dataRead = LogLines().contains("Step 2 Read card information.");
-            return Window->State().ReadInProgress && dataRead == photo &&
+            return Window->Engine().IsReading() && dataRead == photo &&
                    !LogLines().contains("Step 3 Read the picture.");
         },
         first, kMalee.Card);

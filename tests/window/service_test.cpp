@@ -25,7 +25,7 @@ protected:
                       "\r\n[SERVICE]\r\nPORT=" + std::to_string(Port) +
                       "\r\nORIGINS=" + kOrigin.toStdString() + "\r\n" + service);
         Open();
-        Service = StartLocalService(SettingsPath(), true, *Window);
+        Service = StartLocalService(SettingsPath(), true, Window->Engine());
         ASSERT_NE(Service, nullptr);
     }
 
@@ -75,7 +75,7 @@ QList<int> Steps(const ServiceClient& client, const QString& stage) {
 
 TEST_F(ServiceTest, TwoClientsFollowAReadWithTheValuesTheWindowShows) {
     ASSERT_NO_FATAL_FAILURE(OpenWithService(kAutomatic, ""));
-    EXPECT_EQ(StartLocalService(SettingsPath(), false, *Window), nullptr)
+    EXPECT_EQ(StartLocalService(SettingsPath(), false, Window->Engine()), nullptr)
         << "off without ENABLED=1 or --service";
     const CommandLine line = ParseCommandLine({"koraven", "--service", "--no-splash"});
     EXPECT_TRUE(line.Service && line.NoSplash && line.Error.empty());
@@ -252,11 +252,12 @@ TEST_F(ServiceTest, AHundredClientsAndOneLeavingMidReadDoNotDisturbTheRead) {
 
     // One admitted client goes away in the middle of the data stage.
     ServiceClient* leaving = clients.front().get();
-    QObject::connect(Window.get(), &TForm1::ReadProgress, [&](const QString&, int step, int) {
-        if (step == 3) {
-            leaving->Socket.abort();
-        }
-    });
+    QObject::connect(&Window->Engine(), &ReadingEngine::ReadProgress,
+                     [&](const QString&, int step, int) {
+                         if (step == 3) {
+                             leaving->Socket.abort();
+                         }
+                     });
     VirtualCard card("somchai");
     ServiceClient* staying = clients[1].get();
     ASSERT_TRUE(staying->WaitFor("read.completed"));

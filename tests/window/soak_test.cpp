@@ -81,7 +81,7 @@ TEST_F(MainWindowTest, AlternatingCardsSwappedDuringTheTypingGiveOneRecordEachIn
     Open();
     ASSERT_TRUE(RunEventLoopUntil([&] { return Window->IsFillFormMode(); }));
     std::vector<CardReadPtr> finished;
-    QObject::connect(Window.get(), &TForm1::ReadFinished,
+    QObject::connect(&Window->Engine(), &ReadingEngine::ReadFinished,
                      [&](CardReadPtr read) { finished.push_back(read); });
     const std::array<std::pair<std::string, std::string>, 2> holders{
         {{"somchai", "3409900123451"}, {"malee", "3100500456783"}}};
@@ -94,8 +94,8 @@ TEST_F(MainWindowTest, AlternatingCardsSwappedDuringTheTypingGiveOneRecordEachIn
         const std::string& cid = holders[read % 2].second;
         const auto typing = [&, read, cid] {
             const CardReadPtr shown = Window->ShownRead();
-            return Window->State().ReadInProgress && finished.size() == std::size_t(read) &&
-                   shown && shown->Record.CID == cid;
+            return Window->Engine().IsReading() && finished.size() == std::size_t(read) && shown &&
+                   shown->Record.CID == cid;
         };
         swaps.push_back(std::make_unique<CardSwap>(Window.get(), typing, *inReader,
                                                    holders[(read + 1) % 2].first));

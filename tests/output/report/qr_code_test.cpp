@@ -1,5 +1,5 @@
 #include "output/qr_code_widget.h"
-#include "tests/output/report/report_test_tools.h"
+#include "tests/support/report_test_tools.h"
 
 #include <QImage>
 

@@ -1,5 +1,5 @@
 #include "output/report_parser.h"
-#include "tests/output/report/report_test_tools.h"
+#include "tests/support/report_test_tools.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>

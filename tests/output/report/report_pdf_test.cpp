@@ -1,7 +1,7 @@
 #include "output/report_engine.h"
 #include "output/report_painter.h"
 #include "output/report_parser.h"
-#include "tests/output/report/report_test_tools.h"
+#include "tests/support/report_test_tools.h"
 
 #include <QFile>
 

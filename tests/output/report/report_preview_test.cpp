@@ -1,6 +1,6 @@
 #include "output/report_engine.h"
 #include "output/report_preview.h"
-#include "tests/output/report/report_test_tools.h"
+#include "tests/support/report_test_tools.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,7 +1,7 @@
 // A window that accepts pictures: on Ctrl+V it prints the size of the picture
 // on the clipboard and a checksum of its pixels, "WIDTHxHEIGHT CHECKSUM", or
 // "none" when the clipboard holds no picture.
-#include "tests/fillform/image_checksum.h"
+#include "tests/support/image_checksum.h"
 
 #include <QApplication>
 #include <QClipboard>

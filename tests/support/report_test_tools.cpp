@@ -1,4 +1,4 @@
-#include "tests/output/report/report_test_tools.h"
+#include "tests/support/report_test_tools.h"
 
 #include <QDir>
 #include <QFileInfo>

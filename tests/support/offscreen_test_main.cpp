@@ -1,4 +1,5 @@
-// Test main for the report tests: a widget application without a display.
+// Test main for widget logic (the designer, the report engine and its
+// preview): widgets on Qt's offscreen platform, no display needed.
 #include <QApplication>
 #include <gtest/gtest.h>
 

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "card/card_read.h"
+#include "card/card_session.h"
+#include "card/reading_sequence.h"
+#include "pcsc/component.h"
+#include "pcsc/qt_ui_thread.h"
+#include "reading/read_choices.h"
+#include "reading/read_clock.h"
+#include "reading/read_host.h"
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+// The one reading path of the program, without any widget: the smart-card
+// component with its monitor and event delivery, the card session, the hold
+// of insertions while a read runs, the card-type check, the data and photo
+// stages, the temporary photo, its copy beside the log and the log record.
+// A read produces one CardRead value, handed to every observer when it ends.
+//
+// The main window, the read from the command line and the local service
+// observe it through its signals; its host (one per program) gives the
+// user's choices, the waits between the stages and the typing.
+class ReadingEngine : public QObject {
+    Q_OBJECT
+
+public:
+    ReadingEngine(std::filesystem::path settingsFile, ReadHost& host,
+                  const std::string& pcscLibrary = TPCSCRaw::DefaultLibraryName());
+    ~ReadingEngine() override;
+
+    // Whether the PC/SC service could be reached when the engine was made.
+    bool Valid() const { return Pcsc->Valid; }
+    // Starts watching the readers; says in the log whether it could.
+    void Start();
+    // Reads the card in the session's reader now. False, and nothing happens,
+    // while a read runs or when that reader holds no card ready to read.
+    bool StartRead();
+    // The same, started from the event loop as a click would be: a caller in
+    // the middle of its own work is not re-entered by the read.
+    bool RequestRead();
+    bool CanStartRead() const;
+    // From the start of a read to the end of its typing and log record.
+    bool IsReading() const { return Reading; }
+
+    // The data stage and the photo stage, when the host's wait has ended.
+    void ReadData();
+    void ReadPhoto();
+
+    QStringList ReaderNames() const;
+    CardSession& Session() { return *CardLink; }
+    TPCSC& Component() { return *Pcsc; }
+    // The moment a read is stamped with; tests set their own.
+    void SetClock(ReadClock clock) { Clock = std::move(clock); }
+    // The connection to the session's reader, with its line in the log.
+    void ConnectShared();
+    void Disconnect();
+
+signals:
+    void ReaderAdded(const QString& reader);
+    void ReaderRemoved(const QString& reader);
+    void ReaderStateChanged(const QString& reader);
+    void CardInserted(const QString& reader, const QString& atr);
+    void CardRemoved(const QString& reader);
+    void CardError(const QString& reader);
+    // The card connection was opened or closed.
+    void ConnectionChanged();
+    void ReadStarted();
+    // The index of the card's type in kCardTypes, or kUnknownCard.
+    void CardTypeFound(int type);
+    // A stage begins or has ended, on every path.
+    void StageStarted(ReadStage stage);
+    void StageEnded(ReadStage stage);
+    // The stage ("data" or "photo") and the step about to run, of so many.
+    void ReadProgress(const QString& stage, int step, int of);
+    // The read's data with its values of this moment, before the photo.
+    void DataRead(CardReadPtr read);
+    // The read with its photo, and the photo as a picture.
+    void PhotoReady(CardReadPtr read, const QImage& picture);
+    // A read ended before any of its data could be shown; whether a card is
+    // still in the reader.
+    void EndedBeforeData(bool cardIn);
+    // Every read that has ended, however it ended, once its typing and log
+    // record are done.
+    void ReadFinished(CardReadPtr read);
+    // After the end of the read of a card of a known type that is no Thai ID
+    // card: its type in words.
+    void CardRefused(const QString& typeName);
+    // A line for the log panel.
+    void Log(const QString& line);
+    // A file of the read that could not be written, in words.
+    void FileError(const QString& message);
+
+private:
+    void ConnectComponent();
+    void OnReaderFound(const std::string& name);
+    void OnReaderRemoved(const std::string& name);
+    void OnCardInsert(const std::string& name, const Bytes& atr);
+    void OnCardRemove(const std::string& name);
+    void CheckCardType(int triesLeft);
+    void RetryCardType(int triesLeft);
+    void EndCardTypeCheck(int type);
+    void BeginRead();
+    void Finish(const CardReadPtr& read);
+    void FinishBeforeData(ReadEnd end, std::string reason, int type, ThaiNationalID record = {});
+    void StopPhotoStage(const CardReadPtr& read, const std::string& reason);
+    ExchangeFunction Exchange();
+    ExchangeFunction DataStageExchange();
+    CardReadPtr CompleteRead(ThaiNationalID record, std::string templateText) const;
+    std::string BuildLogLine(const CardRead& read) const;
+    void WriteLogRecord(const CardRead& read);
+    void SavePhotoCopy(const CardRead& read);
+    void AddLog(const std::string& line);
+
+    std::filesystem::path SettingsFile;
+    ReadHost& Host;
+    QtUiThread UiThread;
+    std::unique_ptr<TPCSC> Pcsc;
+    std::unique_ptr<CardSession> CardLink;
+    std::unique_ptr<QtEventDelivery> Delivery;
+    ReadClock Clock;
+    // The read in progress.
+    bool Reading = false;
+    ReadChoices Choices;
+    GetResponseForm ResponseForm;
+    CardReadPtr Current;
+};

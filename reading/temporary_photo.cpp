@@ -1,0 +1,28 @@
+#include "reading/temporary_photo.h"
+
+#include "settings/whole_file.h"
+
+#include <QStandardPaths>
+
+std::filesystem::path TemporaryPhotoFile() {
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return std::filesystem::path(runtime.toStdString()) / "koraven" / "KORAVEN_tmp.jpg";
+}
+
+FileOutcome WriteTemporaryPhoto(const std::string& jpeg) {
+    const std::filesystem::path file = TemporaryPhotoFile();
+    const std::filesystem::path folder = file.parent_path();
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (!error) {
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace, error);
+    }
+    if (!error) {
+        error = WriteWholeFile(file, jpeg);
+    }
+    if (error) {
+        return DescribeFileError("write", file, error);
+    }
+    return std::nullopt;
+}

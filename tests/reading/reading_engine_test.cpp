@@ -1,0 +1,307 @@
+// The reading engine as every program uses it, against the stand-in PC/SC
+// library that answers from the virtual card's applet: the order of a read's
+// steps, how it ends, and the choices it is made with. No pcscd, no display.
+
+#include "output/result_display.h"
+#include "reading/reading_engine.h"
+#include "tests/support/fake_pcsc_control.h"
+#include "tests/support/qt_wait.h"
+#include "tests/support/sample_card.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/virtual_card.h"
+
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+using Strings = std::vector<std::string>;
+const std::string kReader0 = "Reader 0";
+const std::string kReader1 = "Reader 1";
+constexpr unsigned long kPresent = 0x20;
+const CalendarDate kReadDay{std::chrono::year(2026), std::chrono::month(12), std::chrono::day(15)};
+
+// A host that types nothing but notes when it is asked to, and whose waits
+// last as long as a test wants.
+class TestHost : public ReadHost {
+public:
+    ReadChoices Chosen;
+    bool Automatic = true;
+    int WaitMs = 0;
+    std::function<void()> OnWait;
+    std::function<void(const CardReadPtr&)> OnType;
+    ReadingEngine* Engine = nullptr;
+
+    ReadChoices Choices() override { return Chosen; }
+    bool ReadsOnInsertion() override { return Automatic; }
+    void StartWait(ReadStage stage, int) override {
+        if (OnWait) {
+            OnWait();
+        }
+        QTimer::singleShot(WaitMs, Engine,
+                           stage == ReadStage::Data ? &ReadingEngine::ReadData
+                                                    : &ReadingEngine::ReadPhoto);
+    }
+    void Type(const CardReadPtr& read, const ReadChoices&) override { OnType(read); }
+    void ClearClipboard() override {}
+};
+
+// Two readers, the card played into the first. The second stays empty: its
+// removal, told at the monitor's first pass while the read of the first may
+// already run, must leave that read alone.
+class ReadingEngineTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Fake.SetReaders({kReader0, kReader1});
+        Host.Chosen.DataFolder = Folder.Path().string();
+        Host.Chosen.TemporaryPhoto = false;
+        Host.OnType = [this](const CardReadPtr& read) {
+            Steps.push_back(std::string("type") + (read->Photo.empty() ? "" : " with photo") +
+                            (std::filesystem::exists(LogFile()) ? " after the record" : ""));
+        };
+        Engine = std::make_unique<ReadingEngine>(Folder.Path() / "koraven.INI", Host, Fake.Path());
+        Host.Engine = Engine.get();
+        Engine->SetClock({[] { return kReadDay; }, [] { return std::string("09:30"); }});
+        Follow();
+    }
+
+    void Follow() {
+        ReadingEngine& engine = *Engine;
+        QObject::connect(&engine, &ReadingEngine::Log,
+                         [this](const QString& line) { Logged.push_back(line.toStdString()); });
+        QObject::connect(&engine, &ReadingEngine::CardInserted, [this](const QString& reader) {
+            Steps.push_back("inserted " + reader.toStdString());
+        });
+        // The data's exchanges count from the card-type check on.
+        QObject::connect(&engine, &ReadingEngine::ReadStarted,
+                         [this] { StageStart = Fake.TransmitCount(); });
+        QObject::connect(&engine, &ReadingEngine::StageStarted, [this](ReadStage stage) {
+            Steps.push_back(stage == ReadStage::Data ? "data stage" : "photo stage");
+            if (stage == ReadStage::Photo) {
+                StageStart = Fake.TransmitCount();
+            }
+        });
+        QObject::connect(&engine, &ReadingEngine::DataRead, [this](const CardReadPtr&) {
+            Steps.push_back("data shown");
+            DataExchanges = Fake.TransmitCount() - StageStart;
+        });
+        QObject::connect(&engine, &ReadingEngine::PhotoReady, [this](const CardReadPtr&) {
+            Steps.push_back("photo shown");
+            PhotoExchanges = Fake.TransmitCount() - StageStart;
+        });
+        QObject::connect(&engine, &ReadingEngine::ReadFinished, [this](const CardReadPtr& read) {
+            Steps.push_back(std::string("finished") +
+                            (std::filesystem::exists(LogFile()) ? " after the record" : ""));
+            Finished.push_back(read);
+        });
+    }
+
+    std::filesystem::path LogFile() const { return Folder.Path() / "KORAVEN" / "Data.txt"; }
+
+    // Plays the card into the first reader and waits for its read to end.
+    CardReadPtr Read(const std::string& cardFile, CardKind kind = CardKind::ThaiId) {
+        EXPECT_TRUE(Fake.InsertCard(kReader0, cardFile, kind)) << cardFile;
+        Engine->Start();
+        const std::size_t before = Finished.size();
+        EXPECT_TRUE(RunEventLoopUntil([&] { return Finished.size() > before; }));
+        return Finished.size() > before ? Finished.back() : nullptr;
+    }
+
+    FakePcscControl Fake;
+    TempFolder Folder;
+    TestHost Host;
+    std::unique_ptr<ReadingEngine> Engine;
+    Strings Steps;
+    Strings Logged; // the log panel's lines
+    std::vector<CardReadPtr> Finished;
+    int StageStart = 0;
+    int DataExchanges = 0;
+    int PhotoExchanges = 0;
+};
+
+} // namespace
+
+TEST_F(ReadingEngineTest, ReadsEachSampleCardWholeInEveryGeneration) {
+    struct Case {
+        const char* Card;
+        CardKind Kind;
+    };
+    for (const Case& c : {Case{"somchai", CardKind::ThaiId}, Case{"malee", CardKind::ThaiIdDirect},
+                          Case{"john", CardKind::ThaiIdSecondForm}}) {
+        SCOPED_TRACE(c.Card);
+        TearDown();
+        Finished.clear();
+        Fake.PullCard();
+        SetUp();
+        Host.Chosen.Photo = true;
+        const CardReadPtr read = Read(VirtualCard::CardFile(c.Card), c.Kind);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->End, ReadEnd::Complete) << testing::PrintToString(Logged);
+        ThaiNationalID expected = CardFileRecord(c.Card);
+        CompleteRecord(expected, ReadMoment{kReadDay, "09:30", AgeMode::YearsAndMonths, {}});
+        EXPECT_EQ(read->Record, expected);
+        EXPECT_EQ(read->Photo, CardFilePhoto(c.Card));
+        if (c.Kind == CardKind::ThaiId) {
+            EXPECT_EQ(DataExchanges, 15);
+            EXPECT_EQ(PhotoExchanges, 42);
+        }
+    }
+}
+
+// Typing comes after the record's values are in and before the read ends; the
+// record is written in the data stage, so with the photo it precedes typing.
+TEST_F(ReadingEngineTest, TypesAndWritesTheRecordInTheOrderOfEachPhotoSetting) {
+    const struct {
+        bool Photo;
+        Strings Steps;
+    } cases[] = {
+        {false,
+         {"inserted Reader 0", "data stage", "data shown", "type", "finished after the record"}},
+        {true,
+         {"inserted Reader 0", "data stage", "data shown", "photo stage", "photo shown",
+          "type with photo after the record", "finished after the record"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Photo ? "photo" : "no photo");
+        TearDown();
+        Steps.clear();
+        std::filesystem::remove_all(Folder.Path() / "KORAVEN");
+        Fake.PullCard();
+        SetUp();
+        Host.Chosen.AutoSave = true;
+        Host.Chosen.Photo = c.Photo;
+        const CardReadPtr read = Read(VirtualCard::CardFile("somchai"));
+        ASSERT_TRUE(read);
+        EXPECT_EQ(Steps, c.Steps);
+        EXPECT_NE(ReadBytes(LogFile()).find(read->LogLine + "\r\n"), std::string::npos);
+        EXPECT_EQ(std::filesystem::exists(Folder.Path() / "KORAVEN" / (read->Record.CID + ".jpg")),
+                  c.Photo);
+    }
+}
+
+TEST_F(ReadingEngineTest, ChoicesChangedDuringAReadApplyToTheNextRead) {
+    Host.Chosen.AutoSave = true;
+    Host.Chosen.Photo = true;
+    Host.Chosen.Ages = AgeMode::RoundedUp;
+    Host.Chosen.Custom = {"counter 1", "", "", ""};
+    Host.OnWait = [this] {
+        Host.Chosen.AutoSave = false;
+        Host.Chosen.Photo = false;
+        Host.Chosen.Ages = AgeMode::YearsAndMonths;
+        Host.Chosen.Custom = {"changed", "", "", ""};
+        Host.Chosen.DataFolder = "/nonexistent";
+    };
+    const CardReadPtr read = Read(VirtualCard::CardFile("somchai"));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->End, ReadEnd::Complete);
+    EXPECT_TRUE(read->PhotoWanted);
+    EXPECT_EQ(read->Photo, CardFilePhoto("somchai"));
+    EXPECT_EQ(read->Record.CUSTOM1, "counter 1");
+    ThaiNationalID rounded = read->Record;
+    RecomputeAges(rounded, AgeMode::RoundedUp, kReadDay);
+    EXPECT_EQ(read->Record.AGENOW, rounded.AGENOW);
+    EXPECT_TRUE(std::filesystem::exists(LogFile()));
+}
+
+// A card pulled in either stage: the read ends incomplete, nothing is typed,
+// and only a record whose data stage ended is in the log.
+TEST_F(ReadingEngineTest, ACardPulledEndsItsReadIncompleteAndUntyped) {
+    const struct {
+        int TransmitsBeforePull;
+        const char* Reason;
+        bool Recorded;
+    } cases[] = {
+        {4, "The card could not be read completely.", false},
+        {1 + 15 + 10, "The picture could not be read completely.", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Reason);
+        TearDown();
+        Steps.clear();
+        std::filesystem::remove_all(Folder.Path() / "KORAVEN");
+        SetUp();
+        Host.Chosen.AutoSave = true;
+        Host.Chosen.Photo = true;
+        ASSERT_TRUE(Fake.InsertCard(kReader0, VirtualCard::CardFile("somchai")));
+        Fake.PullCardAfter(c.TransmitsBeforePull);
+        Engine->Start();
+        ASSERT_TRUE(RunEventLoopUntil([&] { return !Finished.empty(); }));
+        EXPECT_EQ(Finished.back()->End, ReadEnd::Incomplete);
+        EXPECT_EQ(Finished.back()->Reason, c.Reason);
+        EXPECT_EQ(std::filesystem::exists(LogFile()), c.Recorded);
+        for (const std::string& step : Steps) {
+            EXPECT_EQ(step.find("type"), std::string::npos) << step;
+        }
+        Finished.clear();
+    }
+}
+
+TEST_F(ReadingEngineTest, APhotoThatIsNoPictureEndsTheReadIncomplete) {
+    Host.Chosen.AutoSave = true;
+    Host.Chosen.Photo = true;
+    const CardReadPtr read = Read(std::string(KORAVEN_TEST_CARDS_DIR) + "/not_a_picture.card");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->End, ReadEnd::Incomplete);
+    EXPECT_EQ(read->Reason.rfind("Picture error: ", 0), 0U) << read->Reason;
+    EXPECT_EQ(Steps.back(), "finished after the record");
+    EXPECT_FALSE(std::filesystem::exists(Folder.Path() / "KORAVEN" / (read->Record.CID + ".jpg")));
+}
+
+TEST_F(ReadingEngineTest, CardsOfOtherTypesEndTheReadAtOnce) {
+    const struct {
+        CardKind Kind;
+        int Type;
+        QString Refused;
+    } cases[] = {
+        {CardKind::Visa, 1, QStringLiteral("บัตร VISA Card")},
+        {CardKind::Mastercard, 2, QStringLiteral("บัตร MASTER Card")},
+        {CardKind::Refusing, kUnknownCard, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Type);
+        TearDown();
+        Finished.clear();
+        Fake.PullCard();
+        SetUp();
+        QString refused;
+        QObject::connect(Engine.get(), &ReadingEngine::CardRefused,
+                         [&](const QString& name) { refused = name; });
+        const CardReadPtr read = Read(VirtualCard::CardFile("somchai"), c.Kind);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->End, ReadEnd::NotThaiCard);
+        EXPECT_EQ(read->CardType, c.Type);
+        EXPECT_EQ(refused, c.Refused);
+        EXPECT_FALSE(Engine->IsReading());
+    }
+}
+
+// The service reports a card a moment before its commands go through: a card
+// that answers nothing at first is asked again, on a new connection.
+TEST_F(ReadingEngineTest, ACardThatDoesNotAnswerAtFirstIsAskedAgain) {
+    Fake.FailCardTransmits(3, 0x80100016); // SCARD_E_NOT_TRANSACTED
+    const CardReadPtr read = Read(VirtualCard::CardFile("malee"));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->End, ReadEnd::Complete) << read->Reason;
+    EXPECT_EQ(read->Record.CID, CardFileRecord("malee").CID);
+    EXPECT_EQ(std::count(Logged.begin(), Logged.end(), "Step 1 Card Connected."), 2);
+}
+
+// A card inserted into another reader while a read runs is told only once
+// that read has ended, and a read asked for meanwhile is refused.
+TEST_F(ReadingEngineTest, InsertionsWaitUntilTheRunningReadHasEnded) {
+    Host.WaitMs = 400;
+    bool refused = false;
+    Host.OnWait = [&] {
+        Fake.SetReaderState(kReader1, kPresent, "3B 67 00 00 00 00 00 00 00 00 00 00 00 00 00");
+        refused = !Engine->StartRead();
+        Host.OnWait = nullptr;
+    };
+    ASSERT_TRUE(Read(VirtualCard::CardFile("somchai")));
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Steps.back() == "inserted Reader 1"; }));
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(Steps, (Strings{"inserted Reader 0", "data stage", "data shown", "type", "finished",
+                              "inserted Reader 1"}));
+}
