@@ -3,12 +3,11 @@
 #include "app/startup.h"
 #include "output/card_json.h"
 #include "reading/reading_engine.h"
-#include "reading/stage_timers.h"
+#include "reading/settings_read_host.h"
 #include "settings/whole_file.h"
 
 #include <QEventLoop>
 #include <QJsonDocument>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <algorithm>
@@ -35,34 +34,12 @@ void EndProgress() {
     }
 }
 
-// The engine's host for one read from the command line: the settings file's
-// choices, no typing, the waits on timers of its own.
-class CommandLineHost : public ReadHost {
-public:
-    explicit CommandLineHost(ReadChoices choices) : Chosen(std::move(choices)) {}
-    ReadChoices Choices() override { return Chosen; }
-    bool ReadsOnInsertion() override { return true; }
-    void StartWait(ReadStage stage, int milliseconds) override {
-        Timers.Start(stage, milliseconds);
-    }
-    void Type(const CardReadPtr&, const ReadChoices&) override {}
-    void ClearClipboard() override {}
-
-    StageTimers Timers;
-
-private:
-    ReadChoices Chosen;
-};
-
 // The settings file's choices; the log record only with --log, the photo
 // also when --photo asks for it, and the window's temporary photo untouched.
-ReadChoices CommandLineChoices(const CommandLine& line, const std::filesystem::path& settings) {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    ReadChoices choices = ChoicesFromSettings(settings, documents.toStdString());
+void AdjustChoices(const CommandLine& line, ReadChoices& choices) {
     choices.AutoSave = line.Log;
     choices.Photo = choices.Photo || line.PhotoFile.has_value();
     choices.TemporaryPhoto = false;
-    return choices;
 }
 
 // The reader asked for, or the first one the service lists.
@@ -157,9 +134,11 @@ ReadExit RunCommandLineRead(const CommandLine& line) {
         return Fail(ReadExit::CommandLine, line.Error);
     }
     const std::filesystem::path settings = SettingsFileOf(line);
-    CommandLineHost host(CommandLineChoices(line, settings));
+    SettingsReadHost host(settings,
+                          [&line](ReadChoices& choices) { AdjustChoices(line, choices); });
+    host.ReadEveryCard = true;
     ReadingEngine engine(settings, host);
-    host.Timers.Serve(engine);
+    host.Serve(engine);
     if (!engine.Valid()) {
         return Fail(ReadExit::NoPcscService, "The PC/SC service (pcscd) cannot be reached.");
     }

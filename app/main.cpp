@@ -3,6 +3,7 @@
 #include "app/diagnosis.h"
 #include "app/qt_platform.h"
 #include "app/startup.h"
+#include "app/windowless_service.h"
 #include "fillform/macro_dialog.h"
 #include "output/file_error_message.h"
 
@@ -20,6 +21,10 @@ int main(int argc, char* argv[]) {
     if (HasSwitch(argc, argv, "--read")) {
         QCoreApplication app(argc, argv);
         return static_cast<int>(RunCommandLineRead(ParseCommandLine(app.arguments())));
+    }
+    if (HasSwitch(argc, argv, "--service") && HasNoDisplay()) {
+        QCoreApplication app(argc, argv);
+        return RunWindowlessService(app, ParseCommandLine(app.arguments()));
     }
     if (const auto platform = PreferredQtPlatform(PlatformEnvironment::OfProcess(argc, argv))) {
         setenv("QT_QPA_PLATFORM", platform->c_str(), 1);

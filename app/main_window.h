@@ -48,6 +48,9 @@ public:
     CardReadPtr ShownRead() const { return Shown; }
     // The engine whose reads the window runs and shows.
     ReadingEngine& Engine() { return *ReadEngine; }
+    // Brings the window before the others, also out of Fill Form mode: the
+    // user started the program once more.
+    void BringForward();
 
     // The report engine's requests while a report is prepared.
     std::optional<QString> frReport1GetValue(const QString& name) const;

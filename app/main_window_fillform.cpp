@@ -96,6 +96,16 @@ void TForm1::TellInFillFormMode(const QString& message) {
     }
 }
 
+void TForm1::BringForward() {
+    if (Modes.FillFormMode) {
+        myTrayDblClick();
+        return;
+    }
+    showNormal();
+    raise();
+    activateWindow();
+}
+
 void TForm1::myTrayDblClick() {
     Modes.FillFormMode = false;
     ShowState();

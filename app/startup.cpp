@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/about_dialog.h"
+#include "app/instance_lock.h"
 #include "app/local_service.h"
 #include "app/main_window.h"
 #include "app/options_dialog.h"
@@ -34,12 +35,22 @@ int RunKoraven(QApplication& app, const CommandLine& line,
                               QString::fromStdString(line.Error));
         return 2;
     }
+    const std::filesystem::path settingsFile = SettingsFileOf(line);
+    InstanceLock lock(settingsFile);
+    if (!lock.Acquire()) {
+        if (lock.AskHolderToShow()) {
+            return 0;
+        }
+        QMessageBox::warning(nullptr, QString::fromUtf8(kStartupTitle),
+                             SettingsInUseMessage(settingsFile, lock.Holder()));
+        return kSettingsInUseExit;
+    }
     if (!line.NoSplash) {
         ShowSplash();
     }
 
-    const std::filesystem::path settingsFile = SettingsFileOf(line);
     auto form = std::make_unique<TForm1>(settingsFile);
+    lock.OnShowAsked = [&form] { form->BringForward(); };
     auto* about = new TfrmAbout(form.get());
     TemplateDesigner designer;
     if (createDesigner) {

@@ -19,6 +19,10 @@ struct TemplateDesigner {
 using TemplateDesignerFactory =
     std::function<TemplateDesigner(const std::filesystem::path& settingsFile, QWidget* mainWindow)>;
 
+// The exit code of a window or service started on a settings file that
+// another one uses.
+inline constexpr int kSettingsInUseExit = 3;
+
 // The application title while the program starts, until the main window
 // gives its own caption.
 inline constexpr const char* kStartupTitle = "KORAVEN Professional";

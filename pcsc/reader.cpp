@@ -128,6 +128,14 @@ scard::Result TPCSCReader::Transmit(const Bytes& command, Bytes& response,
     return result;
 }
 
+scard::Result TPCSCReader::BeginTransaction() {
+    return IsConnected() ? Raw.BeginTransaction(CardHandle) : scard::E_INVALID_HANDLE;
+}
+
+scard::Result TPCSCReader::EndTransaction(std::uint32_t disposition) {
+    return IsConnected() ? Raw.EndTransaction(CardHandle, disposition) : scard::E_INVALID_HANDLE;
+}
+
 void TPCSCReader::UpdateStatus() {
     SCARD_READERSTATE record{};
     record.szReader = ReaderName.c_str();

@@ -39,6 +39,9 @@ public:
     // The last two response bytes become the status word; the response
     // keeps what comes before them.
     scard::Result Transmit(const Bytes& command, Bytes& response, std::uint16_t& statusWord);
+    // The card for this connection alone, until EndTransaction.
+    scard::Result BeginTransaction();
+    scard::Result EndTransaction(std::uint32_t disposition);
     // Queries the reader once; a change of state is acted on and reported.
     void UpdateStatus();
     // Fills the attribute fields through a direct connection.

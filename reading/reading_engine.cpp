@@ -1,5 +1,6 @@
 #include "reading/reading_engine.h"
 
+#include "card/card_transaction.h"
 #include "card/citizen_number.h"
 #include "output/jpeg_image.h"
 #include "output/log_file.h"
@@ -174,12 +175,19 @@ bool ReadingEngine::StartRead() {
 // card's next arrival can be read.
 void ReadingEngine::CheckCardType(int triesLeft) {
     ConnectShared();
+    int type = kUnknownCard;
     bool failed = false;
-    const int type = DetectCardType([this, &failed](const std::string& command) {
-        ApduAnswer answer = CardLink->Exchange(command);
-        failed = failed || answer.Failed;
-        return answer;
-    });
+    {
+        const CardTransaction hold(CardLink->FirstReader());
+        failed = hold.Failure().has_value();
+        if (!failed) {
+            type = DetectCardType([this, &failed](const std::string& command) {
+                ApduAnswer answer = CardLink->Exchange(command);
+                failed = failed || answer.Failed;
+                return answer;
+            });
+        }
+    }
     if (type == kUnknownCard && failed) {
         if (TPCSCReader* reader = CardLink->FirstReader()) {
             reader->Disconnect(scard::LEAVE_CARD);
@@ -258,13 +266,21 @@ void ReadingEngine::ReadData() {
     emit StageStarted(ReadStage::Data);
     std::string templateText = LoadFillFormTemplate(SettingsFile, Choices.TemplateNumber).Value;
     AddLog("Step 2 Read card information.");
-    FieldsRead fields = ReadCardFields(DataStageExchange(), ResponseForm);
-    if (!fields.Complete) {
+    FieldsRead fields;
+    std::optional<std::string> unheld;
+    {
+        const CardTransaction hold(CardLink->FirstReader());
+        unheld = hold.Failure();
+        if (!unheld) {
+            fields = ReadCardFields(DataStageExchange(), ResponseForm);
+        }
+    }
+    if (unheld || !fields.Complete) {
         // Half a card is no record of anyone: nothing is shown, saved or typed.
-        AddLog(kDataIncomplete);
+        const std::string reason = unheld.value_or(kDataIncomplete);
+        AddLog(reason);
         emit StageEnded(ReadStage::Data);
-        FinishBeforeData(ReadEnd::Incomplete, kDataIncomplete, kThaiIdCard,
-                         std::move(fields.Record));
+        FinishBeforeData(ReadEnd::Incomplete, reason, kThaiIdCard, std::move(fields.Record));
         return;
     }
     if (!HasValidCheckDigit(fields.Record.CID)) {
@@ -327,12 +343,21 @@ void ReadingEngine::ReadPhoto() {
     const CardReadPtr read = Current;
     emit StageStarted(ReadStage::Photo);
     AddLog("Step 3 Read the picture.");
-    const PhotoRead photo = ReadPhotoBytes(Exchange(), ResponseForm, [this](int piece) {
-        emit ReadProgress(QStringLiteral("photo"), piece, kPhotoPieces);
-    });
-    if (!photo.Complete) {
-        AddLog(kPhotoIncomplete);
-        StopPhotoStage(read, kPhotoIncomplete);
+    PhotoRead photo;
+    std::optional<std::string> unheld;
+    {
+        const CardTransaction hold(CardLink->FirstReader());
+        unheld = hold.Failure();
+        if (!unheld) {
+            photo = ReadPhotoBytes(Exchange(), ResponseForm, [this](int piece) {
+                emit ReadProgress(QStringLiteral("photo"), piece, kPhotoPieces);
+            });
+        }
+    }
+    if (unheld || !photo.Complete) {
+        const std::string reason = unheld.value_or(kPhotoIncomplete);
+        AddLog(reason);
+        StopPhotoStage(read, reason);
         return;
     }
     const CardReadPtr withPhoto = WithPhoto(read, photo.Bytes);

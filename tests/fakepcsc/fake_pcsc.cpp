@@ -55,6 +55,9 @@ struct State {
     long FailTransmitCode = SCARD_S_SUCCESS;
     SCARDHANDLE NextHandle = 7;
     std::map<SCARDHANDLE, std::string> Connections; // handle to reader
+    SCARDHANDLE Holder = 0;                         // the handle in a transaction
+    int TransactionsBegun = 0;
+    int TransmitsOutsideTransactions = 0;
 };
 
 std::mutex gLock;
@@ -290,7 +293,37 @@ FAKE_API LONG SCardReconnect(SCARDHANDLE, DWORD, DWORD, DWORD, LPDWORD) {
 FAKE_API LONG SCardDisconnect(SCARDHANDLE card, DWORD) {
     std::lock_guard<std::mutex> guard(gLock);
     gState.Connections.erase(card);
+    if (gState.Holder == card) {
+        gState.Holder = 0;
+    }
     return SCARD_S_SUCCESS;
+}
+
+#ifndef FAKE_OMIT_TRANSACTION
+FAKE_API LONG SCardBeginTransaction(SCARDHANDLE card) {
+    std::lock_guard<std::mutex> guard(gLock);
+    if (gState.Connections.count(card) == 0) {
+        return SCARD_E_INVALID_HANDLE;
+    }
+    gState.Holder = card;
+    ++gState.TransactionsBegun;
+    return SCARD_S_SUCCESS;
+}
+
+FAKE_API LONG SCardEndTransaction(SCARDHANDLE card, DWORD) {
+    std::lock_guard<std::mutex> guard(gLock);
+    if (gState.Holder != card) {
+        return SCARD_E_NOT_TRANSACTED;
+    }
+    gState.Holder = 0;
+    return SCARD_S_SUCCESS;
+}
+#endif
+
+FAKE_API void FakePcsc_TransactionCounts(int* begun, int* transmitsOutside) {
+    std::lock_guard<std::mutex> guard(gLock);
+    *begun = gState.TransactionsBegun;
+    *transmitsOutside = gState.TransmitsOutsideTransactions;
 }
 
 FAKE_API LONG SCardStatus(SCARDHANDLE, LPSTR, LPDWORD, LPDWORD, LPDWORD, LPBYTE, LPDWORD) {
@@ -333,6 +366,9 @@ FAKE_API LONG SCardTransmit(SCARDHANDLE card, const SCARD_IO_REQUEST*, LPCBYTE c
                             LPDWORD length) {
     std::lock_guard<std::mutex> guard(gLock);
     ++gState.TransmitCount;
+    if (gState.Holder != card) {
+        ++gState.TransmitsOutsideTransactions;
+    }
     std::vector<unsigned char> answer;
     const LONG result = AnswerOfPlayedCard(card, command, commandLength, answer);
     if (result != SCARD_S_SUCCESS) {

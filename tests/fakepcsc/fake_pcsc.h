@@ -32,6 +32,8 @@ void FakePcsc_PullCard();
 void FakePcsc_PullCardAfter(int transmits);
 // The next transmissions to the played card fail with the code.
 void FakePcsc_FailCardTransmits(int count, long code);
+// The transactions begun, and the transmissions made outside any.
+void FakePcsc_TransactionCounts(int* begun, int* transmitsOutside);
 // The call log, one entry a line; returns its length.
 unsigned long FakePcsc_Log(char* buffer, unsigned long size);
 void FakePcsc_ClearLog();

@@ -289,6 +289,35 @@ TEST_F(ReadingEngineTest, ACardThatDoesNotAnswerAtFirstIsAskedAgain) {
     EXPECT_EQ(std::count(Logged.begin(), Logged.end(), "Step 1 Card Connected."), 2);
 }
 
+// Each stage holds the card in a PC/SC transaction, so that another
+// program's command never comes between a command and its GET RESPONSE; a
+// library without transactions reads the same card as before.
+TEST_F(ReadingEngineTest, EachStageHoldsTheCardWhereTheLibraryCan) {
+    Host.Chosen.Photo = true;
+    const CardReadPtr read = Read(VirtualCard::CardFile("somchai"));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->End, ReadEnd::Complete);
+    const auto [begun, outside] = Fake.TransactionCounts();
+    EXPECT_EQ(begun, 3) << "card type, data, photo";
+    EXPECT_EQ(outside, 0);
+
+    FakePcscControl bare("fake_pcsc_no_transaction");
+    bare.SetReaders({kReader0});
+    ASSERT_TRUE(bare.InsertCard(kReader0, VirtualCard::CardFile("malee")));
+    TestHost host;
+    host.Chosen = Host.Chosen;
+    host.OnType = [](const CardReadPtr&) {};
+    ReadingEngine engine(Folder.Path() / "koraven.INI", host, bare.Path());
+    host.Engine = &engine;
+    CardReadPtr ended;
+    QObject::connect(&engine, &ReadingEngine::ReadFinished,
+                     [&](const CardReadPtr& finished) { ended = finished; });
+    engine.Start();
+    ASSERT_TRUE(RunEventLoopUntil([&] { return ended != nullptr; }));
+    EXPECT_EQ(ended->End, ReadEnd::Complete) << ended->Reason;
+    EXPECT_EQ(ended->Photo, CardFilePhoto("malee"));
+}
+
 // A card inserted into another reader while a read runs is told only once
 // that read has ended, and a read asked for meanwhile is refused.
 TEST_F(ReadingEngineTest, InsertionsWaitUntilTheRunningReadHasEnded) {

@@ -9,8 +9,9 @@ std::string FakePcscPath(const std::string& name) {
     return std::string(KORAVEN_FAKE_PCSC_DIR) + "/" + name + ".so";
 }
 
-FakePcscControl::FakePcscControl()
-    : Handle(dlopen(FakePcscPath("fake_pcsc_full").c_str(), RTLD_NOW | RTLD_LOCAL)) {
+FakePcscControl::FakePcscControl(std::string library)
+    : Library(std::move(library)),
+      Handle(dlopen(FakePcscPath(Library).c_str(), RTLD_NOW | RTLD_LOCAL)) {
     EXPECT_NE(Handle, nullptr) << dlerror();
     Entry<decltype(FakePcsc_Reset)>("FakePcsc_Reset")();
 }
@@ -22,7 +23,7 @@ FakePcscControl::~FakePcscControl() {
 }
 
 std::string FakePcscControl::Path() const {
-    return FakePcscPath("fake_pcsc_full");
+    return FakePcscPath(Library);
 }
 
 template <typename Function> Function* FakePcscControl::Entry(const char* name) {
@@ -101,6 +102,13 @@ void FakePcscControl::PullCardAfter(int transmits) {
 
 void FakePcscControl::FailCardTransmits(int count, long code) {
     Entry<decltype(FakePcsc_FailCardTransmits)>("FakePcsc_FailCardTransmits")(count, code);
+}
+
+std::pair<int, int> FakePcscControl::TransactionCounts() {
+    int begun = 0;
+    int outside = 0;
+    Entry<decltype(FakePcsc_TransactionCounts)>("FakePcsc_TransactionCounts")(&begun, &outside);
+    return {begun, outside};
 }
 
 void FakePcscControl::ClearLog() {

@@ -4,17 +4,20 @@
 #include "tools/vcard/card_profile.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // Path of one of the stand-in PC/SC libraries built beside the tests:
-// "fake_pcsc_full", "fake_pcsc_no_reconnect", "fake_pcsc_no_status_change".
+// "fake_pcsc_full", "fake_pcsc_no_reconnect", "fake_pcsc_no_status_change",
+// "fake_pcsc_no_transaction".
 std::string FakePcscPath(const std::string& name);
 
-// Holds the complete stand-in library open and reaches its control entry
-// points; the binding under test opens the same file and so shares its state.
+// Holds a stand-in library open (the complete one unless named) and reaches
+// its control entry points; the binding under test opens the same file and so
+// shares its state.
 class FakePcscControl {
 public:
-    FakePcscControl();
+    explicit FakePcscControl(std::string library = "fake_pcsc_full");
     ~FakePcscControl();
     FakePcscControl(const FakePcscControl&) = delete;
     FakePcscControl& operator=(const FakePcscControl&) = delete;
@@ -40,10 +43,13 @@ public:
     void PullCardAfter(int transmits);
     // The next `count` transmissions to the played card fail with `code`.
     void FailCardTransmits(int count, long code);
+    // The transactions begun so far, and the transmissions outside any.
+    std::pair<int, int> TransactionCounts();
     std::vector<std::string> Log();
     void ClearLog();
 
 private:
     template <typename Function> Function* Entry(const char* name);
+    std::string Library;
     void* Handle;
 };

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 
+#include <array>
 #include <optional>
 #include <thread>
 
@@ -123,6 +124,49 @@ TEST_F(CommandLineRead, ReadsACardSwappedInAsItStarts) {
         card.Insert();
         const ReadRun run = RunRead({"--timeout", "5"});
         EXPECT_EQ(run.Exit, 0) << run.Error.toStdString();
+    }
+}
+
+// Two programs reading one card at once: each stage holds the card, so no
+// command of one comes between a command of the other and its GET RESPONSE.
+TEST_F(CommandLineRead, TwoReadsOfOneCardAtOnceEachGetTheWholeCard) {
+    VirtualCard card("somchai");
+    TempFolder folder;
+    const QJsonObject expected = [] {
+        CardRead read;
+        read.Record = CardFileRecord("somchai");
+        return CardJson(read, false);
+    }();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        std::array<QProcess, 2> programs;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("DISPLAY");
+        for (std::size_t n = 0; n < programs.size(); ++n) {
+            programs[n].setProcessEnvironment(environment);
+            programs[n].start(
+                KORAVEN_PROGRAM_PATH,
+                {"--read", "--timeout", "10", "--photo",
+                 QString::fromStdString(
+                     (folder.Path() / ("photo" + std::to_string(n) + ".jpg")).string())});
+        }
+        for (std::size_t n = 0; n < programs.size(); ++n) {
+            ASSERT_TRUE(programs[n].waitForFinished(60000));
+            EXPECT_EQ(programs[n].exitCode(), 0)
+                << programs[n].readAllStandardError().toStdString();
+            const QJsonObject printed =
+                QJsonDocument::fromJson(programs[n].readAllStandardOutput()).object();
+            for (const char* key : {"citizenId", "thaiFullName", "englishFullName", "birthDate",
+                                    "address", "cardNumber", "issueDate", "expiryDate", "sex"}) {
+                EXPECT_EQ(printed[key].toVariant().toString().toStdString(),
+                          expected[key].toVariant().toString().toStdString())
+                    << key;
+            }
+            EXPECT_EQ(printed["photo"].toString().toStdString(),
+                      QByteArray::fromStdString(CardFilePhoto("somchai")).toBase64().toStdString());
+            EXPECT_EQ(ReadBytes(folder.Path() / ("photo" + std::to_string(n) + ".jpg")),
+                      CardFilePhoto("somchai"));
+        }
     }
 }
 

@@ -1,0 +1,56 @@
+#include "app/windowless_service.h"
+
+#include "app/instance_lock.h"
+#include "app/local_service.h"
+#include "app/startup.h"
+#include "reading/reading_engine.h"
+#include "reading/settings_read_host.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kCannotListenExit = 4;
+
+void Say(const QString& message) {
+    std::fprintf(stderr, "koraven: %s\n", message.toLocal8Bit().constData());
+}
+
+bool IsSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+} // namespace
+
+bool HasNoDisplay() {
+    return !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY");
+}
+
+int RunWindowlessService(QCoreApplication& app, const CommandLine& line) {
+    if (!line.Error.empty()) {
+        Say(QString::fromStdString(line.Error));
+        return 2;
+    }
+    const std::filesystem::path settings = SettingsFileOf(line);
+    InstanceLock lock(settings);
+    if (!lock.Acquire()) {
+        Say(SettingsInUseMessage(settings, lock.Holder()));
+        return kSettingsInUseExit;
+    }
+    SettingsReadHost host(settings);
+    ReadingEngine engine(settings, host);
+    host.Serve(engine);
+    const std::unique_ptr<LocalService> service = StartLocalService(settings, true, engine);
+    if (!service) {
+        return kCannotListenExit;
+    }
+    Say(QStringLiteral("no display: the card reads go to the local service on port %1; "
+                       "Fill Form cannot type without a display.")
+            .arg(service->Port()));
+    QObject::connect(&engine, &ReadingEngine::FileError, &app,
+                     [](const QString& message) { Say(message); });
+    engine.Start();
+    return app.exec();
+}

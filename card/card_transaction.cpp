@@ -1,0 +1,18 @@
+#include "card/card_transaction.h"
+
+#include "card/card_session.h"
+
+CardTransaction::CardTransaction(TPCSCReader* reader) : Reader(reader) {
+    const scard::Result result =
+        Reader != nullptr ? Reader->BeginTransaction() : scard::E_INVALID_HANDLE;
+    Held = result == scard::S_SUCCESS;
+    if (!Held && result != scard::E_UNSUPPORTED_FEATURE) {
+        Reason = FailedLine("Holding the card for the read", result);
+    }
+}
+
+CardTransaction::~CardTransaction() {
+    if (Held) {
+        Reader->EndTransaction(scard::LEAVE_CARD);
+    }
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "pcsc/reader.h"
+
+#include <optional>
+#include <string>
+
+// The card of a connection held for one stage of a read: no command of
+// another program reading the same card comes between this stage's
+// commands, above all between a command and its GET RESPONSE. The service
+// makes the caller wait while another program holds the card. A PC/SC
+// library without transactions reads as without this.
+class CardTransaction {
+public:
+    explicit CardTransaction(TPCSCReader* reader);
+    ~CardTransaction();
+    CardTransaction(const CardTransaction&) = delete;
+    CardTransaction& operator=(const CardTransaction&) = delete;
+
+    // Why the card could not be held, in words; nothing when it is held or
+    // the library has no transactions.
+    const std::optional<std::string>& Failure() const { return Reason; }
+
+private:
+    TPCSCReader* Reader;
+    bool Held = false;
+    std::optional<std::string> Reason;
+};

@@ -1,0 +1,34 @@
+#include "reading/settings_read_host.h"
+
+#include <QStandardPaths>
+
+namespace {
+
+std::string DocumentsFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString();
+}
+
+} // namespace
+
+SettingsReadHost::SettingsReadHost(std::filesystem::path settingsFile, Adjustment adjust)
+    : SettingsFile(std::move(settingsFile)), Adjust(std::move(adjust)) {}
+
+void SettingsReadHost::Serve(ReadingEngine& engine) {
+    Timers.Serve(engine);
+}
+
+ReadChoices SettingsReadHost::Choices() {
+    ReadChoices choices = ChoicesFromSettings(SettingsFile, DocumentsFolder());
+    if (Adjust) {
+        Adjust(choices);
+    }
+    return choices;
+}
+
+bool SettingsReadHost::ReadsOnInsertion() {
+    return ReadEveryCard || ReadMainSettings(SettingsFile, DocumentsFolder()).Value.AUTORUN != 0;
+}
+
+void SettingsReadHost::StartWait(ReadStage stage, int milliseconds) {
+    Timers.Start(stage, milliseconds);
+}
