@@ -82,6 +82,9 @@ void TForm1::FormCreate() {
     }
 
     ui->LogMemo->clear();
+    // A program that runs for months keeps the last lines only: older ones
+    // leave the panel (no file keeps the panel's lines).
+    ui->LogMemo->setMaximumBlockCount(kLogPanelLines);
     ShowCardData(true);
     SetStatus(0, kNoReader);
     ActivatedOnce = false;

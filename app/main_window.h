@@ -118,12 +118,14 @@ private:
 
     std::filesystem::path SettingsFile;
     OptionsSettings Config;
+    bool QuickRead = false; // QUICKREAD, loaded with the options
     bool ActivatedOnce = false;
     std::unique_ptr<Ui::TForm1> ui;
     QTimer Timer1;
     QTimer Timer2;
     // Status bar panel 0 while the first reader is missing.
     static const QString kNoReader;
+    static constexpr int kLogPanelLines = 10000;
     void FormCreate();
     void ConnectControls();
     void ConnectValueLabels();

@@ -32,6 +32,7 @@ ReadChoices TForm1::Choices() {
     choices.DataFolder = ui->txtDataPath->text().toStdString();
     choices.Options = Config;
     choices.TemplateNumber = Modes.TemplateNumber;
+    choices.Quick = QuickRead;
     return choices;
 }
 

@@ -79,6 +79,7 @@ void TForm1::getConfigINI() {
     const Loaded<ConfigSettings> loaded = ReadConfigSettings(SettingsFile);
     ReportOutcome(loaded.Error);
     Config = loaded.Value.Options;
+    QuickRead = ReadMainSettings(SettingsFile, DocumentsFolder().toStdString()).Value.QUICKREAD;
     Modes.TemplateNumber = Config.TEMPLATE;
     Modes.TemplateHasText = loaded.Value.TemplateHasText;
     ShowState();

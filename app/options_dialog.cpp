@@ -54,7 +54,8 @@ TfrmOption::TfrmOption(std::filesystem::path settingsFile, DesignerOpener openDe
     setWindowIcon(OptionsIcon());
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(321, 454);
+    // The quick read's check box lies below the established controls.
+    setFixedSize(321, 454 + kQuickReadRowHeight);
     ConnectControls();
 }
 
@@ -102,6 +103,7 @@ void TfrmOption::getINI() {
     ui->dType1->setChecked(stored.DATATYPE != 1 && stored.DATATYPE != 2);
     ui->dType2->setChecked(stored.DATATYPE == 1);
     ui->dType3->setChecked(stored.DATATYPE == 2);
+    ui->ckQuickRead->setChecked(ReadMainSettings(SettingsFile, {}).Value.QUICKREAD);
     cbMacroChange();
 }
 
@@ -126,7 +128,11 @@ void TfrmOption::setINI() {
     chosen.SPLITTER = ui->cbSplitter->currentIndex();
     chosen.SEXFORM = ui->cbSex->currentIndex();
     chosen.DATATYPE = SelectedDataType();
-    if (const FileOutcome failed = WriteOptionsSettings(SettingsFile, chosen)) {
+    FileOutcome failed = WriteOptionsSettings(SettingsFile, chosen);
+    if (!failed) {
+        failed = WriteQuickRead(SettingsFile, ui->ckQuickRead->isChecked());
+    }
+    if (failed) {
         ShowFileErrorMessageAndWait(this, QString::fromStdString(failed->Message));
     }
 }

@@ -45,6 +45,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    static constexpr int kQuickReadRowHeight = 20;
     std::unique_ptr<Ui::TfrmOption> ui;
     void ConnectControls();
     int SelectedDataType() const;

@@ -1,9 +1,10 @@
 // Performance figures of the whole program against the real PC/SC service
 // with the virtual readers, under a private X server:
-//   bench_program [--quick] [--reads N] [startup] [read] [read-service] [idle] [memory]
-// (all five when none is named; --reads N sets the reads of the memory
-// benchmark). Prints the details of each, then a table. Needs the vpcd
-// readers to itself: it will not start while a test program runs.
+//   bench_program [--quick] [--reads N] [startup] [read] [read-quick] [read-service]
+//                 [idle] [memory] [memory-quick]
+// (all when none is named; --reads N sets the reads of the memory
+// benchmarks; memory-quick reads 1000 times with the quick read). Prints the details of each, then
+// a table. Needs the vpcd readers to itself: it will not start while a test program runs.
 
 #include "bench/benches.h"
 #include "tests/support/pcsc_service.h"
@@ -85,16 +86,23 @@ int main(int argc, char* argv[]) {
     const std::map<std::string, std::function<std::vector<Row>(const std::string&)>> benches{
         {"startup", [&](const std::string& f) { return BenchStartup(f, quick ? 2 : 5); }},
         {"read", [&](const std::string& f) { return BenchReadTime(f, quick ? 1 : 5, 9600); }},
+        {"read-quick",
+         [&](const std::string& f) { return BenchReadTime(f, quick ? 1 : 5, 9600, "", true); }},
         {"read-service",
          [&](const std::string& f) {
              return BenchReadTime(f, quick ? 1 : 5, 9600, "[SERVICE]\nENABLED=1\nPORT=47812\n");
          }},
         {"idle", [&](const std::string& f) { return BenchIdle(f, quick ? 5 : 60); }},
-        {"memory", [&](const std::string& f) {
+        {"memory",
+         [&](const std::string& f) {
              return BenchMemory(f, memoryReads > 0 ? memoryReads : quick ? 5 : 100);
+         }},
+        {"memory-quick", [&](const std::string& f) {
+             return BenchMemory(f, memoryReads > 0 ? memoryReads : quick ? 5 : 1000, true);
          }}};
     std::vector<Row> rows;
-    for (const char* name : {"startup", "read", "read-service", "idle", "memory"}) {
+    for (const char* name :
+         {"startup", "read", "read-quick", "read-service", "idle", "memory", "memory-quick"}) {
         if (wanted.empty() || wanted.count(name) != 0) {
             WaitWhileTestsRun();
             std::filesystem::create_directories(work + "/" + name);

@@ -23,9 +23,9 @@ long CountLines(const std::string& file) {
 
 } // namespace
 
-std::vector<Row> BenchMemory(const std::string& work, int reads) {
-    std::printf("memory, %d reads\n", reads);
-    Program program(work);
+std::vector<Row> BenchMemory(const std::string& work, int reads, bool quickRead) {
+    std::printf("memory, %d reads%s\n", reads, quickRead ? ", quick read" : "");
+    Program program(work, quickRead ? kQuickReadSettings : "");
     if (program.Start() < 0) {
         return {{"memory", "program window not shown", "", false}};
     }
@@ -35,6 +35,7 @@ std::vector<Row> BenchMemory(const std::string& work, int reads) {
     FolderWatch watch(program.LogFolder());
     VirtualCard card("somchai", pcsc_service::kPort0, "--trace " + work + "/trace.txt");
     long second = -1;
+    long hundredth = -1;
     long last = -1;
     int done = 0;
     for (int i = 1; i <= reads; ++i) {
@@ -45,6 +46,7 @@ std::vector<Row> BenchMemory(const std::string& work, int reads) {
         ++done;
         last = program.PeakResidentKb();
         second = i == 2 ? last : second;
+        hundredth = i == 100 ? program.ResidentKb() : hundredth;
         if (i <= 3 || i % 10 == 0) {
             std::printf("  after read %3d: peak %ld kB, resident %ld kB\n", i, last,
                         program.ResidentKb());
@@ -52,8 +54,16 @@ std::vector<Row> BenchMemory(const std::string& work, int reads) {
         PullAndSettle(card);
     }
     std::printf("  Data.txt lines: %ld\n", CountLines(program.LogFolder() + "/Data.txt"));
-    return {{"peak resident after read 2 / " + std::to_string(reads),
-             std::to_string(second) + " kB / " + std::to_string(last) + " kB",
-             "read " + std::to_string(reads) + " <= read 2",
-             done == reads && second > 0 && last <= second}};
+    std::vector<Row> rows{{"peak resident after read 2 / " + std::to_string(reads),
+                           std::to_string(second) + " kB / " + std::to_string(last) + " kB",
+                           "read " + std::to_string(reads) + " <= read 2",
+                           done == reads && second > 0 && last <= second}};
+    if (reads > 100) {
+        const long resident = program.ResidentKb();
+        rows.push_back({"resident after read 100 / " + std::to_string(reads),
+                        std::to_string(hundredth) + " kB / " + std::to_string(resident) + " kB",
+                        "within 1 MB",
+                        done == reads && hundredth > 0 && resident - hundredth <= 1024});
+    }
+    return rows;
 }

@@ -73,7 +73,8 @@ void PrintBreakdown(const Stages& s, const ReadTimes& t) {
     }
 }
 
-Run MeasureOne(Program& program, const std::string& traceFile, int baud, int number) {
+Run MeasureOne(Program& program, const std::string& traceFile, int baud, int number,
+               bool quickRead) {
     FolderWatch watch(program.LogFolder());
     VirtualCard card("somchai", pcsc_service::kPort0,
                      "--trace " + traceFile + " --baud " + std::to_string(baud));
@@ -90,8 +91,9 @@ Run MeasureOne(Program& program, const std::string& traceFile, int baud, int num
     }
     const double dataWire = WireSeconds(s.Data, baud);
     const double photoWire = WireSeconds(s.Photo, baud);
-    const double dataLimit = dataWire + kDataWait + kPoll;
-    const double photoLimit = dataLimit + kPhotoWait + photoWire;
+    const double dataLimit = quickRead ? Ms(s.Inserted, s.ServiceSaw) / 1000 + dataWire + kPoll
+                                       : dataWire + kDataWait + kPoll;
+    const double photoLimit = dataLimit + (quickRead ? 0 : kPhotoWait) + photoWire;
     const double toRecord = Ms(s.Inserted, times.record) / 1000;
     const double toPhoto = Ms(s.Inserted, times.photo) / 1000;
     run.DataRatio = toRecord / dataLimit;
@@ -117,19 +119,27 @@ std::string Counts(const std::vector<Run>& runs, bool photo) {
 } // namespace
 
 std::vector<Row> BenchReadTime(const std::string& work, int runs, int baud,
-                               const std::string& serviceSettings) {
-    const std::string service = serviceSettings.empty() ? "" : ", local service on";
-    std::printf("read time at %d bit/s, %d reads%s (limit = wire time of the counted exchanges "
-                "+ %.0f ms + %.0f ms + one %.0f ms poll)\n",
-                baud, runs, service.c_str(), kDataWait * 1000, kPhotoWait * 1000, kPoll * 1000);
-    Program program(work, serviceSettings);
+                               const std::string& serviceSettings, bool quickRead) {
+    const std::string service = std::string(serviceSettings.empty() ? "" : ", local service on") +
+                                (quickRead ? ", quick read" : "");
+    if (quickRead) {
+        std::printf("read time at %d bit/s, %d reads%s (limit = pcscd seeing the card + wire "
+                    "time of the counted exchanges + one %.0f ms poll)\n",
+                    baud, runs, service.c_str(), kPoll * 1000);
+    } else {
+        std::printf("read time at %d bit/s, %d reads%s (limit = wire time of the counted "
+                    "exchanges + %.0f ms + %.0f ms + one %.0f ms poll)\n",
+                    baud, runs, service.c_str(), kDataWait * 1000, kPhotoWait * 1000, kPoll * 1000);
+    }
+    Program program(work, serviceSettings + (quickRead ? kQuickReadSettings : ""));
     if (program.Start() < 0) {
         return {{"read time", "program window not shown", "", false}};
     }
     Settle(1500);
     std::vector<Run> done;
     for (int i = 1; i <= runs; ++i) {
-        done.push_back(MeasureOne(program, work + "/trace" + std::to_string(i) + ".txt", baud, i));
+        done.push_back(
+            MeasureOne(program, work + "/trace" + std::to_string(i) + ".txt", baud, i, quickRead));
     }
     std::vector<double> data;
     std::vector<double> photo;
@@ -144,13 +154,14 @@ std::vector<Row> BenchReadTime(const std::string& work, int runs, int baud,
     const auto worst = [](const std::vector<double>& v) {
         return v.empty() ? -1.0 : *std::max_element(v.begin(), v.end());
     };
+    const double goal = quickRead ? 1.10 : 1.05;
     return {
         {"read to Data.txt / limit" + service,
-         Format("%.3f median", Median(data)) + Format(", %.3f max", worst(data)), "<= 1.05",
-         !data.empty() && worst(data) <= 1.05},
+         Format("%.3f median", Median(data)) + Format(", %.3f max", worst(data)),
+         Format("<= %.2f", goal), !data.empty() && worst(data) <= goal},
         {"read to photo / limit" + service,
-         Format("%.3f median", Median(photo)) + Format(", %.3f max", worst(photo)), "<= 1.05",
-         !photo.empty() && worst(photo) <= 1.05},
+         Format("%.3f median", Median(photo)) + Format(", %.3f max", worst(photo)),
+         Format("<= %.2f", goal), !photo.empty() && worst(photo) <= goal},
         {"exchanges data / photo", Counts(done, false) + " / " + Counts(done, true), "15 / 42",
          exact},
     };

@@ -13,5 +13,6 @@ ReadChoices ChoicesFromSettings(const std::filesystem::path& settingsFile,
     choices.DataFolder = ResolveDataFolder(main.PATH, documentsFolder);
     choices.Options = ReadOptionsSettings(settingsFile).Value;
     choices.TemplateNumber = choices.Options.TEMPLATE;
+    choices.Quick = main.QUICKREAD;
     return choices;
 }

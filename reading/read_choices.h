@@ -20,6 +20,9 @@ struct ReadChoices {
     // The photo is also kept as the temporary file that the window shows and
     // prints.
     bool TemporaryPhoto = true;
+    // No waits before the data and the photo; a card not yet ready gets the
+    // usual wait once.
+    bool Quick = false;
 };
 
 // The choices that the settings file keeps, for a read without a window: the

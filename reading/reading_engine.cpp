@@ -23,6 +23,12 @@ QString Text(const std::string& text) {
 
 const std::string kDataIncomplete = "The card could not be read completely.";
 const std::string kPhotoIncomplete = "The picture could not be read completely.";
+// An answer that gives data or says that data waits.
+bool IsReadyAnswer(const ApduAnswer& answer) {
+    return !answer.Failed &&
+           (answer.StatusWord == 0x9000 || (answer.StatusWord & 0xFF00) == 0x6100);
+}
+
 // How often, and how far apart, the card-type check is tried while the card
 // does not answer: about two of the service's polls of a reader.
 constexpr int kCardTypeTries = 4;
@@ -142,16 +148,28 @@ ExchangeFunction ReadingEngine::Exchange() {
     return [this](const std::string& command) { return CardLink->Exchange(command); };
 }
 
-// The exchanges of the data stage, each of the read commands told as a step.
+// The exchanges of the data stage, each of the read commands told as a
+// step. In a quick read, a first command that fails or is refused means a
+// card not ready yet: nothing more is sent, and the stage is tried again
+// after the usual wait.
 ExchangeFunction ReadingEngine::DataStageExchange() {
+    NotReadyForQuickRead = false;
     return [this](const std::string& command) {
+        if (NotReadyForQuickRead) {
+            return ApduAnswer(); // failed, not sent
+        }
         const auto* read = std::find(kReadCommands.begin(), kReadCommands.end(), command);
         if (read != kReadCommands.end()) {
             emit ReadProgress(QStringLiteral("data"),
                               static_cast<int>(read - kReadCommands.begin()) + 1,
                               static_cast<int>(kReadCommands.size()));
         }
-        return CardLink->Exchange(command);
+        ApduAnswer answer = CardLink->Exchange(command);
+        if (Choices.Quick && !QuickReadRetried && read == kReadCommands.begin() &&
+            !IsReadyAnswer(answer)) {
+            NotReadyForQuickRead = true;
+        }
+        return answer;
     };
 }
 
@@ -225,7 +243,7 @@ void ReadingEngine::EndCardTypeCheck(int type) {
             std::string("The card is not a Thai national ID card: ") + kCardTypes[type].Name, type);
         emit CardRefused(QString::fromUtf8(kCardTypes[type].Name));
     } else {
-        Host.StartWait(ReadStage::Data, kWaitBeforeDataMs);
+        Host.StartWait(ReadStage::Data, Choices.Quick ? 0 : kWaitBeforeDataMs);
     }
 }
 
@@ -235,6 +253,7 @@ void ReadingEngine::EndCardTypeCheck(int type) {
 // keys of the one being typed.
 void ReadingEngine::BeginRead() {
     Reading = true;
+    QuickReadRetried = false;
     ResponseForm = GetResponseForm{};
     Current = nullptr;
     Pcsc->Events->HoldInsertions(true);
@@ -275,10 +294,22 @@ void ReadingEngine::ReadData() {
             fields = ReadCardFields(DataStageExchange(), ResponseForm);
         }
     }
+    if (!unheld && NotReadyForQuickRead) {
+        // The card was not ready yet: it gets the usual wait, once.
+        NotReadyForQuickRead = false;
+        QuickReadRetried = true;
+        AddLog("The card is not ready yet: it is read again in a moment.");
+        emit StageEnded(ReadStage::Data);
+        Host.StartWait(ReadStage::Data, kWaitBeforeDataMs);
+        return;
+    }
     if (unheld || !fields.Complete) {
         // Half a card is no record of anyone: nothing is shown, saved or typed.
+        if (unheld) {
+            AddLog(*unheld);
+        }
+        AddLog(kDataIncomplete);
         const std::string reason = unheld.value_or(kDataIncomplete);
-        AddLog(reason);
         emit StageEnded(ReadStage::Data);
         FinishBeforeData(ReadEnd::Incomplete, reason, kThaiIdCard, std::move(fields.Record));
         return;
@@ -291,7 +322,7 @@ void ReadingEngine::ReadData() {
     Current = read;
     emit DataRead(read);
     if (read->PhotoWanted) {
-        Host.StartWait(ReadStage::Photo, kWaitBeforePhotoMs);
+        Host.StartWait(ReadStage::Photo, Choices.Quick ? 0 : kWaitBeforePhotoMs);
     } else {
         Host.Type(read, Choices);
     }
@@ -355,8 +386,11 @@ void ReadingEngine::ReadPhoto() {
         }
     }
     if (unheld || !photo.Complete) {
+        if (unheld) {
+            AddLog(*unheld);
+        }
+        AddLog(kPhotoIncomplete);
         const std::string reason = unheld.value_or(kPhotoIncomplete);
-        AddLog(reason);
         StopPhotoStage(read, reason);
         return;
     }

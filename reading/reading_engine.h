@@ -131,4 +131,8 @@ private:
     ReadChoices Choices;
     GetResponseForm ResponseForm;
     CardReadPtr Current;
+    // The first command of a quick read's data stage was not answered, and
+    // whether the stage was tried again for it already.
+    bool NotReadyForQuickRead = false;
+    bool QuickReadRetried = false;
 };

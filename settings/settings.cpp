@@ -27,6 +27,7 @@ MainSettings MainSettingsFrom(const IniValues& ini, const std::string& documents
     }
     settings.PATH = ini.ReadText(kConfigSection, "PATH", documentsFolder);
     settings.REMARK = ini.ReadText(kConfigSection, "REMARK");
+    settings.QUICKREAD = ini.ReadBool(kMainSection, "QUICKREAD", false);
     return settings;
 }
 
@@ -125,6 +126,10 @@ FileOutcome WriteMainSettings(const std::filesystem::path& file, const MainSetti
     entries.push_back(ConfigEntry("PATH", settings.PATH));
     entries.push_back(ConfigEntry("REMARK", settings.REMARK));
     return WriteIniFile(file, entries);
+}
+
+FileOutcome WriteQuickRead(const std::filesystem::path& file, bool quickRead) {
+    return WriteIniFile(file, {MainEntry("QUICKREAD", BoolText(quickRead))});
 }
 
 FileOutcome WriteOptionsSettings(const std::filesystem::path& file,

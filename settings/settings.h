@@ -19,6 +19,10 @@ struct MainSettings {
     std::array<std::string, 4> CUSTTXT{}; // CUST1TXT to CUST4TXT
     std::string PATH;                     // read with the Documents folder as default
     std::string REMARK;
+    // The read starts as soon as the card's type is known, and the photo
+    // right after the data. Written by the options dialog alone
+    // (WriteQuickRead), never by WriteMainSettings.
+    bool QUICKREAD = false;
 };
 
 // The option keys of section CONFIG: the options dialog shows and writes
@@ -70,6 +74,9 @@ Loaded<ConfigSettings> ReadConfigSettings(const std::filesystem::path& file);
 // YEARSOLD, CUST1, CUST1TXT, ... CUST4, CUST4TXT, PATH, REMARK; every other key
 // of the file stays.
 FileOutcome WriteMainSettings(const std::filesystem::path& file, const MainSettings& settings);
+
+// Writes QUICKREAD of section MAIN; every other key of the file stays.
+FileOutcome WriteQuickRead(const std::filesystem::path& file, bool quickRead);
 
 // Writes TEMPLATE, AUTOFILL, CIDSTYLE, DATESTYLE, YEARSTYLE, LOGSTYLE, SPLITTER,
 // SEXFORM, DATATYPE; every other key of the file stays.

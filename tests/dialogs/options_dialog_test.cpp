@@ -1,6 +1,7 @@
 // The options dialog on a private X server, driven through its own widgets,
 // with a real settings file in a fresh folder.
 #include "app/options_dialog.h"
+#include "settings/settings.h"
 #include "settings/template_store.h"
 #include "tests/support/dialog_test_support.h"
 #include "tests/support/find_control.h"
@@ -16,6 +17,7 @@
 
 #include <sys/wait.h>
 
+#include <fstream>
 #include <vector>
 
 namespace {
@@ -45,7 +47,7 @@ QStringList Lines(const std::filesystem::path& file) {
 
 const QStringList kDefaultsWritten = {"[CONFIG]",    "TEMPLATE=0",  "AUTOFILL=0", "CIDSTYLE=0",
                                       "DATESTYLE=0", "YEARSTYLE=1", "LOGSTYLE=0", "SPLITTER=0",
-                                      "SEXFORM=0",   "DATATYPE=0"};
+                                      "SEXFORM=0",   "DATATYPE=0",  "[MAIN]",     "QUICKREAD=0"};
 
 class OptionsDialogTest : public testing::Test {
 protected:
@@ -77,7 +79,12 @@ TEST_F(OptionsDialogTest, WithoutASettingsFileShowsTheDefaultsAndOkWritesThem) {
     const QWidget& form = dialog;
 
     EXPECT_EQ(dialog.windowTitle(), "การตั้งค่า");
-    EXPECT_EQ(dialog.size(), QSize(321, 454));
+    // The established controls keep their places; the quick read lies below.
+    EXPECT_EQ(dialog.size(), QSize(321, 474));
+    const QRect buttons = Find<QPushButton>(form, "Button1")->geometry();
+    EXPECT_LE(buttons.bottom(), 454);
+    EXPECT_GE(Find<QCheckBox>(form, "ckQuickRead")->geometry().top(), buttons.bottom());
+    EXPECT_FALSE(Find<QCheckBox>(form, "ckQuickRead")->isChecked());
     EXPECT_EQ(Find<QComboBox>(form, "cbMacro")->currentText(), "โปรดเลือกแม่แบบ");
     EXPECT_FALSE(Find<QPushButton>(form, "btnMacro")->isEnabled());
     EXPECT_EQ(Find<QPushButton>(form, "btnMacro")->toolTip(), "ปรับแก้แม่แบบการ Fill Form");
@@ -99,6 +106,18 @@ TEST_F(OptionsDialogTest, WithoutASettingsFileShowsTheDefaultsAndOkWritesThem) {
     ASSERT_TRUE(RunEventLoopUntil([&] { return !dialog.isVisible(); }));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(Lines(SettingsFile()), kDefaultsWritten);
+}
+
+TEST_F(OptionsDialogTest, TheQuickReadIsKeptInSectionMainAndShownAgain) {
+    std::ofstream(SettingsFile()) << "[MAIN]\nAUTORUN=1\n";
+    QWidget& form = Open();
+    Find<QCheckBox>(form, "ckQuickRead")->click();
+    ClickWithTheMouse(*Find<QPushButton>(form, "Button1"));
+    ASSERT_TRUE(RunEventLoopUntil([&] { return !Dialog->isVisible(); }));
+    EXPECT_TRUE(ReadMainSettings(SettingsFile(), {}).Value.QUICKREAD);
+    EXPECT_EQ(ReadMainSettings(SettingsFile(), {}).Value.AUTORUN, 1);
+    Dialog->show();
+    EXPECT_TRUE(Find<QCheckBox>(form, "ckQuickRead")->isChecked());
 }
 
 TEST_F(OptionsDialogTest, AutomaticFillFormCanOnlyBeTickedForATemplateWithText) {

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
 namespace {
@@ -35,9 +36,12 @@ public:
     std::function<void(const CardReadPtr&)> OnType;
     ReadingEngine* Engine = nullptr;
 
+    std::vector<int> Waits; // as the engine asked for them
+
     ReadChoices Choices() override { return Chosen; }
     bool ReadsOnInsertion() override { return Automatic; }
-    void StartWait(ReadStage stage, int) override {
+    void StartWait(ReadStage stage, int milliseconds) override {
+        Waits.push_back(milliseconds);
         if (OnWait) {
             OnWait();
         }
@@ -55,6 +59,7 @@ public:
 class ReadingEngineTest : public testing::Test {
 protected:
     void SetUp() override {
+        Host = TestHost();
         Fake.SetReaders({kReader0, kReader1});
         Host.Chosen.DataFolder = Folder.Path().string();
         Host.Chosen.TemporaryPhoto = false;
@@ -316,6 +321,51 @@ TEST_F(ReadingEngineTest, EachStageHoldsTheCardWhereTheLibraryCan) {
     ASSERT_TRUE(RunEventLoopUntil([&] { return ended != nullptr; }));
     EXPECT_EQ(ended->End, ReadEnd::Complete) << ended->Reason;
     EXPECT_EQ(ended->Photo, CardFilePhoto("malee"));
+}
+
+// The quick read skips the waits and nothing else: the same record, log line
+// and photo as the usual read, with the same exchanges.
+TEST_F(ReadingEngineTest, AQuickReadGivesWhatTheUsualReadGives) {
+    for (const char* name : {"somchai", "malee", "john"}) {
+        SCOPED_TRACE(name);
+        std::array<CardReadPtr, 2> reads;
+        for (bool quick : {false, true}) {
+            TearDown();
+            Finished.clear();
+            Fake.PullCard();
+            SetUp();
+            Host.Chosen.Photo = true;
+            Host.Chosen.AutoSave = true;
+            Host.Chosen.Quick = quick;
+            reads[quick] = Read(VirtualCard::CardFile(name));
+            ASSERT_TRUE(reads[quick]);
+            const std::vector<int> waits =
+                quick ? std::vector<int>{0, 0} : std::vector<int>{1000, 500};
+            EXPECT_EQ(Host.Waits, waits);
+            EXPECT_EQ(DataExchanges, 15);
+            EXPECT_EQ(PhotoExchanges, 42);
+        }
+        EXPECT_EQ(reads[1]->End, ReadEnd::Complete);
+        EXPECT_EQ(reads[1]->Record, reads[0]->Record);
+        EXPECT_EQ(reads[1]->LogLine, reads[0]->LogLine);
+        EXPECT_EQ(reads[1]->Photo, reads[0]->Photo);
+    }
+}
+
+// A card that refuses its first read is not ready yet: a quick read waits the
+// usual time once and reads it whole.
+TEST_F(ReadingEngineTest, AQuickReadOfACardNotReadyYetWaitsOnceAndReadsItWhole) {
+    Host.Chosen.Photo = true;
+    Host.Chosen.Quick = true;
+    const CardReadPtr read = Read(VirtualCard::CardFile("somchai"), CardKind::NotReady);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->End, ReadEnd::Complete) << read->Reason;
+    EXPECT_EQ(read->Record.CID, CardFileRecord("somchai").CID);
+    EXPECT_EQ(read->Photo, CardFilePhoto("somchai"));
+    EXPECT_EQ(Host.Waits, (std::vector<int>{0, 1000, 0}));
+    EXPECT_EQ(std::count(Logged.begin(), Logged.end(),
+                         "The card is not ready yet: it is read again in a moment."),
+              1);
 }
 
 // A card inserted into another reader while a read runs is told only once

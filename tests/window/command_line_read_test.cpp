@@ -14,6 +14,7 @@
 #include <array>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -46,21 +47,25 @@ class CommandLineRead : public MainWindowTest {};
 // command line: age form, custom texts, styles and data type, and with --log
 // the same record.
 TEST_F(CommandLineRead, PrintsWhatTheWindowShowsUnderTheSameSettings) {
-    const std::string cases[] = {
-        "[MAIN]\r\nAUTORUN=1\r\nPICTURE=1\r\nYEARSOLD=1\r\n",
-        "[MAIN]\r\nAUTORUN=1\r\nPICTURE=1\r\nCUST1=1\r\nCUST1TXT=ห้องตรวจ 3\r\n"
-        "CUST2TXT=counter 2\r\n",
-        "[MAIN]\r\nAUTORUN=1\r\nAUTOSAVE=1\r\n[CONFIG]\r\nPATH=@\r\nDATATYPE=2\r\n"
-        "CIDSTYLE=1\r\nSPLITTER=1\r\n",
+    const std::pair<std::string, std::string> cases[] = {
+        {"[MAIN]\r\nAUTORUN=1\r\nPICTURE=1\r\nYEARSOLD=1\r\n", ""},
+        {"[MAIN]\r\nAUTORUN=1\r\nPICTURE=1\r\nCUST1=1\r\nCUST1TXT=ห้องตรวจ 3\r\n"
+         "CUST2TXT=counter 2\r\n",
+         ""},
+        {"[MAIN]\r\nAUTORUN=1\r\nAUTOSAVE=1\r\n[CONFIG]\r\nPATH=@\r\nDATATYPE=2\r\n"
+         "CIDSTYLE=1\r\nSPLITTER=1\r\n",
+         ""},
+        // The quick read, of a card that is not ready for its first read.
+        {"[MAIN]\r\nAUTORUN=1\r\nPICTURE=1\r\nQUICKREAD=1\r\n", "--kind not-ready"},
     };
-    for (std::string settings : cases) {
+    for (auto [settings, kind] : cases) {
         SCOPED_TRACE(settings);
         if (const std::size_t folder = settings.find('@'); folder != std::string::npos) {
             settings.replace(folder, 1, DataPath());
         }
         WriteSettings(settings);
         Open();
-        std::optional<VirtualCard> card(std::in_place, "somchai");
+        std::optional<VirtualCard> card(std::in_place, "somchai", pcsc_service::kPort0, kind);
         ASSERT_TRUE(RunEventLoopUntil([&] {
             const CardReadPtr shown = Window->ShownRead();
             return shown && (!shown->PhotoWanted || !shown->Photo.empty()) &&

@@ -28,6 +28,7 @@ const Bytes* ApplicationOf(CardKind kind) {
     case CardKind::Mangled:
     case CardKind::WrongLength:
     case CardKind::Huge:
+    case CardKind::NotReady:
         return &kThaiId;
     case CardKind::Visa:
         return &kVisa;
@@ -58,6 +59,7 @@ CardApplet::CardApplet(const CardProfile& profile, CardKind kind) : Profile(prof
 void CardApplet::Reset() {
     Selected = false;
     Pending.clear();
+    ReadSincePowerOn = false;
 }
 
 Bytes CardApplet::Process(const Bytes& apdu) {
@@ -102,6 +104,11 @@ Bytes CardApplet::Select(const Bytes& apdu) {
 Bytes CardApplet::Read(const Bytes& apdu) {
     if (!Selected || ApplicationOf(Kind) != &kThaiId) {
         return Status(0x6982);
+    }
+    const bool firstRead = !ReadSincePowerOn;
+    ReadSincePowerOn = true;
+    if (Kind == CardKind::NotReady && firstRead) {
+        return Status(0x6985); // conditions of use not satisfied: not ready yet
     }
     if (apdu.size() != 7 || apdu[4] != 0x02) {
         return Status(0x6700);

@@ -25,5 +25,6 @@ private:
     const CardProfile& Profile;
     CardKind Kind;
     bool Selected = false;
+    bool ReadSincePowerOn = false;
     Bytes Pending;
 };

@@ -18,6 +18,7 @@ enum class CardKind {
     Mangled,     // reads announce another length and return bytes of noise
     WrongLength, // GET RESPONSE always answers 6Cxx and never gives the data
     Huge,        // reads return 3000 bytes of noise at once with 9000
+    NotReady,    // like ThaiId, but refuses the first read after power-on (6985)
 };
 
 // Layout of the card's memory: where each block the program reads lives.

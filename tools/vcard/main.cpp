@@ -42,7 +42,8 @@ const char* kUsage =
     "  --kind KIND    thai (default), direct (reads answer with 9000), second-form (GET\n"
     "                 RESPONSE answered only with P2 = 01), visa, mastercard,\n"
     "                 refusing (every command refused), and misbehaving ID cards:\n"
-    "                 mangled (wrong lengths, noise), wrong-length (6Cxx), huge\n"
+    "                 mangled (wrong lengths, noise), wrong-length (6Cxx), huge,\n"
+    "                 not-ready (refuses the first read after power-on)\n"
     "  --atr \"HEX\"    answer to reset, overriding the card file\n"
     "  --wait S       seconds to keep trying to reach the reader (default 10)\n"
     "  --baud N       answer at the pace of a card line of N bit/s (12 etu a byte)\n"
@@ -60,7 +61,8 @@ bool ParseKind(const std::string& text, CardKind& kind) {
                                                         {"refusing", CardKind::Refusing},
                                                         {"mangled", CardKind::Mangled},
                                                         {"wrong-length", CardKind::WrongLength},
-                                                        {"huge", CardKind::Huge}};
+                                                        {"huge", CardKind::Huge},
+                                                        {"not-ready", CardKind::NotReady}};
     const auto found = kKinds.find(text);
     if (found == kKinds.end()) {
         return false;
