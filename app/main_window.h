@@ -95,6 +95,8 @@ private:
     void btnFillformClick();
     void enterFillFormMode();
     void myTrayDblClick();
+    void TellFailedRead(const CardReadPtr& read);
+    void FollowLogEnd();
 
     // Printing and the QR Code.
     void btPrintClick();

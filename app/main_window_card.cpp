@@ -32,6 +32,7 @@ void TForm1::ConnectEngine() {
     connect(&engine, &ReadingEngine::PhotoReady, this, &TForm1::ShowPhotoRead);
     connect(&engine, &ReadingEngine::EndedBeforeData, this, &TForm1::ShowEndBeforeData);
     connect(&engine, &ReadingEngine::CardRefused, this, &TForm1::RefuseCard);
+    connect(&engine, &ReadingEngine::ReadFinished, this, &TForm1::TellFailedRead);
 }
 
 void TForm1::ConnectSharedButtonClick() {
@@ -88,6 +89,8 @@ void TForm1::PCSCReaderStateChange() {
 
 void TForm1::PCSCCardInsert(const QString& atr) {
     SetStatus(2, QStringLiteral("ATR: ") + atr);
+    // The panel is narrower than a long answer to reset.
+    StatusPanels[2]->setToolTip(atr);
     SetStatus(1, QStringLiteral("Card inserted"));
     ui->lbCardStat->setText(QStringLiteral("กำลังอ่านบัตร"));
     UpdateControls();
@@ -97,6 +100,7 @@ void TForm1::PCSCCardRemove() {
     SetStatus(1, QStringLiteral("No Card"));
     ui->lbCardStat->setText(QStringLiteral("ไม่ได้เสียบบัตร"));
     SetStatus(2, QString());
+    StatusPanels[2]->setToolTip(QString());
     if (!ReadEngine->Session().Controls({}).Disconnect) {
         ui->DisconnectButton->hide();
     }

@@ -11,6 +11,8 @@
 #include "output/jpeg_image.h"
 
 #include <QMessageBox>
+#include <QScrollBar>
+#include <QTimer>
 
 void TForm1::CreateTray() {
     myTray.setIcon(ProgramIcon());
@@ -80,7 +82,8 @@ void TForm1::enterFillFormMode() {
     Modes.FillFormMode = true;
     ShowState();
     if (myTray.isVisible()) {
-        myTray.showMessage(BalloonTitle, QString(), QSystemTrayIcon::Information, 2000);
+        myTray.showMessage(BalloonTitle, QStringLiteral("ดับเบิลคลิกที่ไอคอนนี้เพื่อกลับสู่หน้าต่างโปรแกรม"),
+                           QSystemTrayIcon::Information, 2000);
     }
 }
 
@@ -106,6 +109,16 @@ void TForm1::BringForward() {
     activateWindow();
 }
 
+// In Fill Form mode nothing is typed for a read that did not end whole: the
+// user at the counter hears it from the tray, not from an empty form.
+void TForm1::TellFailedRead(const CardReadPtr& read) {
+    if (Modes.FillFormMode && read->End == ReadEnd::Incomplete) {
+        TellInFillFormMode(QStringLiteral("อ่านบัตรไม่สำเร็จ จึงไม่ได้พิมพ์ข้อมูล "
+                                          "กรุณาเสียบบัตรใหม่อีกครั้ง (") +
+                           QString::fromStdString(read->Reason) + QStringLiteral(")"));
+    }
+}
+
 void TForm1::myTrayDblClick() {
     Modes.FillFormMode = false;
     ShowState();
@@ -122,6 +135,17 @@ void TForm1::myTrayDblClick() {
     show();
     raise();
     activateWindow();
+    FollowLogEnd();
+}
+
+// Lines added while the window was hidden leave the log's view short of its
+// end, and a view not at its end stops following new lines: it is brought
+// there once the shown window has its size.
+void TForm1::FollowLogEnd() {
+    QTimer::singleShot(0, this, [this] {
+        QScrollBar* bar = ui->LogMemo->verticalScrollBar();
+        bar->setValue(bar->maximum());
+    });
 }
 
 // Types the read into the focused window when Fill Form mode waits for

@@ -5,11 +5,13 @@
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -32,7 +34,24 @@ ReportPreview::ReportPreview(const PreparedReport& report, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     BuildToolBar();
     layout->addWidget(View);
-    resize(820, 980);
+    FitOnScreen(QSize(820, 980));
+}
+
+// As large as asked, but never beyond the screen's free area (the frame's
+// title bar included), and centred on it: a preview whose title bar lies
+// above the screen cannot be moved.
+void ReportPreview::FitOnScreen(const QSize& wanted) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        resize(wanted);
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    constexpr int kFrame = 40; // title bar and borders of a common window manager
+    resize(wanted.boundedTo(area.size() - QSize(kFrame, kFrame)));
+    // A window's position is that of its frame.
+    move(area.left() + (area.width() - width() - kFrame) / 2,
+         area.top() + (area.height() - height() - kFrame) / 2);
 }
 
 QAction* ReportPreview::MakeAction(const QString& text, const QKeySequence& shortcut,

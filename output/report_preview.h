@@ -27,6 +27,7 @@ public:
 
 private:
     void BuildToolBar();
+    void FitOnScreen(const QSize& wanted);
     QAction* MakeAction(const QString& text, const QKeySequence& shortcut,
                         void (ReportPreview::*slot)());
     void PaintPages(QPrinter* printer);

@@ -9,6 +9,10 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QScrollBar>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -85,4 +89,53 @@ TEST_F(MainWindowTest, TheOptionsButtonRereadsTheSettingsWhicheverButtonClosedIt
     Control<QAction>("btnOption")->trigger();
     EXPECT_TRUE(Control<QAction>("btnFillform")->isEnabled());
     EXPECT_EQ(Control<QAction>("btnFillform")->property("tag").toInt(), 2);
+}
+
+// Nothing is typed for a read that did not end whole; the tray says why.
+TEST_F(MainWindowTest, InFillFormModeAReadThatFailsIsToldInWords) {
+    WriteSettings("[CONFIG]\r\nTEMPLATE=1\r\nAUTOFILL=1\r\n[TEMPLATE]\r\nTEMPLATE1=CID;\r\n");
+    Open();
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Window->IsFillFormMode(); }));
+    VirtualCard card("somchai", pcsc_service::kPort0, "--baud 1200");
+    ASSERT_TRUE(WaitForLog("Step 1 Card Connected.")) << Log();
+    std::thread puller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+        card.Pull();
+    });
+    const bool told =
+        RunEventLoopUntil([&] { return !LogLines().filter("อ่านบัตรไม่สำเร็จ").isEmpty(); }, 60000);
+    puller.join();
+    ASSERT_TRUE(told) << Log();
+    EXPECT_EQ(LogLines().filter("อ่านบัตรไม่สำเร็จ").first(),
+              "อ่านบัตรไม่สำเร็จ จึงไม่ได้พิมพ์ข้อมูล กรุณาเสียบบัตรใหม่อีกครั้ง "
+              "(The card could not be read completely.)");
+    EXPECT_FALSE(Window->isVisible());
+}
+
+// Lines added while the window waited in the tray: back in view, the log
+// shows its last line and goes on following new ones.
+TEST_F(MainWindowTest, BackFromFillFormModeTheLogFollowsItsLastLine) {
+    WriteSettings("[MAIN]\r\nAUTORUN=1\r\n[CONFIG]\r\nTEMPLATE=1\r\nAUTOFILL=1\r\n[TEMPLATE]"
+                  "\r\nTEMPLATE1=CID;\r\n");
+    Open();
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Window->IsFillFormMode(); }));
+    VirtualCard card("malee");
+    for (int read = 1; read <= 4; ++read) {
+        if (read > 1) {
+            card.Insert();
+        }
+        ASSERT_TRUE(WaitForLog("Step 2 Read card information.", read)) << Log();
+        card.Pull();
+        ASSERT_TRUE(WaitForLog("Card Disconnected.", read + 2)) << Log();
+    }
+    QScrollBar* bar = Control<QPlainTextEdit>("LogMemo")->verticalScrollBar();
+    DoubleClickTray(*Window);
+    ASSERT_TRUE(RunEventLoopUntil([&] {
+        return bar->maximum() > 0 && bar->value() == bar->maximum();
+    })) << bar->value()
+        << " of " << bar->maximum();
+    card.Insert();
+    ASSERT_TRUE(WaitForLog("Step 2 Read card information.", 5)) << Log();
+    RunEventLoopFor(200);
+    EXPECT_EQ(bar->value(), bar->maximum());
 }

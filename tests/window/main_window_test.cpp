@@ -48,6 +48,9 @@ TEST_F(MainWindowTest, AnAutomaticReadFillsTheWindowTheLogAndThePhoto) {
     EXPECT_FALSE(Control<QLabel>("MyPIC")->pixmap().isNull());
     EXPECT_EQ(Panel(1), "บัตรประชาชนไทย");
     EXPECT_EQ(Panel(2), "ATR: 3B 67 00 00 4B 52 56 43 41 52 44");
+    EXPECT_EQ(Window->statusBar()->findChild<QLabel*>("sBarPanel2")->toolTip(),
+              "3B 67 00 00 4B 52 56 43 41 52 44")
+        << "the whole answer to reset, which the panel may cut";
 
     const QStringList lines =
         QString::fromStdString(ReadBytes(DataPath() + "/KORAVEN/Data.txt")).split("\r\n");

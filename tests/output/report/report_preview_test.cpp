@@ -3,6 +3,8 @@
 #include "tests/support/report_test_tools.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QToolBar>
 
@@ -33,6 +35,12 @@ TEST(ReportPreview, OffersItsActionsAndSavesThePdf) {
     EXPECT_EQ(actions, QStringList({"ขยาย", "ย่อ", "เต็มหน้า", "พิมพ์...", "ตั้งค่าหน้ากระดาษ...",
                                     "บันทึกเป็น PDF...", "ปิด"}));
     EXPECT_EQ(preview.Printer().pageLayout().pageSize().id(), QPageSize::A4);
+    // Within the screen's free area with room for its title bar, whatever its
+    // size (the offscreen screen here is smaller than the preview's 820×980).
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(area.contains(preview.frameGeometry()));
+    EXPECT_LE(preview.frameGeometry().bottom() + 30, area.bottom())
+        << preview.frameGeometry().y() << " " << preview.height() << " in " << area.height();
 
     const QString pdf = OutputFile("preview.pdf");
     EXPECT_EQ(preview.SaveAsPdf(pdf), std::nullopt);
