@@ -84,6 +84,13 @@ TEST_F(MainWindowTest, OpensCentredOnTheDesktopWithItsLogTitleBoldAtElevenPixels
     logs->ensurePolished();
     EXPECT_TRUE(logs->font().bold());
     EXPECT_EQ(logs->font().pixelSize(), 11);
+    // The log box lies whole above the status bar at the window's fixed size.
+    EXPECT_EQ(Window->size(), QSize(710, 599));
+    const int logsBottom = logs->mapTo(Window.get(), QPoint(0, logs->height())).y();
+    EXPECT_LE(logsBottom, Window->statusBar()->geometry().top())
+        << "the status bar hides " << logsBottom - Window->statusBar()->geometry().top()
+        << " px of the log; central " << Window->centralWidget()->geometry().top() << "+"
+        << Window->centralWidget()->height() << ", status bar " << Window->statusBar()->height();
 }
 
 TEST_F(MainWindowTest, AManualReadWaitsForTheButtonAndForTheDisconnect) {
