@@ -22,11 +22,12 @@ int main(int argc, char* argv[]) {
         QCoreApplication app(argc, argv);
         return static_cast<int>(RunCommandLineRead(ParseCommandLine(app.arguments())));
     }
-    if (HasSwitch(argc, argv, "--service") && HasNoDisplay()) {
+    const PlatformEnvironment environment = PlatformEnvironment::OfProcess(argc, argv);
+    if (HasSwitch(argc, argv, "--service") && environment.HasNoDisplay()) {
         QCoreApplication app(argc, argv);
         return RunWindowlessService(app, ParseCommandLine(app.arguments()));
     }
-    if (const auto platform = PreferredQtPlatform(PlatformEnvironment::OfProcess(argc, argv))) {
+    if (const auto platform = PreferredQtPlatform(environment)) {
         setenv("QT_QPA_PLATFORM", platform->c_str(), 1);
     }
     QApplication app(argc, argv);

@@ -10,6 +10,8 @@ struct PlatformEnvironment {
     bool PlatformChosen = false; // $QT_QPA_PLATFORM is set, or `-platform` was given
 
     static PlatformEnvironment OfProcess(int argc, char* argv[]);
+    // Neither an X11 nor a Wayland display: no window can be shown.
+    bool HasNoDisplay() const { return !WaylandDisplay && !X11Display; }
 };
 
 // "xcb" in a Wayland session that offers XWayland, unless the user chose a

@@ -7,7 +7,6 @@
 #include "reading/settings_read_host.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -17,16 +16,7 @@ void Say(const QString& message) {
     std::fprintf(stderr, "koraven: %s\n", message.toLocal8Bit().constData());
 }
 
-bool IsSet(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
-}
-
 } // namespace
-
-bool HasNoDisplay() {
-    return !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY");
-}
 
 int RunWindowlessService(QCoreApplication& app, const CommandLine& line) {
     if (!line.Error.empty()) {

@@ -10,6 +10,3 @@
 // process is ended; the exit code of RunKoraven for a settings file in use,
 // or 4 when the service cannot listen.
 int RunWindowlessService(QCoreApplication& app, const CommandLine& line);
-
-// Whether the process has neither an X11 nor a Wayland display.
-bool HasNoDisplay();

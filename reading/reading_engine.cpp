@@ -132,6 +132,26 @@ void ReadingEngine::Disconnect() {
     emit ConnectionChanged();
 }
 
+// The stage's exchanges run while the card is held for this program alone;
+// why it could not be held, when it could not (and then nothing ran).
+std::optional<std::string> ReadingEngine::WithCardHeld(const std::function<void()>& exchanges) {
+    const CardTransaction hold(CardLink->FirstReader());
+    if (!hold.Failure()) {
+        exchanges();
+    }
+    return hold.Failure();
+}
+
+// The lines of a stage that ended incomplete; its reason for the read.
+std::string ReadingEngine::LogIncomplete(const std::optional<std::string>& unheld,
+                                         const std::string& incomplete) {
+    if (unheld) {
+        AddLog(*unheld);
+    }
+    AddLog(incomplete);
+    return unheld.value_or(incomplete);
+}
+
 bool ReadingEngine::CanStartRead() const {
     return CardLink->CardReady() && !Reading;
 }
@@ -195,17 +215,14 @@ void ReadingEngine::CheckCardType(int triesLeft) {
     ConnectShared();
     int type = kUnknownCard;
     bool failed = false;
-    {
-        const CardTransaction hold(CardLink->FirstReader());
-        failed = hold.Failure().has_value();
-        if (!failed) {
-            type = DetectCardType([this, &failed](const std::string& command) {
-                ApduAnswer answer = CardLink->Exchange(command);
-                failed = failed || answer.Failed;
-                return answer;
-            });
-        }
-    }
+    const bool unheld = WithCardHeld([this, &type, &failed] {
+                            type = DetectCardType([this, &failed](const std::string& command) {
+                                ApduAnswer answer = CardLink->Exchange(command);
+                                failed = failed || answer.Failed;
+                                return answer;
+                            });
+                        }).has_value();
+    failed = failed || unheld;
     if (type == kUnknownCard && failed) {
         if (TPCSCReader* reader = CardLink->FirstReader()) {
             reader->Disconnect(scard::LEAVE_CARD);
@@ -286,14 +303,8 @@ void ReadingEngine::ReadData() {
     std::string templateText = LoadFillFormTemplate(SettingsFile, Choices.TemplateNumber).Value;
     AddLog("Step 2 Read card information.");
     FieldsRead fields;
-    std::optional<std::string> unheld;
-    {
-        const CardTransaction hold(CardLink->FirstReader());
-        unheld = hold.Failure();
-        if (!unheld) {
-            fields = ReadCardFields(DataStageExchange(), ResponseForm);
-        }
-    }
+    const std::optional<std::string> unheld = WithCardHeld(
+        [this, &fields] { fields = ReadCardFields(DataStageExchange(), ResponseForm); });
     if (!unheld && NotReadyForQuickRead) {
         // The card was not ready yet: it gets the usual wait, once.
         NotReadyForQuickRead = false;
@@ -305,11 +316,7 @@ void ReadingEngine::ReadData() {
     }
     if (unheld || !fields.Complete) {
         // Half a card is no record of anyone: nothing is shown, saved or typed.
-        if (unheld) {
-            AddLog(*unheld);
-        }
-        AddLog(kDataIncomplete);
-        const std::string reason = unheld.value_or(kDataIncomplete);
+        const std::string reason = LogIncomplete(unheld, kDataIncomplete);
         emit StageEnded(ReadStage::Data);
         FinishBeforeData(ReadEnd::Incomplete, reason, kThaiIdCard, std::move(fields.Record));
         return;
@@ -375,23 +382,13 @@ void ReadingEngine::ReadPhoto() {
     emit StageStarted(ReadStage::Photo);
     AddLog("Step 3 Read the picture.");
     PhotoRead photo;
-    std::optional<std::string> unheld;
-    {
-        const CardTransaction hold(CardLink->FirstReader());
-        unheld = hold.Failure();
-        if (!unheld) {
-            photo = ReadPhotoBytes(Exchange(), ResponseForm, [this](int piece) {
-                emit ReadProgress(QStringLiteral("photo"), piece, kPhotoPieces);
-            });
-        }
-    }
+    const std::optional<std::string> unheld = WithCardHeld([this, &photo] {
+        photo = ReadPhotoBytes(Exchange(), ResponseForm, [this](int piece) {
+            emit ReadProgress(QStringLiteral("photo"), piece, kPhotoPieces);
+        });
+    });
     if (unheld || !photo.Complete) {
-        if (unheld) {
-            AddLog(*unheld);
-        }
-        AddLog(kPhotoIncomplete);
-        const std::string reason = unheld.value_or(kPhotoIncomplete);
-        StopPhotoStage(read, reason);
+        StopPhotoStage(read, LogIncomplete(unheld, kPhotoIncomplete));
         return;
     }
     const CardReadPtr withPhoto = WithPhoto(read, photo.Bytes);

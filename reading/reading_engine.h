@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -111,6 +112,9 @@ private:
     void Finish(const CardReadPtr& read);
     void FinishBeforeData(ReadEnd end, std::string reason, int type, ThaiNationalID record = {});
     void StopPhotoStage(const CardReadPtr& read, const std::string& reason);
+    std::optional<std::string> WithCardHeld(const std::function<void()>& exchanges);
+    std::string LogIncomplete(const std::optional<std::string>& unheld,
+                              const std::string& incomplete);
     ExchangeFunction Exchange();
     ExchangeFunction DataStageExchange();
     CardReadPtr CompleteRead(ThaiNationalID record, std::string templateText) const;
