@@ -56,15 +56,15 @@ bool CardSession::CardReady() const {
     return reader != nullptr && HoldsCard(reader->State) && !reader->IsConnected();
 }
 
-bool CardSession::ConnectShared() {
+scard::Result CardSession::ConnectShared() {
     TPCSCReader* reader = FirstReader();
     if (reader == nullptr) {
-        return false;
+        return scard::E_NO_READERS_AVAILABLE;
     }
     const scard::Result result = reader->Connect(scard::SHARE_SHARED);
     AddLog(result == scard::S_SUCCESS ? "Step 1 Card Connected."
                                       : FailedLine("Card connect", result));
-    return true;
+    return result;
 }
 
 bool CardSession::Disconnect() {

@@ -36,8 +36,10 @@ public:
     // Its card is in and no connection to it is open: a read may start.
     bool CardReady() const;
 
+    // The connection's result; E_NO_READERS_AVAILABLE without a first
+    // reader, and then nothing is logged.
+    scard::Result ConnectShared();
     // Returns whether a first reader existed to act on.
-    bool ConnectShared();
     bool Disconnect();
     // One exchange with the card in the first reader; a failure at the PC/SC
     // level is logged and marked in the answer.

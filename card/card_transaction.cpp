@@ -6,7 +6,9 @@ CardTransaction::CardTransaction(TPCSCReader* reader) : Reader(reader) {
     const scard::Result result =
         Reader != nullptr ? Reader->BeginTransaction() : scard::E_INVALID_HANDLE;
     Held = result == scard::S_SUCCESS;
-    if (!Held && result != scard::E_UNSUPPORTED_FEATURE) {
+    if (result == scard::E_SHARING_VIOLATION) {
+        Reason = kCardHeldElsewhere;
+    } else if (!Held && result != scard::E_UNSUPPORTED_FEATURE) {
         Reason = FailedLine("Holding the card for the read", result);
     }
 }

@@ -5,6 +5,11 @@
 #include <optional>
 #include <string>
 
+// Why a read ends when another program keeps the card to itself longer than
+// a connection or a transaction waits for it.
+inline const std::string kCardHeldElsewhere =
+    "Another program holds the card: it was not read. Read it again when that program is done.";
+
 // The card of a connection held for one stage of a read: no command of
 // another program reading the same card comes between this stage's
 // commands, above all between a command and its GET RESPONSE. The service

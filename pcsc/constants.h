@@ -49,6 +49,7 @@ constexpr Result E_CANCELLED = 0x80100002;
 constexpr Result E_INVALID_HANDLE = 0x80100003;
 constexpr Result E_INVALID_PARAMETER = 0x80100004;
 constexpr Result E_TIMEOUT = 0x8010000A;
+constexpr Result E_SHARING_VIOLATION = 0x8010000B;
 constexpr Result E_NO_ACCESS = 0x80100027;
 constexpr Result E_NO_SERVICE = 0x8010001D;
 constexpr Result E_SERVICE_STOPPED = 0x8010001E;

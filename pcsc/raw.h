@@ -55,6 +55,7 @@ public:
     TPCSCRaw& operator=(const TPCSCRaw&) = delete;
 
     bool Load();
+    const std::string& Library() const { return LibraryName; }
     bool Unload();
 
     scard::Result EstablishContext(DWORD scope, const void* reserved1, const void* reserved2,

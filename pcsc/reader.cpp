@@ -1,5 +1,7 @@
 #include "pcsc/reader.h"
 
+#include "pcsc/card_free_probe.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -77,6 +79,9 @@ scard::Result TPCSCReader::Connect(std::uint32_t shareMode) {
     if (IsConnected()) {
         return scard::S_SUCCESS;
     }
+    if (!CardFree()) {
+        return scard::E_SHARING_VIOLATION;
+    }
     const bool direct = shareMode == scard::SHARE_DIRECT;
     DWORD active = 0;
     const scard::Result result = Raw.Connect(
@@ -129,7 +134,14 @@ scard::Result TPCSCReader::Transmit(const Bytes& command, Bytes& response,
 }
 
 scard::Result TPCSCReader::BeginTransaction() {
-    return IsConnected() ? Raw.BeginTransaction(CardHandle) : scard::E_INVALID_HANDLE;
+    if (!IsConnected()) {
+        return scard::E_INVALID_HANDLE;
+    }
+    return CardFree() ? Raw.BeginTransaction(CardHandle) : scard::E_SHARING_VIOLATION;
+}
+
+bool TPCSCReader::CardFree() const {
+    return !Raw.Loaded || CardFreeWithin(Raw.Library(), ReaderName, kHeldCardWait);
 }
 
 scard::Result TPCSCReader::EndTransaction(std::uint32_t disposition) {

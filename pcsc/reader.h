@@ -3,6 +3,7 @@
 #include "pcsc/hex.h"
 #include "pcsc/raw.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -34,6 +35,8 @@ public:
 
     bool IsConnected() const { return CardHandle != kNotConnected; }
 
+    // Both wait at most kHeldCardWait while another program holds the card
+    // in a transaction, then answer E_SHARING_VIOLATION.
     scard::Result Connect(std::uint32_t shareMode);
     scard::Result Disconnect(std::uint32_t disposition);
     // The last two response bytes become the status word; the response
@@ -49,6 +52,7 @@ public:
     void ClearAtr();
 
     static constexpr SCARDHANDLE kNotConnected = -1;
+    static constexpr std::chrono::milliseconds kHeldCardWait{5000};
     static constexpr std::size_t kResponseBufferSize = 66000;
 
     std::function<void(TPCSCReader&)> OnStateChange;
@@ -71,6 +75,7 @@ public:
     bool DirectConnection = false;
 
 private:
+    bool CardFree() const;
     std::string TextAttribute(std::uint32_t attribute);
     void ReadVendorControl();
     void ReadIfdVersion();

@@ -122,9 +122,10 @@ QStringList ReadingEngine::ReaderNames() const {
     return names;
 }
 
-void ReadingEngine::ConnectShared() {
-    CardLink->ConnectShared();
+scard::Result ReadingEngine::ConnectShared() {
+    const scard::Result result = CardLink->ConnectShared();
     emit ConnectionChanged();
+    return result;
 }
 
 void ReadingEngine::Disconnect() {
@@ -212,7 +213,12 @@ bool ReadingEngine::StartRead() {
 // after the last it ends the read with no connection left open, so that the
 // card's next arrival can be read.
 void ReadingEngine::CheckCardType(int triesLeft) {
-    ConnectShared();
+    if (ConnectShared() == scard::E_SHARING_VIOLATION) {
+        // Trying again would only wait as long again.
+        AddLog(kCardHeldElsewhere);
+        FinishBeforeData(ReadEnd::Incomplete, kCardHeldElsewhere, kUnknownCard);
+        return;
+    }
     int type = kUnknownCard;
     bool failed = false;
     const bool unheld = WithCardHeld([this, &type, &failed] {

@@ -61,7 +61,7 @@ public:
     // The moment a read is stamped with; tests set their own.
     void SetClock(ReadClock clock) { Clock = std::move(clock); }
     // The connection to the session's reader, with its line in the log.
-    void ConnectShared();
+    scard::Result ConnectShared();
     void Disconnect();
 
 signals:

@@ -35,7 +35,7 @@ protected:
 } // namespace
 
 TEST_F(CardSessionWithFakeLibrary, SendApduGivesDataTwoDigitsOrNothing) {
-    ASSERT_TRUE(Session.ConnectShared());
+    ASSERT_EQ(Session.ConnectShared(), scard::S_SUCCESS);
     const struct {
         const char* Answer;
         const char* Text;
@@ -58,7 +58,7 @@ TEST_F(CardSessionWithFakeLibrary, SendApduGivesDataTwoDigitsOrNothing) {
 
 TEST_F(CardSessionWithFakeLibrary, FailuresAreLoggedWithTheCodeAndItsSentence) {
     EXPECT_EQ(Session.SendApdu("80B0000402000D"), "") << "not connected";
-    ASSERT_TRUE(Session.ConnectShared());
+    ASSERT_EQ(Session.ConnectShared(), scard::S_SUCCESS);
     Fake.SetTransmitAnswer("90 00", 0x80100069);
     const ApduAnswer answer = Session.Exchange("80B0000402000D");
     EXPECT_TRUE(answer.Failed);
@@ -72,7 +72,7 @@ TEST_F(CardSessionWithFakeLibrary, FailuresAreLoggedWithTheCodeAndItsSentence) {
 }
 
 TEST_F(CardSessionWithFakeLibrary, TheConsoleLogsTheNormalisedCommandAndTheAnswer) {
-    ASSERT_TRUE(Session.ConnectShared());
+    ASSERT_EQ(Session.ConnectShared(), scard::S_SUCCESS);
     Log.clear();
     // "สมชาย" in code page 874, a byte the code page leaves empty (0xDB) and NUL.
     Fake.SetTransmitAnswer("CA C1 AA D2 C2 DB 00 90 00");
@@ -97,7 +97,7 @@ TEST_F(CardSessionWithFakeLibrary, ControlsFollowTheFirstReaderAndItsConnection)
                std::to_string(c.Transmit);
     };
     EXPECT_EQ(state(Session.Controls("x")), "11000") << "card present, not connected";
-    ASSERT_TRUE(Session.ConnectShared());
+    ASSERT_EQ(Session.ConnectShared(), scard::S_SUCCESS);
     EXPECT_EQ(state(Session.Controls(" 0 ")), "00110") << "connected, one character";
     EXPECT_EQ(state(Session.Controls("00C00000")), "00111");
     ASSERT_TRUE(Session.Disconnect());
@@ -113,7 +113,7 @@ TEST_F(CardSessionWithFakeLibrary, ControlsFollowTheFirstReaderAndItsConnection)
     EXPECT_TRUE(Session.ReaderList.empty());
     EXPECT_EQ(state(Session.Controls("x")), "00000");
     Log.clear();
-    EXPECT_FALSE(Session.ConnectShared());
+    EXPECT_EQ(Session.ConnectShared(), scard::E_NO_READERS_AVAILABLE);
     EXPECT_FALSE(Session.Disconnect());
     EXPECT_TRUE(Log.empty()) << "without a reader nothing is logged";
 }

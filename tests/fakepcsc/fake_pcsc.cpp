@@ -268,7 +268,7 @@ FAKE_API LONG SCardGetStatusChange(SCARDCONTEXT, DWORD, SCARD_READERSTATE* state
 }
 #endif
 
-FAKE_API LONG SCardConnect(SCARDCONTEXT, LPCSTR reader, DWORD, DWORD, LPSCARDHANDLE card,
+FAKE_API LONG SCardConnect(SCARDCONTEXT, LPCSTR reader, DWORD shareMode, DWORD, LPSCARDHANDLE card,
                            LPDWORD active) {
     std::lock_guard<std::mutex> guard(gLock);
     const std::shared_ptr<AppletCard>& played = gState.Card;
@@ -276,7 +276,9 @@ FAKE_API LONG SCardConnect(SCARDCONTEXT, LPCSTR reader, DWORD, DWORD, LPSCARDHAN
         if (!played->In) {
             return SCARD_E_NO_SMARTCARD;
         }
-        played->Applet->Reset();
+        if (shareMode != SCARD_SHARE_DIRECT) { // a direct connection leaves the card as it is
+            played->Applet->Reset();
+        }
     }
     *card = gState.NextHandle++;
     gState.Connections[*card] = reader;

@@ -3,6 +3,7 @@
 
 #include "app/command_line_read.h"
 #include "output/card_json.h"
+#include "pcsc/reader.h"
 #include "tests/support/sample_card.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/virtual_card.h"
@@ -173,6 +174,40 @@ TEST_F(CommandLineRead, TwoReadsOfOneCardAtOnceEachGetTheWholeCard) {
                       CardFilePhoto("somchai"));
         }
     }
+}
+
+// Another program takes the card for itself once the read has begun, and
+// keeps it: the read waits a moment, then gives up and says why, instead of
+// waiting as long as that program likes. Once the card is let go it reads.
+TEST_F(CommandLineRead, ACardHeldByAnotherProgramEndsTheReadWithTheReason) {
+    TempFolder folder;
+    const std::filesystem::path trace = folder.Path() / "trace.txt";
+    VirtualCard card("somchai", pcsc_service::kPort0, "--trace " + trace.string());
+    ASSERT_TRUE(pcsc_service::WaitForCard(pcsc_service::kReader0, true));
+    QProcess read;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    read.setProcessEnvironment(environment);
+    read.start(KORAVEN_PROGRAM_PATH, {"--read", "--timeout", "10"});
+    ASSERT_TRUE(RunEventLoopUntil(
+        [&] { return ReadBytes(trace).find(" apdu ") != std::string::npos; }, 10000));
+
+    TPCSCRaw raw;
+    ASSERT_TRUE(raw.Load());
+    TPCSCReader otherProgram(pcsc_service::kReader0, raw);
+    ASSERT_EQ(otherProgram.Connect(scard::SHARE_SHARED), scard::S_SUCCESS);
+    ASSERT_EQ(otherProgram.BeginTransaction(), scard::S_SUCCESS);
+    ASSERT_TRUE(read.waitForFinished(60000));
+    EXPECT_EQ(static_cast<ReadExit>(read.exitCode()), ReadExit::Incomplete);
+    EXPECT_EQ(read.readAllStandardError().trimmed().toStdString(),
+              "koraven: Another program holds the card: it was not read. Read it again when "
+              "that program is done.");
+    EXPECT_TRUE(read.readAllStandardOutput().isEmpty());
+
+    otherProgram.EndTransaction(scard::LEAVE_CARD);
+    otherProgram.Disconnect(scard::LEAVE_CARD);
+    const ReadRun again = RunRead({"--timeout", "5"});
+    EXPECT_EQ(again.Exit, 0) << again.Error.toStdString();
 }
 
 TEST_F(CommandLineRead, EachWayItCanEndHasItsExitCode) {
