@@ -11,6 +11,7 @@
 #include <QEvent>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -54,8 +55,13 @@ TfrmOption::TfrmOption(std::filesystem::path settingsFile, DesignerOpener openDe
     setWindowIcon(OptionsIcon());
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    // The quick read's check box lies below the established controls.
-    setFixedSize(321, 454 + kQuickReadRowHeight);
+    // The quick read's check box lies below the established controls, and
+    // the automatic Fill Form tick keeps its place while hidden, so that
+    // choosing a template moves nothing.
+    setFixedSize(321, 454 + kAddedHeight);
+    QSizePolicy keepPlace = ui->ckAutoRun->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    ui->ckAutoRun->setSizePolicy(keepPlace);
     ConnectControls();
 }
 
@@ -80,10 +86,25 @@ void TfrmOption::changeEvent(QEvent* event) {
 // it must never show stale values meanwhile.
 void TfrmOption::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    BackFromDesigner = false;
     getINI();
 }
 
+// Each time it opens, not only the first: once it has been shown, Qt keeps
+// the last place, and a window manager may put it wherever it likes.
+void TfrmOption::setVisible(bool visible) {
+    if (visible) {
+        setAttribute(Qt::WA_Moved, false); // Qt then centres it on its owner
+    }
+    QDialog::setVisible(visible);
+}
+
+// Reloading when the dialog comes back from the designer would drop what the
+// user has chosen in it and not yet saved, the template first of all.
 void TfrmOption::FormActivate() {
+    if (std::exchange(BackFromDesigner, false)) {
+        return;
+    }
     getINI();
 }
 
@@ -180,6 +201,7 @@ void TfrmOption::btnMacroClick() {
     if (number < 1 || !OpenDesigner) {
         return;
     }
+    BackFromDesigner = true;
     OpenDesigner(number);
     KeepAutoRunOnlyForATemplateWithText();
 }

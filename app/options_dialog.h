@@ -44,8 +44,11 @@ protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
+public:
+    void setVisible(bool visible) override;
+
 private:
-    static constexpr int kQuickReadRowHeight = 20;
+    static constexpr int kAddedHeight = 34;
     std::unique_ptr<Ui::TfrmOption> ui;
     void ConnectControls();
     int SelectedDataType() const;
@@ -53,4 +56,6 @@ private:
 
     std::filesystem::path SettingsFile;
     DesignerOpener OpenDesigner;
+    // The dialog comes back from the designer holding choices not yet saved.
+    bool BackFromDesigner = false;
 };

@@ -96,6 +96,7 @@ void ReadText(ReportAttributes& in, ReportObject& object) {
                                  Qt::AlignTop);
     object.Alignment = horizontal | vertical;
     object.Wrap = in.Flag(QStringLiteral("wrap"));
+    object.Shrink = in.Flag(QStringLiteral("shrink"));
 }
 
 void ReadLine(ReportAttributes& in, ReportObject& object) {

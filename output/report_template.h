@@ -36,6 +36,7 @@ struct ReportObject {
     ReportFont Font;
     Qt::Alignment Alignment = Qt::AlignLeft | Qt::AlignTop;
     bool Wrap = false;
+    bool Shrink = false; // smaller letters until the text fits its box
     QColor Color = Qt::black;
 
     double PenWidth = 0.3;

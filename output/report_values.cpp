@@ -42,6 +42,18 @@ std::optional<std::string> ReportVariableValue(std::string_view name,
     if (name == "MyMOO") {
         return card.ADDRMU;
     }
+    if (name == "MyTR") {
+        return card.ADDRTR;
+    }
+    if (name == "MySOI") {
+        return card.ADDRSOI;
+    }
+    if (name == "MyRD") {
+        return card.ADDRRD;
+    }
+    if (name == "MyADDR") {
+        return card.ADDRESS;
+    }
     if (name == "MyAP") {
         return card.ADDRAP;
     }

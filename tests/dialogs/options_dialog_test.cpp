@@ -79,10 +79,9 @@ TEST_F(OptionsDialogTest, WithoutASettingsFileShowsTheDefaultsAndOkWritesThem) {
     const QWidget& form = dialog;
 
     EXPECT_EQ(dialog.windowTitle(), "การตั้งค่า");
-    // The established controls keep their places; the quick read lies below.
-    EXPECT_EQ(dialog.size(), QSize(321, 474));
+    // The quick read lies below the established controls.
+    EXPECT_EQ(dialog.size(), QSize(321, 488));
     const QRect buttons = Find<QPushButton>(form, "Button1")->geometry();
-    EXPECT_LE(buttons.bottom(), 454);
     EXPECT_GE(Find<QCheckBox>(form, "ckQuickRead")->geometry().top(), buttons.bottom());
     EXPECT_FALSE(Find<QCheckBox>(form, "ckQuickRead")->isChecked());
     EXPECT_EQ(Find<QComboBox>(form, "cbMacro")->currentText(), "โปรดเลือกแม่แบบ");
@@ -124,9 +123,19 @@ TEST_F(OptionsDialogTest, AutomaticFillFormCanOnlyBeTickedForATemplateWithText) 
     ASSERT_FALSE(saveTemplate(SettingsFile(), 1, {"CID", "[TAB]"}));
     const QWidget& form = Open();
 
+    const auto dataTypeRows = [&] {
+        return std::vector<QRect>{Find<QRadioButton>(form, "dType1")->geometry(),
+                                  Find<QRadioButton>(form, "dType2")->geometry(),
+                                  Find<QRadioButton>(form, "dType3")->geometry()};
+    };
+    const std::vector<QRect> withoutTemplate = dataTypeRows();
+    EXPECT_GE(withoutTemplate[1].top() - withoutTemplate[0].bottom(), 3) << "rows apart";
+
     // Template 2 has no text: the choice shows, the tick is refused.
     Find<QComboBox>(form, "cbMacro")->setCurrentIndex(2);
     EXPECT_TRUE(Find<QCheckBox>(form, "ckAutoRun")->isVisible());
+    RunEventLoopFor(100);
+    EXPECT_EQ(dataTypeRows(), withoutTemplate) << "the tick appears without moving anything";
     EXPECT_TRUE(Find<QPushButton>(form, "btnMacro")->isEnabled());
     Find<QCheckBox>(form, "ckAutoRun")->click();
     EXPECT_FALSE(Find<QCheckBox>(form, "ckAutoRun")->isChecked());
@@ -174,11 +183,11 @@ TEST_F(OptionsDialogTest, ThePreviewFollowsTheDateStyleAndTheCalendar) {
     }
 }
 
-// The dialog reloads the stored values whenever it becomes active again:
-// choices made in its own lists survive, those left unconfirmed when the
-// designer opens do not, and a template saved in the designer counts at once.
-TEST_F(OptionsDialogTest, AfterTheDesignerTheStoredDateStyleComesBack) {
-    WriteBytes(SettingsFile(), "[CONFIG]\nTEMPLATE=2\nDATESTYLE=3\n");
+// Back from the designer the dialog keeps what was chosen in it and not yet
+// saved, the template included, while the template saved in the designer
+// counts at once; OK then saves those choices.
+TEST_F(OptionsDialogTest, AfterTheDesignerTheUnsavedChoicesStay) {
+    WriteBytes(SettingsFile(), "[CONFIG]\nTEMPLATE=0\nDATESTYLE=3\n");
     const QWidget& form = Open();
     ASSERT_EQ(Find<QComboBox>(form, "cbDateStyle")->currentIndex(), 3);
 
@@ -189,6 +198,7 @@ TEST_F(OptionsDialogTest, AfterTheDesignerTheStoredDateStyleComesBack) {
     RunEventLoopFor(300);
     EXPECT_EQ(Find<QComboBox>(form, "cbDateStyle")->currentIndex(), 5);
     EXPECT_TRUE(Find<QLabel>(form, "lbExam")->text().contains("มกราคม"));
+    Find<QComboBox>(form, "cbMacro")->setCurrentIndex(2);
 
     Designer = [&](int number) {
         QDialog designer(Dialog.get());
@@ -203,12 +213,40 @@ TEST_F(OptionsDialogTest, AfterTheDesignerTheStoredDateStyleComesBack) {
     ClickWithTheMouse(*Find<QPushButton>(form, "btnMacro"));
     ASSERT_TRUE(RunEventLoopUntil([&] { return !DesignerOpenedFor.empty(); }));
     EXPECT_EQ(DesignerOpenedFor, std::vector<int>{2});
-    ASSERT_TRUE(RunEventLoopUntil(
-        [&] { return Find<QComboBox>(form, "cbDateStyle")->currentIndex() == 3; }));
-    EXPECT_TRUE(Dialog->isActiveWindow());
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Dialog->isActiveWindow(); }));
+    RunEventLoopFor(300);
+    EXPECT_EQ(Find<QComboBox>(form, "cbDateStyle")->currentIndex(), 5);
+    EXPECT_EQ(Find<QComboBox>(form, "cbMacro")->currentIndex(), 2);
 
     Find<QCheckBox>(form, "ckAutoRun")->click();
     EXPECT_TRUE(Find<QCheckBox>(form, "ckAutoRun")->isChecked());
+    ClickWithTheMouse(*Find<QPushButton>(form, "Button1"));
+    ASSERT_TRUE(RunEventLoopUntil([&] { return !Dialog->isVisible(); }));
+    const OptionsSettings stored = ReadOptionsSettings(SettingsFile()).Value;
+    EXPECT_EQ(stored.TEMPLATE, 2);
+    EXPECT_EQ(stored.DATESTYLE, 5);
+    EXPECT_TRUE(stored.AUTOFILL);
+}
+
+// Moved away and closed, the dialog opens again centred on its main window
+// (the first time Qt can only estimate the frame the window manager adds, so
+// a few pixels either way).
+TEST_F(OptionsDialogTest, OpensCentredOnTheMainWindowEachTime) {
+    QWidget mainWindow;
+    mainWindow.setGeometry(60, 40, 710, 599);
+    ASSERT_TRUE(ShowActive(mainWindow));
+    TfrmOption dialog(SettingsFile(), {}, &mainWindow);
+    for (int opening = 0; opening < 2; ++opening) {
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        RunEventLoopFor(300);
+        EXPECT_LE((dialog.geometry().center() - mainWindow.geometry().center()).manhattanLength(),
+                  40)
+            << "opening " << opening;
+        dialog.move(mainWindow.geometry().topLeft() + QPoint(300, 200));
+        RunEventLoopFor(300);
+        dialog.hide();
+    }
 }
 
 TEST_F(OptionsDialogTest, CancelWritesNothing) {

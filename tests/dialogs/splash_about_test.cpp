@@ -35,6 +35,11 @@ TEST(SplashWindow, FillsItsBarThenHandsTheFocusToItsButtonWhichCloses) {
     EXPECT_FALSE(splash.Timer1.isActive());
     EXPECT_TRUE(Find<QPushButton>(splash, "Button1")->hasFocus());
     EXPECT_EQ(Find<QPushButton>(splash, "Button1")->text(), "เปิดใช้งาน");
+    // The button stands clear of the picture above it and of the 2-pixel frame.
+    const QRect button = Find<QPushButton>(splash, "Button1")->geometry();
+    EXPECT_EQ(button.size(), QSize(75, 30));
+    EXPECT_GT(button.top(), Find<QLabel>(splash, "Image2")->geometry().bottom() + 1);
+    EXPECT_LT(button.bottom(), splash.height() - 2 - 1);
     SaveScreenshot(splash, "splash_ready");
 
     QTest::keyClick(&splash, Qt::Key_Escape);

@@ -76,6 +76,10 @@ TEST(ReportVariableValue, AnswersEveryVariableFromTheRecordAndTheStyles) {
         {"MyREL", english, "พุทธ"},
         {"MyMOO", english, ""},
         {"MyTB", english, "แขวงสีลม"},
+        {"MyTR", english, "ตรอกโรงภาษี"},
+        {"MySOI", english, "ซอยสีลม 9"},
+        {"MyRD", english, "ถนนสีลม"},
+        {"MyADDR", english, "12/3 ตรอกโรงภาษี ถนนสีลม แขวงสีลม เขตบางรัก กรุงเทพมหานคร"},
         {"MyREF", english, "1005-0-303000098765432"},
         {"MyREM", english, "สำเนา"},
     };
@@ -83,7 +87,7 @@ TEST(ReportVariableValue, AnswersEveryVariableFromTheRecordAndTheStyles) {
         EXPECT_EQ(ReportVariableValue(c.Name, c.Sources).value_or("<none>"), c.Value) << c.Name;
     }
     EXPECT_NE(ReportVariableValue("MyISSUE", english), ReportVariableValue("MyISSUE", thai));
-    for (const char* unanswered : {"mycid", "MyCid", "MyTR", "MySOI", "MyRD", ""}) {
+    for (const char* unanswered : {"mycid", "MyCid", "MyAddr", ""}) {
         EXPECT_FALSE(ReportVariableValue(unanswered, english)) << unanswered;
     }
 }

@@ -4,15 +4,17 @@
 #include "tests/support/report_test_tools.h"
 
 #include <QFile>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-Report DefaultReport(const QString& photo) {
+Report DefaultReport(const QString& photo,
+                     const QMap<QString, QString>& answers = SomchaiAnswers()) {
     Report report;
     EXPECT_EQ(report.LoadFromFile(DefaultTemplate()), std::nullopt);
-    report.SetGetValue(AnswersFrom(SomchaiAnswers()));
+    report.SetGetValue(AnswersFrom(answers));
     report.SetEnterRect(PhotoEnterRect(photo));
     EXPECT_TRUE(report.Prepare());
     return report;
@@ -25,7 +27,51 @@ QString WritePdf(const Report& report, const QString& name) {
     return path;
 }
 
+// The first and last columns of a rendered page that hold the remark's red letters.
+std::pair<int, int> RedColumns(const QString& png) {
+    const QImage page(png);
+    int left = page.width();
+    int right = -1;
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (c.red() > 150 && c.green() < 100 && c.blue() < 100) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    return {left, right};
+}
+
 } // namespace
+
+// A card with a lane, an alley and a road has them all on its copy, and a
+// long remark stays within the photograph's frame.
+TEST(DefaultReport, TheWholeAddressAndALongRemarkStayOnTheCopy) {
+    QMap<QString, QString> answers = SomchaiAnswers();
+    answers[QStringLiteral("MyTR")] = QStringLiteral("ตรอกโรงภาษี");
+    answers[QStringLiteral("MySOI")] = QStringLiteral("ซอยเจริญกรุง 36");
+    answers[QStringLiteral("MyRD")] = QStringLiteral("ถนนสีลม");
+    answers[QStringLiteral("MyREM")] =
+        QStringLiteral("ใช้สำหรับยื่นขอรับสิทธิการรักษาพยาบาลที่โรงพยาบาลเท่านั้น");
+    const QString pdf = WritePdf(DefaultReport(SomchaiPhoto(), answers), "rep01-address.pdf");
+    // Lines may break between the words of a part.
+    const QString text = PdfText(pdf).remove(u' ');
+    for (const char* part : {"ตรอกโรงภาษี", "ซอยเจริญกรุง36", "ถนนสีลม", "ตำบลในเมือง", "จังหวัดขอนแก่น"}) {
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part;
+    }
+
+    constexpr double dpi = 150;
+    const QString png = OutputFile("rep01-address");
+    RunTool("pdftoppm", {"-png", "-r", QString::number(dpi), "-singlefile", pdf, png});
+    const auto [left, right] = RedColumns(png + ".png");
+    const auto column = [dpi](double mm) { return static_cast<int>(mm / 25.4 * dpi); };
+    // The frame: 136 to 168 mm from the margin of 15 mm.
+    EXPECT_GE(left, column(15 + 136));
+    EXPECT_LE(right, column(15 + 168) + 1);
+    EXPECT_LT(left, right) << "the remark is printed";
+}
 
 // Leaves rep01-somchai.pdf and rep01-somchai-1.png in the build folder for a look.
 TEST(DefaultReport, PdfHoldsTheCardValuesPhotoAndBarcode) {

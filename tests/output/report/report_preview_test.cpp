@@ -3,6 +3,7 @@
 #include "tests/support/report_test_tools.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -41,6 +42,14 @@ TEST(ReportPreview, OffersItsActionsAndSavesThePdf) {
     EXPECT_TRUE(area.contains(preview.frameGeometry()));
     EXPECT_LE(preview.frameGeometry().bottom() + 30, area.bottom())
         << preview.frameGeometry().y() << " " << preview.height() << " in " << area.height();
+
+    QDir().mkpath(KORAVEN_SCREENSHOT_DIR);
+    preview.resize(720, 640);
+    preview.show();
+    for (int pass = 0; pass < 20; ++pass) {
+        QApplication::processEvents();
+    }
+    preview.grab().save(QStringLiteral(KORAVEN_SCREENSHOT_DIR "/print_preview.png"));
 
     const QString pdf = OutputFile("preview.pdf");
     EXPECT_EQ(preview.SaveAsPdf(pdf), std::nullopt);
