@@ -28,6 +28,9 @@ QString FillVariables(const QString& text, const GetValueHandler& getValue) {
         }
         result += value ? *value : text.mid(open, close - open + 1);
         pos = close + 1;
+        if (value && value->isEmpty() && pos < text.size() && text[pos] == u' ') {
+            ++pos; // "[MyTR] [MyRD] ..." leaves no gap where the card has no lane
+        }
     }
     result += text.mid(pos);
     return result;

@@ -45,6 +45,9 @@ TEST(ReportVariables, FillsAnsweredNamesAndKeepsTheRest) {
         {"[MyCID][MyCID]", "1-2345-67890-12-3"
                            "1-2345-67890-12-3"},
         {"a[MyEmpty]b", "ab"},
+        {"a [MyEmpty] [MyEmpty] b", "a b"},
+        {"a [MyEmpty]", "a "},
+        {"a [MyEmpty]  b", "a  b"},
         {"[MyLoop]", "[MyCID]"},
         {"[ชื่อ]", "สมชาย"},
         {"[]", "[]"},
