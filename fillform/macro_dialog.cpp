@@ -32,7 +32,8 @@ void InsertAfterSelection(QListWidget* list, const QString& text) {
 // An item as stored, a byte-order mark at its start included: the usual
 // conversion drops one, and each save would lose one more.
 QString ItemText(const std::string& item) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom |
+                                                     QStringDecoder::Flag::Stateless);
     return decoder(QByteArrayView(item.data(), static_cast<qsizetype>(item.size())));
 }
 
