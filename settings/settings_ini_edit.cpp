@@ -37,12 +37,15 @@ std::string JoinLines(const std::vector<Line>& lines) {
     return text;
 }
 
+// The reader of the file takes a NUL for a blank (IniValues::Parse).
+constexpr std::string_view kBlanks{" \t\0", 3};
+
 std::string_view TrimBlanks(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
+    const auto first = text.find_first_not_of(kBlanks);
     if (first == std::string_view::npos) {
         return {};
     }
-    const auto last = text.find_last_not_of(" \t");
+    const auto last = text.find_last_not_of(kBlanks);
     return text.substr(first, last - first + 1);
 }
 
