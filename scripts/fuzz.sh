@@ -6,13 +6,16 @@
 # Prints one line a harness: executions, coverage (edges) and crashes, the
 # inputs of which are kept in build-fuzz/crashes/<harness>. Exits 0 only when
 # no harness found a crash, leak or timeout.
-#   scripts/fuzz.sh [SECONDS]
+# Names of harnesses after SECONDS run those alone.
+#   scripts/fuzz.sh [SECONDS [HARNESS...]]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
+shift || true
 dir=$root/build-fuzz
 harnesses=(fuzz_card_answers fuzz_settings_file fuzz_fillform_template fuzz_report_template
            fuzz_service_request fuzz_service_message fuzz_photo fuzz_command_line)
+[ $# -eq 0 ] || harnesses=("$@")
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKORAVEN_TESTS=OFF -DKORAVEN_FUZZ=ON >/dev/null
