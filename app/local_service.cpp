@@ -78,22 +78,21 @@ void LocalService::AcceptConnections(QTcpServer& server) {
 // The request is looked at before it becomes a WebSocket: a page that
 // rebinds its own domain to 127.0.0.1 sends that domain as Host.
 void LocalService::ExamineHandshake(QTcpSocket* socket) {
-    const QByteArray received = socket->peek(kMaxRequestHeadBytes + 1);
-    const std::optional<QByteArray> head = RequestHead(received);
-    if (!head) {
-        if (received.size() > kMaxRequestHeadBytes) {
-            RejectHandshake(socket, "431 Request Header Fields Too Large");
-        }
+    switch (ExamineRequestHead(socket->peek(kMaxRequestHeadBytes + 1), PortNumber)) {
+    case HandshakeVerdict::Incomplete:
         return;
-    }
-    const std::optional<QByteArray> host = HeaderValue(*head, "Host");
-    if (!host || !IsLoopbackHost(*host, PortNumber)) {
+    case HandshakeVerdict::TooLarge:
+        RejectHandshake(socket, "431 Request Header Fields Too Large");
+        return;
+    case HandshakeVerdict::Forbidden:
         RejectHandshake(socket, "403 Forbidden");
         return;
+    case HandshakeVerdict::Upgrade:
+        socket->disconnect(this);
+        EndHandshake(socket);
+        Upgrader.handleConnection(socket);
+        return;
     }
-    socket->disconnect(this);
-    EndHandshake(socket);
-    Upgrader.handleConnection(socket);
 }
 
 void LocalService::EndHandshake(QTcpSocket* socket) {
@@ -126,17 +125,21 @@ void LocalService::AcceptWebSocket() {
         connect(
             socket, &QWebSocket::disconnected, this, [this, socket] { Forget(socket); },
             Qt::QueuedConnection);
-        if (!IsAllowedOrigin(socket->origin(), Origins)) {
-            Refuse(socket, QStringLiteral("origin not allowed"));
-            continue;
-        }
         const QString token = QUrlQuery(socket->requestUrl())
                                   .queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
-        if (Settings.TOKEN.empty() ||
-            (!token.isEmpty() && TokenMatches(token, QString::fromStdString(Settings.TOKEN)))) {
+        switch (AdmitConnection(socket->origin(), token, Origins,
+                                QString::fromStdString(Settings.TOKEN))) {
+        case Admission::Admit:
             Admit(socket);
-        } else if (!token.isEmpty()) {
+            break;
+        case Admission::RefuseOrigin:
+            Refuse(socket, QStringLiteral("origin not allowed"));
+            break;
+        case Admission::RefuseToken:
             Refuse(socket, QStringLiteral("wrong token"));
+            break;
+        case Admission::AwaitToken:
+            break;
         }
     }
 }
@@ -177,30 +180,10 @@ void LocalService::Receive(QWebSocket* socket, const QString& text) {
 }
 
 void LocalService::Answer(QWebSocket* socket, const QString& text) {
-    const ClientRequest request = ParseClientMessage(text);
-    switch (request.What) {
-    case ClientRequest::Kind::Read:
-        if (!Engine.RequestRead()) {
-            socket->sendTextMessage(QString::fromUtf8(ServiceMessage(
-                QStringLiteral("read.failed"),
-                {{"reason", QStringLiteral("refused")},
-                 {"message", QStringLiteral("A read is running, or the first reader holds no "
-                                            "card ready to read.")}})));
-        }
-        return;
-    case ClientRequest::Kind::Status:
-        socket->sendTextMessage(
-            QString::fromUtf8(StatusMessage(Engine.ReaderNames(), Engine.IsReading())));
-        return;
-    case ClientRequest::Kind::Token:
-        return;
-    case ClientRequest::Kind::Malformed:
-    case ClientRequest::Kind::Unknown:
-        socket->sendTextMessage(QString::fromUtf8(ServiceMessage(
-            QStringLiteral("error"), {{"reason", request.What == ClientRequest::Kind::Malformed
-                                                     ? QStringLiteral("malformed message")
-                                                     : QStringLiteral("unknown request")}})));
-        return;
+    const std::optional<QByteArray> answer = AnswerToMessage(
+        text, Engine.ReaderNames(), Engine.IsReading(), [this] { return Engine.RequestRead(); });
+    if (answer) {
+        socket->sendTextMessage(QString::fromUtf8(*answer));
     }
 }
 

@@ -49,6 +49,28 @@ bool TokenMatches(const QString& given, const QString& expected) {
     return difference == 0;
 }
 
+HandshakeVerdict ExamineRequestHead(const QByteArray& received, quint16 port) {
+    const std::optional<QByteArray> head = RequestHead(received);
+    if (!head) {
+        return received.size() > kMaxRequestHeadBytes ? HandshakeVerdict::TooLarge
+                                                      : HandshakeVerdict::Incomplete;
+    }
+    const std::optional<QByteArray> host = HeaderValue(*head, "Host");
+    return host && IsLoopbackHost(*host, port) ? HandshakeVerdict::Upgrade
+                                               : HandshakeVerdict::Forbidden;
+}
+
+Admission AdmitConnection(const QString& origin, const QString& token, const QStringList& allowed,
+                          const QString& expectedToken) {
+    if (!IsAllowedOrigin(origin, allowed)) {
+        return Admission::RefuseOrigin;
+    }
+    if (expectedToken.isEmpty() || (!token.isEmpty() && TokenMatches(token, expectedToken))) {
+        return Admission::Admit;
+    }
+    return token.isEmpty() ? Admission::AwaitToken : Admission::RefuseToken;
+}
+
 bool MessageRate::Admit(qint64 nowMilliseconds) {
     if (SecondStart < 0 || nowMilliseconds - SecondStart >= 1000) {
         SecondStart = nowMilliseconds;

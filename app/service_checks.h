@@ -35,6 +35,20 @@ bool IsAllowedOrigin(const QString& origin, const QStringList& allowed);
 // Compares in a time that does not depend on where the texts differ.
 bool TokenMatches(const QString& given, const QString& expected);
 
+// What becomes of a connection by the bytes it has sent so far (at most one
+// more than kMaxRequestHeadBytes): it may become a WebSocket once its request
+// head is complete and names the loopback interface with the port as Host.
+enum class HandshakeVerdict { Incomplete, TooLarge, Forbidden, Upgrade };
+HandshakeVerdict ExamineRequestHead(const QByteArray& received, quint16 port);
+
+// What becomes of a new WebSocket by its Origin and the token of its request
+// (empty for none): an origin not allowed is refused; without a token set,
+// or with the right token, it is admitted; a wrong token is refused, and no
+// token makes it wait for one in its first message.
+enum class Admission { Admit, RefuseOrigin, RefuseToken, AwaitToken };
+Admission AdmitConnection(const QString& origin, const QString& token, const QStringList& allowed,
+                          const QString& expectedToken);
+
 // Counts a client's messages in the current second.
 class MessageRate {
 public:

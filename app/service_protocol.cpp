@@ -59,3 +59,29 @@ ClientRequest ParseClientMessage(const QString& text) {
     }
     return request;
 }
+
+std::optional<QByteArray> AnswerToMessage(const QString& text, const QStringList& readers,
+                                          bool reading, const std::function<bool()>& requestRead) {
+    const ClientRequest request = ParseClientMessage(text);
+    switch (request.What) {
+    case ClientRequest::Kind::Read:
+        if (requestRead()) {
+            return std::nullopt;
+        }
+        return ServiceMessage(QStringLiteral("read.failed"),
+                              {{"reason", QStringLiteral("refused")},
+                               {"message", QStringLiteral("A read is running, or the first reader "
+                                                          "holds no card ready to read.")}});
+    case ClientRequest::Kind::Status:
+        return StatusMessage(readers, reading);
+    case ClientRequest::Kind::Token:
+        return std::nullopt;
+    case ClientRequest::Kind::Malformed:
+    case ClientRequest::Kind::Unknown:
+        break;
+    }
+    return ServiceMessage(QStringLiteral("error"),
+                          {{"reason", request.What == ClientRequest::Kind::Malformed
+                                          ? QStringLiteral("malformed message")
+                                          : QStringLiteral("unknown request")}});
+}

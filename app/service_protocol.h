@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+
 // The messages of the local service: JSON objects, each with its "type".
 // The version goes up when a message changes in a way a client would notice.
 inline constexpr int kProtocolVersion = 1;
@@ -31,3 +34,9 @@ struct ClientRequest {
     QString Token; // with Kind::Token
 };
 ClientRequest ParseClientMessage(const QString& text);
+
+// The service's answer to a message of an admitted client, nothing when it
+// sends none. `requestRead` asks for a read and says whether one starts; the
+// readers and whether a read runs go into a status.
+std::optional<QByteArray> AnswerToMessage(const QString& text, const QStringList& readers,
+                                          bool reading, const std::function<bool()>& requestRead);

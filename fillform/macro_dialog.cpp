@@ -7,6 +7,7 @@
 #include "settings/template_store.h"
 
 #include <QShowEvent>
+#include <QStringDecoder>
 
 #include <string>
 #include <utility>
@@ -26,6 +27,14 @@ void InsertAfterSelection(QListWidget* list, const QString& text) {
     const int row = SelectedRow(list) + 1;
     list->insertItem(row, text);
     list->setCurrentRow(row);
+}
+
+// An item as stored, a byte-order mark at its start included: the usual
+// conversion drops one, and each save would lose one more.
+QString ItemText(const std::string& item) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom |
+                                                     QStringDecoder::Flag::Stateless);
+    return decoder(QByteArrayView(item.data(), static_cast<qsizetype>(item.size())));
 }
 
 void SelectNothing(QListWidget* list) {
@@ -95,7 +104,7 @@ void TfrmMacro::FormShow() {
         ReportFileError(this, QString::fromStdString(stored.Error->Message));
     }
     for (const std::string& item : splitTemplate(stored.Value)) {
-        ui->lbMacro->addItem(QString::fromStdString(item));
+        ui->lbMacro->addItem(ItemText(item));
     }
     SelectNothing(ui->lbMacro);
 }

@@ -1,5 +1,7 @@
 #include "output/log_line.h"
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 #include "card/formatting.h"
@@ -10,9 +12,30 @@ namespace {
 
 constexpr bool kThaiCalendar = true;
 
+// Between double quotes, its own double quotes doubled, as a spreadsheet
+// reads a field of a CSV file.
 std::string Quoted(std::string_view value) {
-    return "\"" + std::string(value) + "\"";
+    std::string quoted = "\"";
+    for (const char c : value) {
+        quoted += c;
+        if (c == '"') {
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
 }
+
+// A value as one column: as it is, or quoted when it holds the separator, a
+// double quote or a line break, any of which would end the column or the
+// record early in a spreadsheet.
+std::string Column(std::string_view value, std::string_view separator) {
+    const bool plain = value.find_first_of("\"\r\n") == std::string_view::npos &&
+                       value.find(separator) == std::string_view::npos;
+    return plain ? std::string(value) : Quoted(value);
+}
+
+// The columns of the citizen, card and request numbers, always quoted.
+constexpr std::array<std::size_t, 3> kQuotedColumns = {2, 24, 26};
 
 // An age that could not be computed stays empty, as in the template layout.
 std::string AgeColumn(const std::string& age) {
@@ -27,7 +50,7 @@ std::vector<std::string> DefaultColumns(const ThaiNationalID& card, const Output
     return {
         ThaiDate(card.DATESTAMP, styles),
         card.TIMESTAMP,
-        Quoted(formatCID(card.CID, styles.CidStyle)),
+        formatCID(card.CID, styles.CidStyle),
         card.TPRE,
         card.TNAME,
         card.TMIDDLE + card.TLAST,
@@ -49,9 +72,9 @@ std::vector<std::string> DefaultColumns(const ThaiNationalID& card, const Output
         card.ADDRCW,
         ThaiDate(card.ISSUE, styles),
         ThaiDate(card.EXPIRY, styles),
-        Quoted(card.CARDNO),
+        card.CARDNO,
         card.ORGREF,
-        Quoted(card.DOCREF),
+        card.DOCREF,
         card.CUSTOM1,
         card.CUSTOM2,
         card.CUSTOM3,
@@ -80,7 +103,9 @@ std::string buildLogLine(const ThaiNationalID& card, const LogLineSettings& sett
         if (i > 0) {
             line += settings.Separator;
         }
-        line += columns[i];
+        const bool quoted =
+            std::find(kQuotedColumns.begin(), kQuotedColumns.end(), i) != kQuotedColumns.end();
+        line += quoted ? Quoted(columns[i]) : Column(columns[i], settings.Separator);
     }
     return line;
 }
@@ -94,7 +119,7 @@ std::string buildTemplateLogLine(std::string_view templateText, const ThaiNation
     std::string line;
     for (const std::string& item : splitTemplate(templateText)) {
         if (RecogniseTemplateItem(item) == TemplateItemKind::FieldKey) {
-            line += TemplateItemText(item, card, settings);
+            line += Column(TemplateItemText(item, card, settings), settings.Separator);
             line += settings.Separator;
         }
     }

@@ -26,15 +26,18 @@ struct LogLineSettings {
 
 // The default record (log type 0): 31 columns, and a 32nd with the photograph
 // file name while photo reading is on. Dates are always in the Thai calendar;
-// the citizen, card and request numbers are quoted; nothing is escaped. For a
-// citizen number that is not 13 digits no photograph file exists and the 32nd
-// column is empty.
+// the citizen, card and request numbers are quoted. A value that holds the
+// separator, a double quote or a line break is quoted too, its double quotes
+// doubled, so that every record has the header's columns in a spreadsheet. For
+// a citizen number that is not 13 digits no photograph file exists and the
+// 32nd column is empty.
 std::string buildLogLine(const ThaiNationalID& card, const LogLineSettings& settings,
                          bool photoReading);
 
 // The template record (log type 1): for each item of the template that is a
 // field key, its text under the data type followed by one separator (PHOTO:
-// the photograph file name); tokens, empty and unknown items give nothing.
+// the photograph file name), quoted as in the default record when it must be;
+// tokens, empty and unknown items give nothing.
 // The system clipboard is emptied first, through `clearClipboard`, as before
 // Fill Form typing.
 std::string buildTemplateLogLine(std::string_view templateText, const ThaiNationalID& card,

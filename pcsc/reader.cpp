@@ -124,13 +124,23 @@ scard::Result TPCSCReader::Transmit(const Bytes& command, Bytes& response,
     const scard::Result result =
         Raw.Transmit(CardHandle, &sendPci, command.data(), static_cast<DWORD>(command.size()),
                      nullptr, response.data(), &length);
-    if (result != scard::S_SUCCESS || length < 2 || length > kResponseBufferSize) {
+    if (result != scard::S_SUCCESS) {
         response.clear();
         return result;
     }
+    CutStatusWord(response, length, statusWord);
+    return result;
+}
+
+bool CutStatusWord(Bytes& response, std::size_t length, std::uint16_t& statusWord) {
+    if (length < 2 || length > response.size()) {
+        response.clear();
+        statusWord = 0;
+        return false;
+    }
     statusWord = static_cast<std::uint16_t>((response[length - 2] << 8) | response[length - 1]);
     response.resize(length - 2);
-    return result;
+    return true;
 }
 
 scard::Result TPCSCReader::BeginTransaction() {

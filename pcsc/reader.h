@@ -89,3 +89,9 @@ bool HoldsCard(TReaderState state);
 // current one (UNAVAILABLE keeps it).
 TReaderState ReaderStateFromFlags(TReaderState current, std::uint32_t eventState,
                                   std::size_t atrLength);
+
+// The first `length` bytes of `response`, as a card returned them, cut into
+// its data (left in `response`) and its status word (the last two bytes).
+// An answer too short to hold a status word, or longer than the buffer, gives
+// no data, status word 0 and false.
+bool CutStatusWord(Bytes& response, std::size_t length, std::uint16_t& statusWord);

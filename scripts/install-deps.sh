@@ -7,6 +7,8 @@ set -euo pipefail
 packages=(
   # build
   build-essential cmake ninja-build pkg-config clang-format
+  # the fuzz harnesses (scripts/fuzz.sh): clang with its libFuzzer runtime
+  clang libclang-rt-dev
   googletest libgtest-dev libgmock-dev
   # libraries
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev

@@ -4,7 +4,8 @@
 # then the card monitor and its shutdown under ThreadSanitizer; then the
 # Debian package is built, installed on this machine and tried. Integration
 # tests start pcscd themselves when it does not run, window tests their own
-# X server. KORAVEN_SOAK_READS sets the length of the soak (100 reads).
+# X server. KORAVEN_SOAK_READS sets the length of the soak (100 reads). The
+# fuzz harnesses run briefly between the sanitizers' stages.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -27,6 +28,9 @@ echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" \
     run_suite "$root/build-sanitize" "-LE soak" -DKORAVEN_SANITIZE=ON
+
+echo "== every parser of outside input fuzzed for 20 s (libFuzzer)"
+"$root/scripts/fuzz.sh" 20
 
 echo "== the card monitor and its shutdown under ThreadSanitizer"
 cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

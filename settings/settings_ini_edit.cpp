@@ -8,25 +8,22 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 struct Line {
     std::string Content; // without its line end
-    std::string End;     // "\r\n", "\n" or "" for a last line without one
+    std::string End;     // "\r\n", "\n", "\r" or "" for a last line without one
 };
 
+// A line ends at LF, CR LF or a CR alone, as the reader of the file takes it.
 std::vector<Line> SplitLines(std::string_view text) {
     std::vector<Line> lines;
     while (!text.empty()) {
-        const std::size_t newline = text.find('\n');
-        if (newline == std::string_view::npos) {
+        const std::size_t end = text.find_first_of("\r\n");
+        if (end == std::string_view::npos) {
             lines.push_back({std::string(text), ""});
             break;
         }
-        std::string_view content = text.substr(0, newline);
-        std::string end = "\n";
-        if (!content.empty() && content.back() == '\r') {
-            content.remove_suffix(1);
-            end = "\r\n";
-        }
-        lines.push_back({std::string(content), end});
-        text.remove_prefix(newline + 1);
+        const std::size_t endLength = text.substr(end).starts_with("\r\n") ? 2 : 1;
+        lines.push_back(
+            {std::string(text.substr(0, end)), std::string(text.substr(end, endLength))});
+        text.remove_prefix(end + endLength);
     }
     return lines;
 }
@@ -40,12 +37,15 @@ std::string JoinLines(const std::vector<Line>& lines) {
     return text;
 }
 
+// The reader of the file takes a NUL for a blank (IniValues::Parse).
+constexpr std::string_view kBlanks{" \t\0", 3};
+
 std::string_view TrimBlanks(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
+    const auto first = text.find_first_not_of(kBlanks);
     if (first == std::string_view::npos) {
         return {};
     }
-    const auto last = text.find_last_not_of(" \t");
+    const auto last = text.find_last_not_of(kBlanks);
     return text.substr(first, last - first + 1);
 }
 
@@ -62,6 +62,10 @@ bool SameName(std::string_view a, std::string_view b) {
     return true;
 }
 
+// What the reader makes of a line with "[" and no "]": a section whose name
+// holds a line break, and so no section of the program.
+constexpr std::string_view kUnnamedSection = "\n";
+
 // The name of the section that the line opens, if it opens one.
 std::optional<std::string_view> SectionName(std::string_view content) {
     const std::string_view trimmed = TrimBlanks(content);
@@ -69,7 +73,8 @@ std::optional<std::string_view> SectionName(std::string_view content) {
         return std::nullopt;
     }
     const std::string_view inner = trimmed.substr(1);
-    return TrimBlanks(inner.substr(0, inner.find(']')));
+    const std::size_t end = inner.find(']');
+    return end == std::string_view::npos ? kUnnamedSection : TrimBlanks(inner.substr(0, end));
 }
 
 // The key that the line holds, if it holds one.

@@ -11,7 +11,8 @@ struct IniEntry {
     std::string Value;
 };
 
-// The INI text with the entries stored in it, in their order. Every other
+// The INI text with the entries stored in it, in their order. Lines end
+// where IniValues::Parse ends them (LF, CR LF or a CR alone). Every other
 // line (keys, comments, blank lines, line ends) stays exactly as it was; a
 // byte-order mark is dropped. An existing key's line is replaced in place (each
 // line of it, if the key is there twice); a new key goes after the last key of

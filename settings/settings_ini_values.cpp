@@ -2,6 +2,7 @@
 #define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
+#include <algorithm>
 #include <charconv>
 
 #include "settings/settings_ini_values.h"
@@ -23,13 +24,42 @@ std::string EntryName(std::string_view section, std::string_view key) {
     return UpperAscii(section) + "\n" + UpperAscii(key);
 }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The text with the lines that the writer of the settings (StoreIniEntries)
+// sees. The INI reader alone would end the file at a NUL, where the writer
+// goes on, and would read a "[" without "]" on through the line ends that
+// follow it. Here a NUL is a blank, and such a line opens a section without
+// a name, which holds none of the program's keys.
+std::string LinesAsWritten(std::string_view text) {
+    if (text.starts_with(kByteOrderMark)) {
+        text.remove_prefix(kByteOrderMark.size());
+    }
+    std::string lines;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find_first_of("\r\n"), text.size());
+        std::string line(text.substr(0, end));
+        std::replace(line.begin(), line.end(), '\0', ' ');
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first != std::string::npos && line[first] == '[' &&
+            line.find(']') == std::string::npos) {
+            line = "[ ]";
+        }
+        lines += line;
+        lines += text.substr(end, 1);
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return lines;
+}
+
 } // namespace
 
 IniValues IniValues::Parse(std::string_view text) {
     CSimpleIniA ini;
     ini.SetUnicode(true);
     IniValues values;
-    if (ini.LoadData(text.data(), text.size()) < 0) {
+    const std::string data = LinesAsWritten(text);
+    if (ini.LoadData(data.data(), data.size()) < 0) {
         return values;
     }
     CSimpleIniA::TNamesDepend sections;

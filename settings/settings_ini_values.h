@@ -11,8 +11,9 @@
 // last value counts.
 class IniValues {
 public:
-    // Reads INI text: UTF-8 with or without a byte-order mark, CR LF or LF line
-    // ends, comment lines beginning with ";" or "#".
+    // Reads INI text: UTF-8 with or without a byte-order mark, CR LF, LF or CR
+    // line ends, comment lines beginning with ";" or "#". A NUL reads as a
+    // blank.
     static IniValues Parse(std::string_view text);
 
     // The stored value, or nothing when the key is missing.

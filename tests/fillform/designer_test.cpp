@@ -218,6 +218,19 @@ TEST_F(Designer, SavingAnEmptyListStoresTheEmptyValue) {
     EXPECT_FALSE(isOKTemplate(Ini, 3));
 }
 
+// However odd, a stored item is saved back as it was loaded: a byte-order
+// mark at its start, a character cut short at its end.
+TEST_F(Designer, ASaveStoresTheRowsAsTheyWereLoaded) {
+    WriteBytes(Ini, "[TEMPLATE]\nTEMPLATE1=\xEF\xBB\xBF\xEF\xBB\xBF;CID;\xEF\xBB\xBFX;Y \xCB;\n");
+    Open(1);
+    const QStringList loaded = Rows();
+    EXPECT_EQ(loaded, (QStringList{QStringLiteral("\uFEFF\uFEFF"), "CID", QStringLiteral("\uFEFFX"),
+                                   QStringLiteral("Y \uFFFD")}));
+    QTest::mouseClick(Find<QPushButton>(Form, "btnSave"), Qt::LeftButton);
+    Open(1);
+    EXPECT_EQ(Rows(), loaded);
+}
+
 TEST_F(Designer, ClosingStoresNothingAndTheNextShowingDiscardsTheEdits) {
     WriteBytes(Ini, "[TEMPLATE]\nTEMPLATE1=CID;[TAB];\n");
     const std::string before = ReadBytes(Ini);

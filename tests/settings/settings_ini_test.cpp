@@ -115,4 +115,39 @@ TEST(IniEdit, AKeyWrittenTwiceReadsAsTheNewValue) {
     EXPECT_EQ(IniValues::Parse(text).Find("CONFIG", "PATH"), "/c");
 }
 
+// The writer replaces the lines that the reader takes the keys from, and
+// leaves every other key as the reader found it.
+TEST(IniEdit, TheWriterSeesTheLinesTheReaderSees) {
+    using namespace std::string_literals;
+    const struct {
+        std::string Text;
+        IniEntry Stored;
+        IniEntry Kept;
+    } cases[] = {
+        {"[CONFIG]\nREMARK=a\0b\n[SERVICE]\nENABLED=1\n"s,
+         {"CONFIG", "REMARK", "c"},
+         {"SERVICE", "ENABLED", "1"}},
+        {"[MAIN]\rAUTORUN=5\r[SERVICE]\rENABLED=1\r",
+         {"MAIN", "AUTORUN", "1"},
+         {"SERVICE", "ENABLED", "1"}},
+        {"[MAIN]\nX=1\n[CONFIG]\nSPLITTER=1\n\0SPLITTER=2\n"s,
+         {"CONFIG", "SPLITTER", "3"},
+         {"MAIN", "X", "1"}},
+        {"[CONFIG]\nCIDSTYLE=1\n[CONFIG\nSPLITTER=2\n",
+         {"CONFIG", "SPLITTER", "3"},
+         {"CONFIG", "CIDSTYLE", "1"}},
+        {"[CONFIG]\nCIDSTYLE=1\n[\r\n\r\n[TEMPLATE]\nTEMPLATE1=CID;\n",
+         {"TEMPLATE", "TEMPLATE1", "X;"},
+         {"CONFIG", "CIDSTYLE", "1"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IniValues::Parse(c.Text).Find(c.Kept.Section, c.Kept.Key), c.Kept.Value)
+            << c.Text;
+        const IniValues after = IniValues::Parse(StoreIniEntries(c.Text, {c.Stored}));
+        EXPECT_EQ(after.Find(c.Stored.Section, c.Stored.Key), c.Stored.Value) << c.Text;
+        EXPECT_EQ(after.Find(c.Kept.Section, c.Kept.Key), c.Kept.Value) << c.Text;
+    }
+    EXPECT_EQ(IniValues::Parse("[CONFIG]\nREMARK=a\0b\n"s).Find("CONFIG", "REMARK"), "a b");
+}
+
 } // namespace

@@ -64,6 +64,26 @@ TEST(BuildLogLine, ACitizenNumberThatIsNot13DigitsNamesNoPhotoFile) {
     }
 }
 
+// A spreadsheet reads such a value back as one column: between double quotes,
+// its own quotes doubled.
+TEST(BuildLogLine, AValueHoldingTheSeparatorAQuoteOrALineBreakIsQuoted) {
+    ThaiNationalID card = SampleCard();
+    card.TNAME = "สม,ชาย";
+    card.ENAME = "Som\"chai\"";
+    card.ADDRNO = "5\r\n6";
+    card.CARDNO = "12\"34";
+    const std::string comma = buildLogLine(card, Settings(","), false);
+    EXPECT_NE(comma.find(",\"สม,ชาย\","), std::string::npos) << comma;
+    EXPECT_NE(comma.find(",\"Som\"\"chai\"\"\","), std::string::npos) << comma;
+    EXPECT_NE(comma.find(",\"5\r\n6\","), std::string::npos) << comma;
+    EXPECT_NE(comma.find(",\"12\"\"34\","), std::string::npos) << comma;
+    const std::string colon = buildLogLine(card, Settings(":"), false);
+    EXPECT_TRUE(colon.starts_with("3 มีนาคม 2567:\"09:05\":")) << colon;
+    EXPECT_NE(colon.find(":สม,ชาย:"), std::string::npos) << colon;
+    EXPECT_EQ(buildTemplateLogLine("TIMESTAMP;TNAME;ENAME;", card, Settings(":"), nullptr),
+              "\"09:05\":สม,ชาย:\"Som\"\"chai\"\"\":");
+}
+
 TEST(LogPaths, TheLogFolderIsTrimmedThePhotoNameIsNot) {
     EXPECT_EQ(LogFolderFor("  /srv/data  "), std::filesystem::path("/srv/data/KORAVEN"));
     EXPECT_EQ(LogFileIn(LogFolderFor("/srv/data")),

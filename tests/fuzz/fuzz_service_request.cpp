@@ -1,0 +1,51 @@
+// What a program sends the local service before its connection becomes a
+// WebSocket: the request head's size, its Host, and the Origin and token
+// that decide whether the WebSocket is admitted.
+
+#include "app/service_checks.h"
+#include "tests/fuzz/fuzz_support.h"
+
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace {
+
+constexpr quint16 kPort = 47811;
+const QStringList kOrigins =
+    AllowedOrigins(QStringLiteral("http://localhost:8080  https://counter.example "));
+const QString kToken = QStringLiteral("s3cret-token");
+
+// The token of the request line's target ("GET /?token=... HTTP/1.1").
+QString QueryToken(const QByteArray& head) {
+    const QList<QByteArray> words = head.left(head.indexOf('\n')).split(' ');
+    const QUrl target(QString::fromUtf8(words.value(1)));
+    return QUrlQuery(target).queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QByteArray received =
+        QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size))
+            .left(kMaxRequestHeadBytes + 1);
+    const HandshakeVerdict verdict = ExamineRequestHead(received, kPort);
+    FuzzCheck((verdict == HandshakeVerdict::TooLarge) ==
+                  (!RequestHead(received) && received.size() > kMaxRequestHeadBytes),
+              "only a head without its end beyond the limit is too large");
+    if (verdict != HandshakeVerdict::Upgrade) {
+        return 0;
+    }
+    const QByteArray head = *RequestHead(received);
+    FuzzCheck(IsLoopbackHost(HeaderValue(head, "Host").value_or(""), kPort),
+              "only a loopback Host upgrades");
+    const QString origin = QString::fromUtf8(HeaderValue(head, "Origin").value_or(""));
+    const QString token = QueryToken(head);
+    const Admission admission = AdmitConnection(origin, token, kOrigins, kToken);
+    FuzzCheck(admission != Admission::Admit || token == kToken, "only the right token is admitted");
+    FuzzCheck(admission != Admission::Admit || origin.isEmpty() || kOrigins.contains(origin),
+              "only an allowed origin is admitted");
+    FuzzCheck(AdmitConnection(origin, token, kOrigins, {}) == Admission::Admit ||
+                  admission == Admission::RefuseOrigin,
+              "without a token set the origin alone decides");
+    return 0;
+}
