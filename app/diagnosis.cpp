@@ -1,16 +1,21 @@
 #include "app/diagnosis.h"
 
+#include "app/local_service.h"
+#include "app/service_checks.h"
 #include "app/startup.h"
 #include "fillform/x11_key_sender.h"
 #include "output/library_versions.h"
+#include "output/privacy_check.h"
 #include "pcsc/errortext.h"
 #include "pcsc/hex.h"
 #include "pcsc/raw.h"
 #include "pcsc/reader.h"
+#include "settings/service_settings.h"
 #include "settings/settings.h"
 #include "settings/settings_data_folder.h"
 
 #include <QStandardPaths>
+#include <QTcpServer>
 
 #include <unistd.h>
 
@@ -150,7 +155,35 @@ void ReportFiles(const CommandLine& line, std::ostream& out, Findings& findings)
     const std::string documents =
         QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString();
     const auto main = ReadMainSettings(settingsFile, documents);
-    ReportPlace("Data folder", ResolveDataFolder(main.Value.PATH, documents), out, findings);
+    const std::string dataFolder = ResolveDataFolder(main.Value.PATH, documents);
+    ReportPlace("Data folder", dataFolder, out, findings);
+    for (const std::string& warning : PrivacyWarnings(
+             dataFolder, settingsFile, !ReadServiceSettings(settingsFile).Value.TOKEN.empty())) {
+        out << "Warning: " << warning << "\n";
+    }
+}
+
+// The service's port, when the service is on: a program that holds it first
+// may pose as the service. (Taken by KORAVEN itself when it runs.)
+void ReportService(const CommandLine& line, std::ostream& out) {
+    const ServiceSettings settings = ReadServiceSettings(SettingsFileOf(line)).Value;
+    if (!settings.ENABLED) {
+        return;
+    }
+    out << "Local service: port " << settings.PORT << ".\n";
+    const auto port = static_cast<quint16>(settings.PORT);
+    for (const QHostAddress& address :
+         {QHostAddress(QHostAddress::LocalHost), QHostAddress(QHostAddress::LocalHostIPv6)}) {
+        QTcpServer probe;
+        if (!probe.listen(address, port)) {
+            out << "Warning: " << PortProblem(address, port, probe.errorString()).toStdString()
+                << " (No problem if that program is KORAVEN itself.)\n";
+        }
+    }
+    for (const QString& warning :
+         OriginWarnings(AllowedOrigins(QString::fromStdString(settings.ORIGINS)))) {
+        out << "Warning: " << warning.toStdString() << "\n";
+    }
 }
 
 } // namespace
@@ -162,6 +195,7 @@ DiagnosisResult Diagnose(const CommandLine& line, std::ostream& out) {
     ReportPcsc(out, findings);
     ReportKeySynthesis(out, findings);
     ReportFiles(line, out, findings);
+    ReportService(line, out);
     out << (findings.Result() == DiagnosisResult::Fine ? "All is well.\n"
                                                        : "Problems found; see above.\n");
     return findings.Result();

@@ -4,12 +4,19 @@
 #include "reading/reading_engine.h"
 
 #include <QDateTime>
+#include <QRandomGenerator>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QWebSocket>
 
 #include <cstdio>
+
+namespace {
+
+const QString kTooManyWrongTokens = QStringLiteral("too many wrong tokens");
+
+} // namespace
 
 LocalService::LocalService(const ServiceSettings& settings, ReadingEngine& engine)
     : Settings(settings), Origins(AllowedOrigins(QString::fromStdString(settings.ORIGINS))),
@@ -31,13 +38,30 @@ LocalService::~LocalService() {
     }
 }
 
-std::optional<QString> LocalService::Listen() {
-    const bool ipv4 = Listeners[0].listen(QHostAddress::LocalHost, PortNumber);
-    const bool ipv6 = Listeners[1].listen(QHostAddress::LocalHostIPv6, PortNumber);
-    if (!ipv4 && !ipv6) {
-        return Listeners[0].errorString();
+std::vector<QString> LocalService::Listen() {
+    const std::array<QHostAddress, 2> addresses{QHostAddress(QHostAddress::LocalHost),
+                                                QHostAddress(QHostAddress::LocalHostIPv6)};
+    std::vector<QString> problems;
+    for (std::size_t index = 0; index < Listeners.size(); ++index) {
+        if (!Listeners[index].listen(addresses[index], PortNumber)) {
+            problems.push_back(
+                PortProblem(addresses[index], PortNumber, Listeners[index].errorString()));
+        }
     }
-    return std::nullopt;
+    return problems;
+}
+
+bool LocalService::Listening() const {
+    return Listeners[0].isListening() || Listeners[1].isListening();
+}
+
+QString PortProblem(const QHostAddress& address, quint16 port, const QString& reason) {
+    const QString where = address.protocol() == QAbstractSocket::IPv6Protocol
+                              ? QStringLiteral("[%1]:%2").arg(address.toString()).arg(port)
+                              : QStringLiteral("%1:%2").arg(address.toString()).arg(port);
+    return QStringLiteral("The local service cannot listen on %1 (%2): another program may hold "
+                          "the port and pose as the service.")
+        .arg(where, reason);
 }
 
 int LocalService::AdmittedClients() const {
@@ -78,7 +102,7 @@ void LocalService::AcceptConnections(QTcpServer& server) {
 // The request is looked at before it becomes a WebSocket: a page that
 // rebinds its own domain to 127.0.0.1 sends that domain as Host.
 void LocalService::ExamineHandshake(QTcpSocket* socket) {
-    switch (ExamineRequestHead(socket->peek(kMaxRequestHeadBytes + 1), PortNumber)) {
+    switch (ExamineRequestHead(socket->peek(kMaxRequestHeadBytes + 1), PortNumber, Origins)) {
     case HandshakeVerdict::Incomplete:
         return;
     case HandshakeVerdict::TooLarge:
@@ -127,8 +151,12 @@ void LocalService::AcceptWebSocket() {
             Qt::QueuedConnection);
         const QString token = QUrlQuery(socket->requestUrl())
                                   .queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
-        switch (AdmitConnection(socket->origin(), token, Origins,
-                                QString::fromStdString(Settings.TOKEN))) {
+        if (!token.isEmpty() && !Attempts.Allowed(QDateTime::currentMSecsSinceEpoch())) {
+            Refuse(socket, kTooManyWrongTokens);
+            continue;
+        }
+        Clients[socket].Token = NeededToken(socket->origin());
+        switch (AdmitConnection(socket->origin(), token, Origins, Clients[socket].Token)) {
         case Admission::Admit:
             Admit(socket);
             break;
@@ -136,9 +164,17 @@ void LocalService::AcceptWebSocket() {
             Refuse(socket, QStringLiteral("origin not allowed"));
             break;
         case Admission::RefuseToken:
-            Refuse(socket, QStringLiteral("wrong token"));
+            RefuseWrongToken(socket);
             break;
         case Admission::AwaitToken:
+            // A silent connection gives its place back soon.
+            QTimer::singleShot(kTokenDeadlineMilliseconds, socket, [this, socket] {
+                const auto found = Clients.find(socket);
+                if (found != Clients.end() && !found->second.Admitted &&
+                    socket->state() == QAbstractSocket::ConnectedState) {
+                    Refuse(socket, QStringLiteral("token needed"));
+                }
+            });
             break;
         }
     }
@@ -147,6 +183,20 @@ void LocalService::AcceptWebSocket() {
 void LocalService::Admit(QWebSocket* socket) {
     Clients[socket].Admitted = true;
     socket->sendTextMessage(QString::fromUtf8(HelloMessage(Engine.ReaderNames())));
+}
+
+// A page needs the TOKEN when one is set; a program (no Origin) needs a
+// token always: the TOKEN, or the one the program made.
+QString LocalService::NeededToken(const QString& origin) const {
+    if (!Settings.TOKEN.empty()) {
+        return QString::fromStdString(Settings.TOKEN);
+    }
+    return origin.isEmpty() ? QString::fromStdString(Settings.PROGRAMTOKEN) : QString();
+}
+
+void LocalService::RefuseWrongToken(QWebSocket* socket) {
+    Attempts.Wrong(QDateTime::currentMSecsSinceEpoch());
+    Refuse(socket, QStringLiteral("wrong token"));
 }
 
 void LocalService::Refuse(QWebSocket* socket, const QString& reason) {
@@ -170,12 +220,14 @@ void LocalService::Receive(QWebSocket* socket, const QString& text) {
         return;
     }
     const ClientRequest request = ParseClientMessage(text);
-    if (request.What == ClientRequest::Kind::Token &&
-        TokenMatches(request.Token, QString::fromStdString(Settings.TOKEN))) {
+    if (request.What != ClientRequest::Kind::Token) {
+        Refuse(socket, QStringLiteral("token needed"));
+    } else if (!Attempts.Allowed(QDateTime::currentMSecsSinceEpoch())) {
+        Refuse(socket, kTooManyWrongTokens);
+    } else if (TokenMatches(request.Token, client.Token)) {
         Admit(socket);
     } else {
-        Refuse(socket, request.What == ClientRequest::Kind::Token ? QStringLiteral("wrong token")
-                                                                  : QStringLiteral("token needed"));
+        RefuseWrongToken(socket);
     }
 }
 
@@ -229,16 +281,51 @@ void LocalService::ConnectEngine() {
             [this](const CardReadPtr& read) { Broadcast(ReadEndMessage(*read, Settings.PHOTO)); });
 }
 
+// 128 bits of the system's random source, as 32 hex digits.
+std::string MakeToken() {
+    std::array<quint32, 4> words{};
+    QRandomGenerator::system()->fillRange(words.data(), words.size());
+    std::string token;
+    for (const quint32 word : words) {
+        token += QStringLiteral("%1").arg(word, 8, 16, QLatin1Char('0')).toStdString();
+    }
+    return token;
+}
+
+void TellOnStandardError(const QString& line) {
+    std::fprintf(stderr, "KORAVEN: %s\n", line.toLocal8Bit().constData());
+}
+
 std::unique_ptr<LocalService> StartLocalService(const std::filesystem::path& settingsFile,
-                                                bool switchedOn, ReadingEngine& engine) {
-    const ServiceSettings settings = ReadServiceSettings(settingsFile).Value;
+                                                bool switchedOn, ReadingEngine& engine,
+                                                const std::function<void(const QString&)>& tell) {
+    ServiceSettings settings = ReadServiceSettings(settingsFile).Value;
     if (!settings.ENABLED && !switchedOn) {
         return nullptr;
     }
+    if (!settings.TOKEN.empty() && settings.TOKEN.size() < kShortestToken) {
+        tell(QStringLiteral("The service's TOKEN has fewer than %1 characters and protects "
+                            "nothing: the local service is off.")
+                 .arg(kShortestToken));
+        return nullptr;
+    }
+    if (settings.TOKEN.empty() && settings.PROGRAMTOKEN.size() < kShortestToken) {
+        settings.PROGRAMTOKEN = MakeToken();
+        if (const FileOutcome failed = WriteProgramToken(settingsFile, settings.PROGRAMTOKEN)) {
+            tell(QString::fromStdString(failed->Message) +
+                 QStringLiteral(" Programs get the service's token for this run only."));
+        }
+    }
+    for (const QString& warning :
+         OriginWarnings(AllowedOrigins(QString::fromStdString(settings.ORIGINS)))) {
+        tell(warning);
+    }
     auto service = std::make_unique<LocalService>(settings, engine);
-    if (const std::optional<QString> error = service->Listen()) {
-        std::fprintf(stderr, "KORAVEN: the local service cannot listen on port %d: %s\n",
-                     settings.PORT, error->toLocal8Bit().constData());
+    for (const QString& problem : service->Listen()) {
+        tell(problem);
+    }
+    if (!service->Listening()) {
+        tell(QStringLiteral("The local service is off."));
         return nullptr;
     }
     return service;

@@ -11,9 +11,11 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 class QTcpSocket;
 class QWebSocket;
@@ -36,8 +38,10 @@ public:
     LocalService(const ServiceSettings& settings, ReadingEngine& engine);
     ~LocalService() override;
 
-    // Starts listening; the reason in words when neither address could be had.
-    std::optional<QString> Listen();
+    // Starts listening on both loopback addresses; in words, each address
+    // that could not be had.
+    std::vector<QString> Listen();
+    bool Listening() const;
     quint16 Port() const { return PortNumber; }
     // Connections admitted and not yet closed.
     int AdmittedClients() const;
@@ -45,6 +49,7 @@ public:
 private:
     struct Client {
         bool Admitted = false;
+        QString Token; // the token it must give; empty for none
         MessageRate Rate;
     };
 
@@ -56,6 +61,8 @@ private:
     void AcceptWebSocket();
     void Admit(QWebSocket* socket);
     void Refuse(QWebSocket* socket, const QString& reason);
+    void RefuseWrongToken(QWebSocket* socket);
+    QString NeededToken(const QString& origin) const;
     void Receive(QWebSocket* socket, const QString& text);
     void Answer(QWebSocket* socket, const QString& text);
     void Forget(QWebSocket* socket);
@@ -70,11 +77,22 @@ private:
     std::array<QTcpServer, 2> Listeners;
     QWebSocketServer Upgrader;
     int PendingHandshakes = 0;
+    TokenAttempts Attempts;
     std::unordered_map<QWebSocket*, Client> Clients;
 };
 
+// Why an address cannot be listened on, in words.
+QString PortProblem(const QHostAddress& address, quint16 port, const QString& reason);
+
+void TellOnStandardError(const QString& line);
+
+// A new token for programs: 128 bits of the system's random source.
+std::string MakeToken();
+
 // The service as the settings file and the --service switch ask for it,
-// listening; nothing when it is off. A port that cannot be had is told on
-// standard error, and the program runs on without the service.
-std::unique_ptr<LocalService> StartLocalService(const std::filesystem::path& settingsFile,
-                                                bool switchedOn, ReadingEngine& engine);
+// listening; nothing when it is off. An address that cannot be had is told
+// (one line each): whoever holds the port may pose as the service. With
+// neither address the program runs on without the service.
+std::unique_ptr<LocalService>
+StartLocalService(const std::filesystem::path& settingsFile, bool switchedOn, ReadingEngine& engine,
+                  const std::function<void(const QString&)>& tell = TellOnStandardError);

@@ -51,6 +51,8 @@ public:
     // Brings the window before the others, also out of Fill Form mode: the
     // user started the program once more.
     void BringForward();
+    // A line of the program's start (the local service's, say) in the log.
+    void TellAtStart(const QString& line) { AddLog(line); }
 
     // The report engine's requests while a report is prepared.
     std::optional<QString> frReport1GetValue(const QString& name) const;

@@ -1,5 +1,7 @@
 #include "app/service_checks.h"
 
+#include <QUrl>
+
 std::optional<QByteArray> RequestHead(const QByteArray& received) {
     const qsizetype end = received.indexOf("\r\n\r\n");
     if (end < 0) {
@@ -35,7 +37,24 @@ QStringList AllowedOrigins(const QString& setting) {
 }
 
 bool IsAllowedOrigin(const QString& origin, const QStringList& allowed) {
-    return origin.isEmpty() || allowed.contains(origin);
+    return origin.isEmpty() || (origin != QStringLiteral("null") && allowed.contains(origin));
+}
+
+std::vector<QString> OriginWarnings(const QStringList& allowed) {
+    std::vector<QString> warnings;
+    for (const QString& origin : allowed) {
+        const QUrl url(origin);
+        const QString host = url.host();
+        const bool local = host == QStringLiteral("localhost") ||
+                           host == QStringLiteral("127.0.0.1") || host == QStringLiteral("::1");
+        if (url.scheme() == QStringLiteral("http") && !local) {
+            warnings.push_back(QStringLiteral("The allowed origin %1 is plain http from another "
+                                              "machine: anyone on the way can change that page, "
+                                              "and it then reads cards. Serve it over https.")
+                                   .arg(origin));
+        }
+    }
+    return warnings;
 }
 
 bool TokenMatches(const QString& given, const QString& expected) {
@@ -49,15 +68,24 @@ bool TokenMatches(const QString& given, const QString& expected) {
     return difference == 0;
 }
 
-HandshakeVerdict ExamineRequestHead(const QByteArray& received, quint16 port) {
+HandshakeVerdict ExamineRequestHead(const QByteArray& received, quint16 port,
+                                    const QStringList& allowedOrigins) {
     const std::optional<QByteArray> head = RequestHead(received);
     if (!head) {
         return received.size() > kMaxRequestHeadBytes ? HandshakeVerdict::TooLarge
                                                       : HandshakeVerdict::Incomplete;
     }
     const std::optional<QByteArray> host = HeaderValue(*head, "Host");
-    return host && IsLoopbackHost(*host, port) ? HandshakeVerdict::Upgrade
-                                               : HandshakeVerdict::Forbidden;
+    if (!host || !IsLoopbackHost(*host, port)) {
+        return HandshakeVerdict::Forbidden;
+    }
+    // A page of another origin learns nothing, not even that the service runs.
+    const std::optional<QByteArray> origin = HeaderValue(*head, "Origin");
+    if (origin &&
+        (origin->isEmpty() || !IsAllowedOrigin(QString::fromUtf8(*origin), allowedOrigins))) {
+        return HandshakeVerdict::Forbidden;
+    }
+    return HandshakeVerdict::Upgrade;
 }
 
 Admission AdmitConnection(const QString& origin, const QString& token, const QStringList& allowed,
@@ -69,6 +97,20 @@ Admission AdmitConnection(const QString& origin, const QString& token, const QSt
         return Admission::Admit;
     }
     return token.isEmpty() ? Admission::AwaitToken : Admission::RefuseToken;
+}
+
+bool TokenAttempts::Allowed(qint64 nowMilliseconds) const {
+    return nowMilliseconds >= PausedUntil;
+}
+
+void TokenAttempts::Wrong(qint64 nowMilliseconds) {
+    constexpr qint64 minute = 60000;
+    std::erase_if(WrongAt, [nowMilliseconds](qint64 at) { return nowMilliseconds - at >= minute; });
+    WrongAt.push_back(nowMilliseconds);
+    if (static_cast<int>(WrongAt.size()) >= kWrongTokensAllowed) {
+        PausedUntil = nowMilliseconds + kTokenPauseMilliseconds;
+        WrongAt.clear();
+    }
 }
 
 bool MessageRate::Admit(qint64 nowMilliseconds) {

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 // The limits of the local service: a page that floods it, sends huge
 // messages or opens connection after connection never reaches the window.
@@ -29,17 +30,24 @@ bool IsLoopbackHost(const QByteArray& host, quint16 port);
 // The allowed origins of the ORIGINS setting, separated by blanks.
 QStringList AllowedOrigins(const QString& setting);
 // A browser always sends its page's origin; it must be listed exactly. A
-// program that sends none is no web page and may connect.
+// program that sends none is no web page and may connect. "null", which any
+// site's sandboxed frame sends, is never allowed, whatever the list says.
 bool IsAllowedOrigin(const QString& origin, const QStringList& allowed);
+
+// A warning for each allowed origin served as plain http from another
+// machine: anyone on the way can change that page, and it then reads cards.
+std::vector<QString> OriginWarnings(const QStringList& allowed);
 
 // Compares in a time that does not depend on where the texts differ.
 bool TokenMatches(const QString& given, const QString& expected);
 
 // What becomes of a connection by the bytes it has sent so far (at most one
 // more than kMaxRequestHeadBytes): it may become a WebSocket once its request
-// head is complete and names the loopback interface with the port as Host.
+// head is complete, names the loopback interface with the port as Host and
+// has no Origin or an allowed one.
 enum class HandshakeVerdict { Incomplete, TooLarge, Forbidden, Upgrade };
-HandshakeVerdict ExamineRequestHead(const QByteArray& received, quint16 port);
+HandshakeVerdict ExamineRequestHead(const QByteArray& received, quint16 port,
+                                    const QStringList& allowedOrigins);
 
 // What becomes of a new WebSocket by its Origin and the token of its request
 // (empty for none): an origin not allowed is refused; without a token set,
@@ -48,6 +56,25 @@ HandshakeVerdict ExamineRequestHead(const QByteArray& received, quint16 port);
 enum class Admission { Admit, RefuseOrigin, RefuseToken, AwaitToken };
 Admission AdmitConnection(const QString& origin, const QString& token, const QStringList& allowed,
                           const QString& expectedToken);
+
+// Wrong tokens, whoever gives them: after kWrongTokensAllowed within a
+// minute no token is even compared for kTokenPauseMilliseconds, so that
+// guessing gets nowhere.
+inline constexpr int kWrongTokensAllowed = 5;
+inline constexpr qint64 kTokenPauseMilliseconds = 10000;
+class TokenAttempts {
+public:
+    // Whether a token given at this moment may be compared at all.
+    bool Allowed(qint64 nowMilliseconds) const;
+    void Wrong(qint64 nowMilliseconds);
+
+private:
+    std::vector<qint64> WrongAt; // within the last minute
+    qint64 PausedUntil = -1;
+};
+
+// A client that must give a token has this long to do so.
+inline constexpr int kTokenDeadlineMilliseconds = 3000;
 
 // Counts a client's messages in the current second.
 class MessageRate {

@@ -62,8 +62,11 @@ int RunKoraven(QApplication& app, const CommandLine& line,
     auto* options = new TfrmOption(settingsFile, designer.Open, form.get());
     form->SetDialogs(options, about);
 
-    const std::unique_ptr<LocalService> service =
-        StartLocalService(settingsFile, line.Service, form->Engine());
+    const std::unique_ptr<LocalService> service = StartLocalService(
+        settingsFile, line.Service, form->Engine(), [&form](const QString& problem) {
+            TellOnStandardError(problem);
+            form->TellAtStart(problem);
+        });
 
     form->show();
     return app.exec();

@@ -32,7 +32,8 @@ int RunWindowlessService(QCoreApplication& app, const CommandLine& line) {
     SettingsReadHost host(settings);
     ReadingEngine engine(settings, host);
     host.Serve(engine);
-    const std::unique_ptr<LocalService> service = StartLocalService(settings, true, engine);
+    const std::unique_ptr<LocalService> service =
+        StartLocalService(settings, true, engine, [](const QString& problem) { Say(problem); });
     if (!service) {
         return kCannotListenExit;
     }

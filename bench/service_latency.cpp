@@ -34,6 +34,9 @@ long long NowMicroseconds() {
         .count();
 }
 
+// The clients are programs, not pages: they give the token of programs.
+const char* const kToken = "bench-0123456789abcdef";
+
 // The clients, living in their own thread; each notes when a completed read
 // reaches it.
 class Clients : public QObject {
@@ -49,7 +52,7 @@ public:
                     Arrivals.push_back(NowMicroseconds());
                 }
             });
-            socket->open(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(port)));
+            socket->open(QUrl(QStringLiteral("ws://127.0.0.1:%1/?token=%2").arg(port).arg(kToken)));
         }
     }
     std::vector<long long> TakeArrivals() {
@@ -141,7 +144,7 @@ int main(int argc, char* argv[]) {
     probe.close();
     std::ofstream(folder / "koraven.INI")
         << "[MAIN]\nAUTORUN=1\nAUTOSAVE=1\nPICTURE=0\n[CONFIG]\nPATH=" << folder.string()
-        << "\n[SERVICE]\nPORT=" << port << "\n";
+        << "\n[SERVICE]\nPORT=" << port << "\nPROGRAMTOKEN=" << kToken << "\n";
     {
         TForm1 window(folder / "koraven.INI");
         window.show();

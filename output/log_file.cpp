@@ -8,6 +8,7 @@
 #include "output/log_line.h"
 #include "output/log_paths.h"
 #include "settings/settings_file_descriptor.h"
+#include "settings/whole_file.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ FileOutcome CreateLogFolder(const std::filesystem::path& logFolder,
     if (std::filesystem::is_directory(logFolder, error)) {
         return std::nullopt;
     }
-    std::filesystem::create_directory(logFolder, error);
+    error = CreatePrivateFolder(logFolder);
     if (error) {
         return DescribeFileError(kWriteAction, logFile, error);
     }
@@ -80,7 +81,8 @@ FileOutcome WriteNewFile(int fd, const std::filesystem::path& logFile, std::stri
     return std::nullopt;
 }
 
-constexpr mode_t kNewFileMode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
+// The records are the card holders' data: the user's alone, whatever the umask.
+constexpr mode_t kNewFileMode = S_IRUSR | S_IWUSR;
 
 } // namespace
 

@@ -6,8 +6,10 @@
 #include "output/log_file.h"
 #include "output/log_line.h"
 #include "output/log_paths.h"
+#include "output/privacy_check.h"
 #include "output/result_display.h"
 #include "reading/temporary_photo.h"
+#include "settings/service_settings.h"
 #include "settings/template_store.h"
 #include "settings/whole_file.h"
 
@@ -63,6 +65,11 @@ void ReadingEngine::Start() {
         return;
     }
     AddLog("Windows Smartcard Service Ready.");
+    for (const std::string& warning :
+         PrivacyWarnings(Host.Choices().DataFolder, SettingsFile,
+                         !ReadServiceSettings(SettingsFile).Value.TOKEN.empty())) {
+        AddLog(warning);
+    }
     ConnectComponent();
     Delivery = std::make_unique<QtEventDelivery>(*Pcsc);
     Pcsc->Start();
@@ -427,8 +434,7 @@ void ReadingEngine::StopPhotoStage(const CardReadPtr& read, const std::string& r
 
 // The photo of the read, saved under the holder's number beside the log.
 void ReadingEngine::SavePhotoCopy(const CardRead& read) {
-    std::error_code ignored; // a folder that cannot be made fails the write below
-    std::filesystem::create_directory(LogFolderFor(Choices.DataFolder), ignored);
+    CreatePrivateFolder(LogFolderFor(Choices.DataFolder)); // failing, the write below fails
     const std::optional<std::filesystem::path> target =
         PhotoFileFor(Choices.DataFolder, read.Record.CID);
     if (!target) {

@@ -16,6 +16,22 @@ Loaded<ServiceSettings> ReadServiceSettings(const std::filesystem::path& file) {
     settings.PORT = port > 1024 && port <= 65535 ? port : kDefaultServicePort;
     settings.ORIGINS = ini.Value.ReadText(kServiceSection, "ORIGINS");
     settings.TOKEN = ini.Value.ReadText(kServiceSection, "TOKEN");
+    settings.PROGRAMTOKEN = ini.Value.ReadText(kServiceSection, "PROGRAMTOKEN");
     settings.PHOTO = ini.Value.ReadBool(kServiceSection, "PHOTO", true);
     return {settings, ini.Error};
+}
+
+FileOutcome WriteProgramToken(const std::filesystem::path& file, const std::string& token) {
+    if (FileOutcome failed =
+            WriteIniFile(file, {{std::string(kServiceSection), "PROGRAMTOKEN", token}})) {
+        return failed;
+    }
+    std::error_code error;
+    std::filesystem::permissions(
+        file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+        std::filesystem::perm_options::replace, error);
+    if (error) {
+        return DescribeFileError("protect the settings file", file, error);
+    }
+    return std::nullopt;
 }

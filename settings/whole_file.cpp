@@ -1,6 +1,7 @@
 #include "settings/whole_file.h"
 
 #include <atomic>
+#include <cerrno>
 #include <fcntl.h>
 #include <optional>
 #include <string>
@@ -21,8 +22,8 @@ std::filesystem::path TemporaryNameFor(const std::filesystem::path& file) {
 
 std::error_code WriteTemporaryFile(const std::filesystem::path& temporary, std::string_view bytes,
                                    std::optional<mode_t> mode) {
-    FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                             S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH));
+    FileDescriptor fd(
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR));
     if (!fd.Valid()) {
         return LastSystemError();
     }
@@ -52,4 +53,17 @@ std::error_code WriteWholeFile(const std::filesystem::path& file, std::string_vi
         std::filesystem::remove(temporary, ignored);
     }
     return error;
+}
+
+std::error_code CreatePrivateFolder(const std::filesystem::path& folder) {
+    if (::mkdir(folder.c_str(), S_IRWXU) == 0 || errno == EEXIST) {
+        std::error_code error;
+        return std::filesystem::is_directory(folder, error) ? std::error_code() : LastSystemError();
+    }
+    return LastSystemError();
+}
+
+bool ReadableByOthers(const std::filesystem::path& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && (status.st_mode & (S_IRGRP | S_IROTH)) != 0;
 }

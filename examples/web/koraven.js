@@ -33,8 +33,6 @@ function showCard(card) {
 // reason follows in brackets.
 function refusalText(reason) {
   const advice = {
-    "origin not allowed": "KORAVEN ไม่อนุญาตหน้านี้ ให้เพิ่ม " + location.origin +
-                          " ใน ORIGINS ของหมวด [SERVICE] ในไฟล์ตั้งค่า แล้วเปิดโปรแกรมใหม่",
     "token needed": "KORAVEN ต้องการรหัส (TOKEN): เปิดหน้านี้ด้วย #token=... ต่อท้ายที่อยู่",
     "wrong token": "รหัส (TOKEN) ไม่ตรงกับที่ตั้งไว้ใน KORAVEN",
   }[reason] || "KORAVEN ปฏิเสธการเชื่อมต่อ";
@@ -89,7 +87,8 @@ function connect() {
     if (refusal === null) {
       setStatus((greeted ? "การเชื่อมต่อกับ KORAVEN ขาดไป" :
                            "เชื่อมต่อ KORAVEN ไม่ได้: โปรแกรมไม่ได้เปิด ไม่ได้เปิดบริการ " +
-                           "หรือไม่ได้อนุญาต " + location.origin + " ใน ORIGINS") +
+                           "หรือยังไม่ได้เพิ่ม " + location.origin +
+                           " ใน ORIGINS ของหมวด [SERVICE] ในไฟล์ตั้งค่า") +
                 " จะลองใหม่ใน " + Math.round(retryMs / 1000) + " วินาที", "refused");
     }
     // The program may be started again, or its settings mended: try again,

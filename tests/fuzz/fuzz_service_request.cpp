@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray received =
         QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size))
             .left(kMaxRequestHeadBytes + 1);
-    const HandshakeVerdict verdict = ExamineRequestHead(received, kPort);
+    const HandshakeVerdict verdict = ExamineRequestHead(received, kPort, kOrigins);
     FuzzCheck((verdict == HandshakeVerdict::TooLarge) ==
                   (!RequestHead(received) && received.size() > kMaxRequestHeadBytes),
               "only a head without its end beyond the limit is too large");
@@ -39,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzCheck(IsLoopbackHost(HeaderValue(head, "Host").value_or(""), kPort),
               "only a loopback Host upgrades");
     const QString origin = QString::fromUtf8(HeaderValue(head, "Origin").value_or(""));
+    FuzzCheck(IsAllowedOrigin(origin, kOrigins), "only an allowed origin or none upgrades");
     const QString token = QueryToken(head);
     const Admission admission = AdmitConnection(origin, token, kOrigins, kToken);
     FuzzCheck(admission != Admission::Admit || token == kToken, "only the right token is admitted");

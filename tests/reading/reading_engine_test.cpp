@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -185,6 +187,37 @@ TEST_F(ReadingEngineTest, TypesAndWritesTheRecordInTheOrderOfEachPhotoSetting) {
         EXPECT_EQ(std::filesystem::exists(Folder.Path() / "KORAVEN" / (read->Record.CID + ".jpg")),
                   c.Photo);
     }
+}
+
+unsigned ModeOf(const std::filesystem::path& path) {
+    return static_cast<unsigned>(std::filesystem::status(path).permissions()) & 0777U;
+}
+
+// Under the common umask 022 the folder, the record and the photo are still
+// the user's alone; a folder made shared on purpose stays shared.
+TEST_F(ReadingEngineTest, TheRecordsAreTheUsersAloneWhateverTheUmask) {
+    const mode_t umaskBefore = ::umask(022);
+    const std::filesystem::path folder = Folder.Path() / "KORAVEN";
+    for (const unsigned existingFolder : {0U, 0755U}) {
+        SCOPED_TRACE(existingFolder);
+        TearDown();
+        std::filesystem::remove_all(folder);
+        Fake.PullCard();
+        SetUp();
+        if (existingFolder != 0) {
+            std::filesystem::create_directory(folder);
+            std::filesystem::permissions(folder,
+                                         static_cast<std::filesystem::perms>(existingFolder));
+        }
+        Host.Chosen.AutoSave = true;
+        Host.Chosen.Photo = true;
+        const CardReadPtr read = Read(VirtualCard::CardFile("somchai"));
+        ASSERT_TRUE(read);
+        EXPECT_EQ(ModeOf(folder), existingFolder != 0 ? existingFolder : 0700U);
+        EXPECT_EQ(ModeOf(LogFile()), 0600U);
+        EXPECT_EQ(ModeOf(folder / (read->Record.CID + ".jpg")), 0600U);
+    }
+    ::umask(umaskBefore);
 }
 
 TEST_F(ReadingEngineTest, ChoicesChangedDuringAReadApplyToTheNextRead) {

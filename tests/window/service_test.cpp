@@ -11,6 +11,7 @@
 #include "tests/window/main_window_fixture.h"
 
 #include <QJsonArray>
+#include <QTcpServer>
 
 namespace {
 
@@ -40,6 +41,10 @@ protected:
             return client->Socket.state() == QAbstractSocket::ConnectedState || client->Closed;
         }));
         return client;
+    }
+
+    QString ProgramToken() const {
+        return QString::fromStdString(ReadServiceSettings(SettingsPath()).Value.PROGRAMTOKEN);
     }
 
     QStringList Records() const {
@@ -80,7 +85,9 @@ TEST_F(ServiceTest, TwoClientsFollowAReadWithTheValuesTheWindowShows) {
     const CommandLine line = ParseCommandLine({"koraven", "--service", "--no-splash"});
     EXPECT_TRUE(line.Service && line.NoSplash && line.Error.empty());
     auto browser = Connect(kOrigin);
-    auto program = Connect(); // no Origin: a program, not a web page
+    // No Origin: a program, not a web page; it gives the token the program
+    // made when it turned the service on.
+    auto program = Connect({}, "token=" + ProgramToken());
     ASSERT_TRUE(browser->WaitFor("hello"));
     ASSERT_TRUE(program->WaitFor("hello"));
     const QJsonObject hello = browser->First("hello");
@@ -128,7 +135,7 @@ TEST_F(ServiceTest, TwoClientsFollowAReadWithTheValuesTheWindowShows) {
 
 TEST_F(ServiceTest, AReadRequestReadsAsTheButtonDoesInManualMode) {
     ASSERT_NO_FATAL_FAILURE(OpenWithService("[MAIN]\r\nAUTOSAVE=1\r\n", "PHOTO=0\r\n"));
-    auto client = Connect();
+    auto client = Connect({}, "token=" + ProgramToken());
     ASSERT_TRUE(client->WaitFor("hello"));
     VirtualCard card("malee");
     ASSERT_TRUE(client->WaitFor("card.inserted"));
@@ -156,21 +163,24 @@ TEST_F(ServiceTest, AReadRequestReadsAsTheButtonDoesInManualMode) {
 }
 
 TEST_F(ServiceTest, RefusedClientsGetNothingAndTheWindowReadsOn) {
-    ASSERT_NO_FATAL_FAILURE(OpenWithService(kAutomatic, "TOKEN=s3cret\r\n"));
+    ASSERT_NO_FATAL_FAILURE(OpenWithService(kAutomatic, "TOKEN=s3cret-s3cret-s3cret\r\n"));
     const auto refusal = [](ServiceClient& client) {
         EXPECT_TRUE(client.WaitUntilClosed()) << client.Types().join(' ').toStdString();
         EXPECT_EQ(client.Types(), QStringList{"refused"});
         return client.First("refused")["reason"].toString();
     };
-    auto wrongOrigin = Connect(QStringLiteral("http://evil.example"), "token=s3cret");
-    EXPECT_EQ(refusal(*wrongOrigin), "origin not allowed");
+    // A page of another origin is turned away before any WebSocket: it
+    // hears nothing, not even a refusal.
+    auto wrongOrigin = Connect(QStringLiteral("http://evil.example"), "token=s3cret-s3cret-s3cret");
+    EXPECT_TRUE(wrongOrigin->WaitUntilClosed());
+    EXPECT_TRUE(wrongOrigin->Types().isEmpty());
     auto wrongToken = Connect(kOrigin, "token=guess");
     EXPECT_EQ(refusal(*wrongToken), "wrong token");
     auto noToken = Connect(kOrigin);
     noToken->Send(R"({"type":"status"})");
     EXPECT_EQ(refusal(*noToken), "token needed");
     auto wrongTokenMessage = Connect(kOrigin);
-    wrongTokenMessage->Send(R"({"type":"token","token":"s3cre"})");
+    wrongTokenMessage->Send(R"({"type":"token","token":"s3cret-s3cret-s3cre"})");
     EXPECT_EQ(refusal(*wrongTokenMessage), "wrong token");
 
     // Host names other than the loopback's are refused before any WebSocket.
@@ -180,29 +190,37 @@ TEST_F(ServiceTest, RefusedClientsGetNothingAndTheWindowReadsOn) {
     const QByteArray port = QByteArray::number(Port);
     for (const QByteArray& host : {QByteArray("evil.example:") + port, QByteArray("127.0.0.1"),
                                    QByteArray("localhost:1") + port}) {
-        EXPECT_EQ(RawHandshakeAnswer(Port, "GET /?token=s3cret HTTP/1.1\r\nHost: " + host + "\r\n" +
-                                               upgrade),
+        EXPECT_EQ(RawHandshakeAnswer(Port, "GET /?token=s3cret-s3cret-s3cret HTTP/1.1\r\nHost: " +
+                                               host + "\r\n" + upgrade),
                   "HTTP/1.1 403 Forbidden")
             << host.toStdString();
     }
-    EXPECT_EQ(RawHandshakeAnswer(Port, "GET /?token=s3cret HTTP/1.1\r\n" + upgrade),
+    EXPECT_EQ(RawHandshakeAnswer(Port, "GET /?token=s3cret-s3cret-s3cret HTTP/1.1\r\n" + upgrade),
               "HTTP/1.1 403 Forbidden")
         << "no Host at all";
+    for (const QByteArray& origin : {QByteArray("http://evil.example"), QByteArray("null")}) {
+        EXPECT_EQ(RawHandshakeAnswer(
+                      Port, "GET /?token=s3cret-s3cret-s3cret HTTP/1.1\r\nHost: localhost:" + port +
+                                "\r\nOrigin: " + origin + "\r\n" + upgrade),
+                  "HTTP/1.1 403 Forbidden")
+            << origin.toStdString();
+    }
     EXPECT_EQ(RawHandshakeAnswer(Port, "GET / HTTP/1.1\r\nX: " + QByteArray(9000, 'x')),
               "HTTP/1.1 431 Request Header Fields Too Large");
-    EXPECT_EQ(RawHandshakeAnswer(Port, "GET /?token=s3cret HTTP/1.1\r\nHost: localhost:" + port +
-                                           "\r\n" + upgrade),
+    EXPECT_EQ(RawHandshakeAnswer(
+                  Port, "GET /?token=s3cret-s3cret-s3cret HTTP/1.1\r\nHost: localhost:" + port +
+                            "\r\n" + upgrade),
               "HTTP/1.1 101 Switching Protocols");
 
     // Admitted by the token in a first message; then the limits.
     auto tooLarge = Connect(kOrigin);
-    tooLarge->Send(R"({"type":"token","token":"s3cret"})");
+    tooLarge->Send(R"({"type":"token","token":"s3cret-s3cret-s3cret"})");
     ASSERT_TRUE(tooLarge->WaitFor("hello"));
     tooLarge->Send(QString(kMaxMessageBytes + 1, 'x'));
     EXPECT_TRUE(tooLarge->WaitUntilClosed());
     EXPECT_EQ(tooLarge->Socket.closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
 
-    auto flood = Connect(kOrigin, "token=s3cret");
+    auto flood = Connect(kOrigin, "token=s3cret-s3cret-s3cret");
     ASSERT_TRUE(flood->WaitFor("hello"));
     for (int message = 0; message < 1000; ++message) {
         flood->Send(R"({"type":"status"})");
@@ -211,7 +229,7 @@ TEST_F(ServiceTest, RefusedClientsGetNothingAndTheWindowReadsOn) {
     EXPECT_EQ(flood->First("refused")["reason"].toString(), "too many messages");
     EXPECT_LE(flood->Types().count("status"), kMaxMessagesPerSecond);
 
-    auto malformed = Connect(kOrigin, "token=s3cret");
+    auto malformed = Connect(kOrigin, "token=s3cret-s3cret-s3cret");
     ASSERT_TRUE(malformed->WaitFor("hello"));
     for (const char* text : {"{not json", "[1,2]", R"({"type":"apdu","command":"00A4"})"}) {
         malformed->Send(text);
@@ -226,16 +244,109 @@ TEST_F(ServiceTest, RefusedClientsGetNothingAndTheWindowReadsOn) {
     ASSERT_TRUE(malformed->WaitFor("read.completed"));
     EXPECT_EQ(Control<QLabel>("lbTName")->text(), "นาย สมชาย ใจดี");
     EXPECT_EQ(Records().size(), 1);
-    for (const auto* refused : {wrongOrigin.get(), wrongToken.get(), noToken.get()}) {
+    EXPECT_TRUE(wrongOrigin->Types().isEmpty());
+    for (const auto* refused : {wrongToken.get(), noToken.get()}) {
         EXPECT_EQ(refused->Types(), QStringList{"refused"});
     }
+}
+
+// A client that must give a token hears nothing of a read until it has, and
+// one that stays silent gives its place back; after five wrong tokens even
+// the right one is not compared for a while.
+TEST_F(ServiceTest, TokensAreAskedForInTimeAndCannotBeGuessed) {
+    ASSERT_NO_FATAL_FAILURE(OpenWithService(kAutomatic, "TOKEN=s3cret-s3cret-s3cret\r\n"));
+    auto silent = Connect(kOrigin);
+    auto admitted = Connect(kOrigin, "token=s3cret-s3cret-s3cret");
+    ASSERT_TRUE(admitted->WaitFor("hello"));
+    {
+        VirtualCard card("somchai");
+        ASSERT_TRUE(admitted->WaitFor("read.completed"));
+    }
+    EXPECT_TRUE(silent->WaitUntilClosed());
+    EXPECT_EQ(silent->Types(), QStringList{"refused"}) << "no read message reached it";
+    EXPECT_EQ(silent->First("refused")["reason"].toString(), "token needed");
+
+    for (int guess = 0; guess < kWrongTokensAllowed; ++guess) {
+        auto guesser = Connect({}, "token=guess" + QString::number(guess));
+        ASSERT_TRUE(guesser->WaitUntilClosed());
+        EXPECT_EQ(guesser->First("refused")["reason"].toString(), "wrong token");
+    }
+    auto rightTooSoon = Connect({}, "token=s3cret-s3cret-s3cret");
+    ASSERT_TRUE(rightTooSoon->WaitUntilClosed());
+    EXPECT_EQ(rightTooSoon->Types(), QStringList{"refused"});
+    EXPECT_EQ(rightTooSoon->First("refused")["reason"].toString(), "too many wrong tokens");
+    EXPECT_EQ(admitted->Types().count("refused"), 0) << "an admitted client stays";
+}
+
+// With no TOKEN set the program makes one for programs and keeps it in the
+// settings file, which becomes the user's alone; pages of an allowed origin
+// need none. A TOKEN too short to protect anything keeps the service off.
+TEST_F(ServiceTest, ProgramsNeedATokenEvenWhenNoneIsSet) {
+    ASSERT_NO_FATAL_FAILURE(OpenWithService(kAutomatic, ""));
+    const QString token = ProgramToken();
+    EXPECT_EQ(token.size(), 32) << "128 bits as hex digits";
+    EXPECT_EQ(static_cast<unsigned>(std::filesystem::status(SettingsPath()).permissions()) & 0777U,
+              0600U);
+    auto page = Connect(kOrigin);
+    ASSERT_TRUE(page->WaitFor("hello"));
+    auto program = Connect({}, "token=" + token);
+    ASSERT_TRUE(program->WaitFor("hello"));
+    auto stranger = Connect();
+    stranger->Send(R"({"type":"status"})");
+    ASSERT_TRUE(stranger->WaitUntilClosed());
+    EXPECT_EQ(stranger->Types(), QStringList{"refused"});
+    EXPECT_EQ(stranger->First("refused")["reason"].toString(), "token needed");
+
+    Service.reset();
+    Service = StartLocalService(SettingsPath(), true, Window->Engine());
+    EXPECT_EQ(ProgramToken(), token) << "kept from run to run";
+
+    Service.reset();
+    WriteSettings("[SERVICE]\r\nPORT=" + std::to_string(Port) + "\r\nTOKEN=short\r\n");
+    std::vector<QString> told;
+    Service = StartLocalService(SettingsPath(), true, Window->Engine(),
+                                [&told](const QString& line) { told.push_back(line); });
+    EXPECT_EQ(Service, nullptr);
+    EXPECT_EQ(told, std::vector<QString>{"The service's TOKEN has fewer than 16 characters and "
+                                         "protects nothing: the local service is off."});
+}
+
+// Another program on the port could pose as the service: each address that
+// cannot be had is said, and with neither the service is off.
+TEST_F(ServiceTest, APortThatCannotBeHadIsSaidForEachAddress) {
+    ASSERT_NO_FATAL_FAILURE(OpenWithService(kAutomatic, ""));
+    Service.reset();
+    QTcpServer squatter4;
+    ASSERT_TRUE(squatter4.listen(QHostAddress::LocalHost, Port));
+    std::vector<QString> told;
+    const auto tell = [&told](const QString& line) { told.push_back(line); };
+    Service = StartLocalService(SettingsPath(), true, Window->Engine(), tell);
+    ASSERT_EQ(told.size(), 2U);
+    EXPECT_TRUE(told[0].startsWith("The allowed origin " + kOrigin + " is plain http"))
+        << "the test's origin is another machine's";
+    EXPECT_TRUE(told[1].startsWith(
+        QStringLiteral("The local service cannot listen on 127.0.0.1:%1 (").arg(Port)))
+        << told[1].toStdString();
+    EXPECT_TRUE(told[1].endsWith("another program may hold the port and pose as the service."));
+    EXPECT_NE(Service, nullptr) << "::1 was free";
+
+    Service.reset();
+    told.clear();
+    QTcpServer squatter6;
+    ASSERT_TRUE(squatter6.listen(QHostAddress::LocalHostIPv6, Port));
+    Service = StartLocalService(SettingsPath(), true, Window->Engine(), tell);
+    EXPECT_EQ(Service, nullptr);
+    ASSERT_EQ(told.size(), 4U);
+    EXPECT_TRUE(told[2].startsWith(
+        QStringLiteral("The local service cannot listen on [::1]:%1 (").arg(Port)));
+    EXPECT_EQ(told[3], "The local service is off.");
 }
 
 TEST_F(ServiceTest, AHundredClientsAndOneLeavingMidReadDoNotDisturbTheRead) {
     ASSERT_NO_FATAL_FAILURE(OpenWithService(kAutomatic, ""));
     std::vector<std::unique_ptr<ServiceClient>> clients;
     for (int client = 0; client < 100; ++client) {
-        clients.push_back(std::make_unique<ServiceClient>(Port));
+        clients.push_back(std::make_unique<ServiceClient>(Port, kOrigin));
     }
     const auto count = [&](const auto& holds) {
         return std::count_if(clients.begin(), clients.end(),
