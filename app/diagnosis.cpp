@@ -158,7 +158,7 @@ void ReportFiles(const CommandLine& line, std::ostream& out, Findings& findings)
     const std::string dataFolder = ResolveDataFolder(main.Value.PATH, documents);
     ReportPlace("Data folder", dataFolder, out, findings);
     for (const std::string& warning : PrivacyWarnings(
-             dataFolder, settingsFile, !ReadServiceSettings(settingsFile).Value.TOKEN.empty())) {
+             dataFolder, settingsFile, ReadServiceSettings(settingsFile).Value.HoldsAToken())) {
         out << "Warning: " << warning << "\n";
     }
 }

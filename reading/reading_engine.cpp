@@ -67,7 +67,7 @@ void ReadingEngine::Start() {
     AddLog("Windows Smartcard Service Ready.");
     for (const std::string& warning :
          PrivacyWarnings(Host.Choices().DataFolder, SettingsFile,
-                         !ReadServiceSettings(SettingsFile).Value.TOKEN.empty())) {
+                         ReadServiceSettings(SettingsFile).Value.HoldsAToken())) {
         AddLog(warning);
     }
     ConnectComponent();

@@ -18,6 +18,8 @@ struct ServiceSettings {
     // the program makes it when it turns the service on.
     std::string PROGRAMTOKEN;
     bool PHOTO = true; // send the photo with a completed read
+
+    bool HoldsAToken() const { return !TOKEN.empty() || !PROGRAMTOKEN.empty(); }
 };
 
 // A token shorter than this protects nothing and turns the service off.
