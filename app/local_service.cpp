@@ -111,6 +111,9 @@ void LocalService::ExamineHandshake(QTcpSocket* socket) {
     case HandshakeVerdict::Forbidden:
         RejectHandshake(socket, "403 Forbidden");
         return;
+    case HandshakeVerdict::DataBehindHead:
+        RejectHandshake(socket, "400 Bad Request");
+        return;
     case HandshakeVerdict::Upgrade:
         socket->disconnect(this);
         EndHandshake(socket);

@@ -85,7 +85,8 @@ HandshakeVerdict ExamineRequestHead(const QByteArray& received, quint16 port,
         (origin->isEmpty() || !IsAllowedOrigin(QString::fromUtf8(*origin), allowedOrigins))) {
         return HandshakeVerdict::Forbidden;
     }
-    return HandshakeVerdict::Upgrade;
+    return received.size() > head->size() + 2 ? HandshakeVerdict::DataBehindHead
+                                              : HandshakeVerdict::Upgrade;
 }
 
 Admission AdmitConnection(const QString& origin, const QString& token, const QStringList& allowed,

@@ -45,7 +45,9 @@ bool TokenMatches(const QString& given, const QString& expected);
 // more than kMaxRequestHeadBytes): it may become a WebSocket once its request
 // head is complete, names the loopback interface with the port as Host and
 // has no Origin or an allowed one.
-enum class HandshakeVerdict { Incomplete, TooLarge, Forbidden, Upgrade };
+// A client must wait for the upgrade before it sends anything more: bytes
+// behind the head would be handled before the service's limits apply.
+enum class HandshakeVerdict { Incomplete, TooLarge, Forbidden, DataBehindHead, Upgrade };
 HandshakeVerdict ExamineRequestHead(const QByteArray& received, quint16 port,
                                     const QStringList& allowedOrigins);
 

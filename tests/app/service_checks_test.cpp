@@ -32,6 +32,7 @@ TEST(ServiceChecks, ARequestHeadUpgradesOnlyForTheLoopbackAndAnAllowedOrigin) {
         {Head("Host: evil.example:47811\r\n"), HandshakeVerdict::Forbidden},
         {Head("Host: 127.0.0.1\r\n"), HandshakeVerdict::Forbidden},
         {Head(""), HandshakeVerdict::Forbidden},
+        {Head("Host: 127.0.0.1:47811\r\n") + "\x81\x85", HandshakeVerdict::DataBehindHead},
         {"GET / HTTP/1.1\r\nHost: 127.0.0.1:47811\r\n", HandshakeVerdict::Incomplete},
         {"GET / HTTP/1.1\r\nX: " + QByteArray(kMaxRequestHeadBytes, 'x'),
          HandshakeVerdict::TooLarge},

@@ -207,6 +207,11 @@ TEST_F(ServiceTest, RefusedClientsGetNothingAndTheWindowReadsOn) {
     }
     EXPECT_EQ(RawHandshakeAnswer(Port, "GET / HTTP/1.1\r\nX: " + QByteArray(9000, 'x')),
               "HTTP/1.1 431 Request Header Fields Too Large");
+    // A frame sent before the upgrade would be read before the limits apply.
+    EXPECT_EQ(RawHandshakeAnswer(
+                  Port, "GET /?token=s3cret-s3cret-s3cret HTTP/1.1\r\nHost: localhost:" + port +
+                            "\r\n" + upgrade + "\x81\x85masks"),
+              "HTTP/1.1 400 Bad Request");
     EXPECT_EQ(RawHandshakeAnswer(
                   Port, "GET /?token=s3cret-s3cret-s3cret HTTP/1.1\r\nHost: localhost:" + port +
                             "\r\n" + upgrade),
