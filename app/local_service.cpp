@@ -18,7 +18,8 @@ const QString kTooManyWrongTokens = QStringLiteral("too many wrong tokens");
 
 } // namespace
 
-LocalService::LocalService(const ServiceSettings& settings, ReadingEngine& engine)
+LocalService::LocalService(const ServiceSettings& settings, ReadingEngine& engine,
+                           int pingMilliseconds)
     : Settings(settings), Origins(AllowedOrigins(QString::fromStdString(settings.ORIGINS))),
       Engine(engine), PortNumber(static_cast<quint16>(settings.PORT)),
       Upgrader(QStringLiteral("KORAVEN"), QWebSocketServer::NonSecureMode) {
@@ -29,6 +30,9 @@ LocalService::LocalService(const ServiceSettings& settings, ReadingEngine& engin
                 [this, &listener] { AcceptConnections(listener); });
     }
     ConnectEngine();
+    PingTimer.setInterval(pingMilliseconds);
+    connect(&PingTimer, &QTimer::timeout, this, &LocalService::PingOrCloseTheSilent);
+    PingTimer.start();
 }
 
 LocalService::~LocalService() {
@@ -143,6 +147,8 @@ void LocalService::AcceptWebSocket() {
         socket->setMaxAllowedIncomingMessageSize(kMaxMessageBytes);
         socket->setMaxAllowedIncomingFrameSize(kMaxMessageBytes);
         Clients.emplace(socket, Client{});
+        Heard(socket);
+        connect(socket, &QWebSocket::pong, this, [this, socket] { Heard(socket); });
         connect(socket, &QWebSocket::textMessageReceived, this,
                 [this, socket](const QString& text) { Receive(socket, text); });
         connect(socket, &QWebSocket::binaryMessageReceived, this,
@@ -208,11 +214,42 @@ void LocalService::Refuse(QWebSocket* socket, const QString& reason) {
     Clients[socket].Admitted = false;
 }
 
+void LocalService::Heard(QWebSocket* socket) {
+    const auto found = Clients.find(socket);
+    if (found != Clients.end()) {
+        found->second.LastHeard = QDateTime::currentMSecsSinceEpoch();
+    }
+}
+
+void LocalService::PingOrCloseTheSilent() {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 silentLimit = static_cast<qint64>(PingTimer.interval()) * kPingsMissed;
+    for (auto& [socket, client] : Clients) {
+        if (!client.Admitted || socket->state() != QAbstractSocket::ConnectedState) {
+            continue;
+        }
+        if (now - client.LastHeard > silentLimit) {
+            socket->abort(); // it would not answer a closing handshake either
+        } else {
+            socket->ping();
+        }
+    }
+}
+
+void LocalService::Send(QWebSocket* socket, const QByteArray& message) {
+    socket->sendTextMessage(QString::fromUtf8(message));
+    socket->flush();
+    if (socket->bytesToWrite() > kMaxUnsentBytes) {
+        socket->abort();
+    }
+}
+
 void LocalService::Receive(QWebSocket* socket, const QString& text) {
     const auto found = Clients.find(socket);
     if (found == Clients.end() || socket->state() != QAbstractSocket::ConnectedState) {
         return;
     }
+    Heard(socket);
     Client& client = found->second;
     if (!client.Rate.Admit(QDateTime::currentMSecsSinceEpoch())) {
         Refuse(socket, QStringLiteral("too many messages"));
@@ -238,7 +275,7 @@ void LocalService::Answer(QWebSocket* socket, const QString& text) {
     const std::optional<QByteArray> answer = AnswerToMessage(
         text, Engine.ReaderNames(), Engine.IsReading(), [this] { return Engine.RequestRead(); });
     if (answer) {
-        socket->sendTextMessage(QString::fromUtf8(*answer));
+        Send(socket, *answer);
     }
 }
 
@@ -250,11 +287,9 @@ void LocalService::Forget(QWebSocket* socket) {
 // Sent at once, also while a read blocks the event loop: the
 // progress of a read reaches the clients as it happens.
 void LocalService::Broadcast(const QByteArray& message) {
-    const QString text = QString::fromUtf8(message);
     for (auto& [socket, client] : Clients) {
         if (client.Admitted && socket->state() == QAbstractSocket::ConnectedState) {
-            socket->sendTextMessage(text);
-            socket->flush();
+            Send(socket, message);
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QTcpServer>
+#include <QTimer>
 #include <QWebSocketServer>
 
 #include <array>
@@ -35,7 +36,10 @@ class LocalService : public QObject {
     Q_OBJECT
 
 public:
-    LocalService(const ServiceSettings& settings, ReadingEngine& engine);
+    // pingMilliseconds: how often admitted clients are pinged (and the
+    // silent ones closed); tests shorten it.
+    LocalService(const ServiceSettings& settings, ReadingEngine& engine,
+                 int pingMilliseconds = kPingMilliseconds);
     ~LocalService() override;
 
     // Starts listening on both loopback addresses; in words, each address
@@ -49,7 +53,8 @@ public:
 private:
     struct Client {
         bool Admitted = false;
-        QString Token; // the token it must give; empty for none
+        qint64 LastHeard = 0; // milliseconds since the epoch
+        QString Token;        // the token it must give; empty for none
         MessageRate Rate;
     };
 
@@ -67,6 +72,10 @@ private:
     void Answer(QWebSocket* socket, const QString& text);
     void Forget(QWebSocket* socket);
     void Broadcast(const QByteArray& message);
+    // Sends, and closes a client that no longer reads what it is sent.
+    void Send(QWebSocket* socket, const QByteArray& message);
+    void PingOrCloseTheSilent();
+    void Heard(QWebSocket* socket);
     void ConnectEngine();
     int OpenConnections() const;
 
@@ -78,6 +87,7 @@ private:
     QWebSocketServer Upgrader;
     int PendingHandshakes = 0;
     TokenAttempts Attempts;
+    QTimer PingTimer;
     std::unordered_map<QWebSocket*, Client> Clients;
 };
 

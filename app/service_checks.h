@@ -75,6 +75,15 @@ private:
     qint64 PausedUntil = -1;
 };
 
+// An admitted client is pinged this often, and closed once it has not been
+// heard (a message or the answer to a ping) for kPingsMissed times as long,
+// a minute; a browser answers pings by itself while its page is open.
+inline constexpr int kPingMilliseconds = 20000;
+inline constexpr int kPingsMissed = 3;
+// A client that does not read what it is sent is closed when this much
+// waits to go out, before it can fill the memory of the program.
+inline constexpr qint64 kMaxUnsentBytes = 1024 * 1024;
+
 // A client that must give a token has this long to do so.
 inline constexpr int kTokenDeadlineMilliseconds = 3000;
 

@@ -12,6 +12,7 @@
 
 #include <QJsonArray>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 namespace {
 
@@ -314,6 +315,35 @@ TEST_F(ServiceTest, ProgramsNeedATokenEvenWhenNoneIsSet) {
     EXPECT_EQ(Service, nullptr);
     EXPECT_EQ(told, std::vector<QString>{"The service's TOKEN has fewer than 16 characters and "
                                          "protects nothing: the local service is off."});
+}
+
+// Admitted clients are pinged; one that answers nothing (no message, no
+// pong) for three pings gives its place back, while a page, whose browser
+// answers pings by itself, stays.
+TEST_F(ServiceTest, ASilentClientIsClosedAndAnAnsweringOneStays) {
+    ASSERT_NO_FATAL_FAILURE(OpenWithService(kAutomatic, ""));
+    Service.reset();
+    constexpr int pingMs = 200;
+    Service = std::make_unique<LocalService>(ReadServiceSettings(SettingsPath()).Value,
+                                             Window->Engine(), pingMs);
+    ASSERT_TRUE(Service->Listen().empty());
+    auto page = Connect(kOrigin);
+    ASSERT_TRUE(page->WaitFor("hello"));
+
+    QTcpSocket silent; // does the handshake, then never reads nor answers
+    silent.connectToHost(QHostAddress::LocalHost, Port);
+    ASSERT_TRUE(silent.waitForConnected(5000));
+    silent.write(
+        "GET / HTTP/1.1\r\nHost: localhost:" + QByteArray::number(Port) +
+        "\r\nOrigin: " + kOrigin.toUtf8() +
+        "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Service->AdmittedClients() == 2; }));
+    EXPECT_TRUE(RunEventLoopUntil(
+        [&] { return silent.state() == QAbstractSocket::UnconnectedState; }, 10 * pingMs * 3));
+    EXPECT_EQ(Service->AdmittedClients(), 1);
+    RunEventLoopFor(pingMs * 5);
+    EXPECT_FALSE(page->Closed);
 }
 
 // Another program on the port could pose as the service: each address that
