@@ -1,5 +1,6 @@
 #include "app/local_service.h"
 
+#include "app/peer_owner.h"
 #include "app/service_protocol.h"
 #include "reading/reading_engine.h"
 
@@ -82,6 +83,14 @@ int LocalService::OpenConnections() const {
 
 void LocalService::AcceptConnections(QTcpServer& server) {
     while (QTcpSocket* socket = server.nextPendingConnection()) {
+        // Another user's program hears nothing at all, not even a refusal.
+        if (!PeerIsThisUser(socket->peerAddress(), socket->peerPort(), socket->localAddress(),
+                            socket->localPort())) {
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         if (OpenConnections() >= kMaxServiceClients) {
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             RejectHandshake(socket, "503 Service Unavailable");

@@ -11,8 +11,11 @@
 #include "tests/window/main_window_fixture.h"
 
 #include <QJsonArray>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
+
+#include <unistd.h>
 
 namespace {
 
@@ -344,6 +347,44 @@ TEST_F(ServiceTest, ASilentClientIsClosedAndAnAnsweringOneStays) {
     EXPECT_EQ(Service->AdmittedClients(), 1);
     RunEventLoopFor(pingMs * 5);
     EXPECT_FALSE(page->Closed);
+}
+
+// Loopback does not separate the users of one computer: a program of
+// another user hears nothing, not even a refusal, while the same request
+// from this user's program is upgraded.
+TEST_F(ServiceTest, AProgramOfAnotherUserHearsNothing) {
+    if (::getuid() != 0) {
+        GTEST_SKIP() << "running a client as another user needs root";
+    }
+    ASSERT_NO_FATAL_FAILURE(OpenWithService(kAutomatic, ""));
+    const QString user = QStringLiteral("koraven-test-other");
+    QProcess::execute("useradd", {"--system", "--no-create-home", user});
+    const QString script = QStringLiteral(
+        "import socket, sys\n"
+        "s = socket.create_connection(('127.0.0.1', int(sys.argv[1])))\n"
+        "s.sendall(('GET / HTTP/1.1\\r\\nHost: localhost:%s\\r\\nUpgrade: websocket\\r\\n'\n"
+        "  'Connection: Upgrade\\r\\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\\r\\n'\n"
+        "  'Sec-WebSocket-Version: 13\\r\\n\\r\\n' % sys.argv[1]).encode())\n"
+        "s.settimeout(5)\n"
+        "try:\n"
+        "    data = s.recv(12)\n"
+        "except ConnectionResetError:\n"
+        "    data = b'reset'\n"
+        "except socket.timeout:\n"
+        "    data = b'timeout'\n"
+        "sys.stdout.write(data.decode('latin-1'))\n");
+    const auto answerAs = [&](const QStringList& runAs) {
+        QProcess client;
+        client.start(runAs.first(),
+                     runAs.mid(1) + QStringList{"python3", "-c", script, QString::number(Port)});
+        RunEventLoopUntil([&] { return client.state() == QProcess::NotRunning; }, 20000);
+        return QString::fromLatin1(client.readAllStandardOutput());
+    };
+    const QString other = answerAs({"runuser", "-u", user, "--"});
+    const QString same = answerAs({"env"});
+    QProcess::execute("userdel", {user});
+    EXPECT_TRUE(other.isEmpty() || other == "reset") << other.toStdString();
+    EXPECT_EQ(same, "HTTP/1.1 101");
 }
 
 // Another program on the port could pose as the service: each address that
