@@ -86,7 +86,6 @@ void LocalService::AcceptConnections(QTcpServer& server) {
         // Another user's program hears nothing at all, not even a refusal.
         if (!PeerIsThisUser(socket->peerAddress(), socket->peerPort(), socket->localAddress(),
                             socket->localPort())) {
-            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             socket->abort();
             socket->deleteLater();
             continue;
