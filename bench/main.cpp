@@ -3,7 +3,8 @@
 //   bench_program [--quick] [--reads N] [startup] [read] [read-quick] [read-service]
 //                 [idle] [memory] [memory-quick]
 // (all when none is named; --reads N sets the reads of the memory
-// benchmarks; memory-quick reads 1000 times with the quick read). Prints the details of each, then
+// benchmarks; memory-quick reads 3500 times with the quick read,
+// past the read that fills the log panel). Prints the details of each, then
 // a table. Needs the vpcd readers to itself: it will not start while a test program runs.
 
 #include "bench/benches.h"
@@ -98,7 +99,7 @@ int main(int argc, char* argv[]) {
              return BenchMemory(f, memoryReads > 0 ? memoryReads : quick ? 5 : 100);
          }},
         {"memory-quick", [&](const std::string& f) {
-             return BenchMemory(f, memoryReads > 0 ? memoryReads : quick ? 5 : 1000, true);
+             return BenchMemory(f, memoryReads > 0 ? memoryReads : quick ? 5 : 3500, true);
          }}};
     std::vector<Row> rows;
     for (const char* name :

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 
 namespace {
 
@@ -19,6 +20,23 @@ long CountLines(const std::string& file) {
         ++lines;
     }
     return lines;
+}
+
+// The log panel holds its last 10 000 lines, four a read: it grows until
+// about read 2 500 and is full from then on.
+constexpr int kReadsToFillTheLogPanel = 2600;
+
+Row ResidentRow(const std::map<int, long>& resident, int from, int to, const std::string& goal,
+                bool met) {
+    const auto at = [&](int read) {
+        const auto found = resident.find(read);
+        return found == resident.end() ? -1L : found->second;
+    };
+    const long grown = at(to) - at(from);
+    return {"resident after read " + std::to_string(from) + " / " + std::to_string(to),
+            std::to_string(at(from)) + " kB / " + std::to_string(at(to)) + " kB (" +
+                (grown >= 0 ? "+" : "") + std::to_string(grown) + " kB)",
+            goal, met && at(from) > 0 && at(to) > 0 && (goal.empty() || grown <= 1024)};
 }
 
 } // namespace
@@ -35,7 +53,7 @@ std::vector<Row> BenchMemory(const std::string& work, int reads, bool quickRead)
     FolderWatch watch(program.LogFolder());
     VirtualCard card("somchai", pcsc_service::kPort0, "--trace " + work + "/trace.txt");
     long second = -1;
-    long hundredth = -1;
+    std::map<int, long> resident;
     long last = -1;
     int done = 0;
     for (int i = 1; i <= reads; ++i) {
@@ -46,7 +64,9 @@ std::vector<Row> BenchMemory(const std::string& work, int reads, bool quickRead)
         ++done;
         last = program.PeakResidentKb();
         second = i == 2 ? last : second;
-        hundredth = i == 100 ? program.ResidentKb() : hundredth;
+        if (i == 100 || i == 1000 || i == kReadsToFillTheLogPanel || i == reads) {
+            resident[i] = program.ResidentKb();
+        }
         if (i <= 3 || i % 10 == 0) {
             std::printf("  after read %3d: peak %ld kB, resident %ld kB\n", i, last,
                         program.ResidentKb());
@@ -58,12 +78,13 @@ std::vector<Row> BenchMemory(const std::string& work, int reads, bool quickRead)
                            std::to_string(second) + " kB / " + std::to_string(last) + " kB",
                            "read " + std::to_string(reads) + " <= read 2",
                            done == reads && second > 0 && last <= second}};
-    if (reads > 100) {
-        const long resident = program.ResidentKb();
-        rows.push_back({"resident after read 100 / " + std::to_string(reads),
-                        std::to_string(hundredth) + " kB / " + std::to_string(resident) + " kB",
-                        "within 1 MB",
-                        done == reads && hundredth > 0 && resident - hundredth <= 1024});
+    const bool allDone = done == reads;
+    if (reads > kReadsToFillTheLogPanel) {
+        rows.push_back(ResidentRow(resident, 100, 1000, "", allDone));
+        rows.push_back(ResidentRow(resident, kReadsToFillTheLogPanel, reads,
+                                   "within 1 MB once the log panel is full", allDone));
+    } else if (reads > 100) {
+        rows.push_back(ResidentRow(resident, 100, reads, "within 1 MB", allDone));
     }
     return rows;
 }
