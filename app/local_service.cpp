@@ -1,6 +1,7 @@
 #include "app/local_service.h"
 
 #include "app/peer_owner.h"
+#include "app/service_connection.h"
 #include "app/service_protocol.h"
 #include "reading/reading_engine.h"
 
@@ -9,8 +10,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
-#include <QWebSocket>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -22,10 +23,7 @@ const QString kTooManyWrongTokens = QStringLiteral("too many wrong tokens");
 LocalService::LocalService(const ServiceSettings& settings, ReadingEngine& engine,
                            int pingMilliseconds)
     : Settings(settings), Origins(AllowedOrigins(QString::fromStdString(settings.ORIGINS))),
-      Engine(engine), PortNumber(static_cast<quint16>(settings.PORT)),
-      Upgrader(QStringLiteral("KORAVEN"), QWebSocketServer::NonSecureMode) {
-    Upgrader.setHandshakeTimeout(kHandshakeMilliseconds);
-    connect(&Upgrader, &QWebSocketServer::newConnection, this, &LocalService::AcceptWebSocket);
+      Engine(engine), PortNumber(static_cast<quint16>(settings.PORT)) {
     for (QTcpServer& listener : Listeners) {
         connect(&listener, &QTcpServer::newConnection, this,
                 [this, &listener] { AcceptConnections(listener); });
@@ -39,7 +37,7 @@ LocalService::LocalService(const ServiceSettings& settings, ReadingEngine& engin
 LocalService::~LocalService() {
     for (auto& entry : Clients) {
         entry.first->disconnect(this);
-        entry.first->abort();
+        entry.first->Abort();
     }
 }
 
@@ -77,10 +75,6 @@ int LocalService::AdmittedClients() const {
     return count;
 }
 
-int LocalService::OpenConnections() const {
-    return PendingHandshakes + static_cast<int>(Clients.size());
-}
-
 void LocalService::AcceptConnections(QTcpServer& server) {
     while (QTcpSocket* socket = server.nextPendingConnection()) {
         // Another user's program hears nothing at all, not even a refusal.
@@ -90,21 +84,21 @@ void LocalService::AcceptConnections(QTcpServer& server) {
             socket->deleteLater();
             continue;
         }
-        if (OpenConnections() >= kMaxServiceClients) {
-            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            RejectHandshake(socket, "503 Service Unavailable");
-            continue;
+        if (static_cast<int>(UnfinishedHeads.size()) >= kMaxUnfinishedHeads) {
+            QTcpSocket* oldest = UnfinishedHeads.front();
+            EndHandshake(oldest);
+            oldest->abort();
         }
-        ++PendingHandshakes;
-        socket->setProperty("pending", true);
+        UnfinishedHeads.push_back(socket);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { ExamineHandshake(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             EndHandshake(socket);
             socket->deleteLater();
         });
         // A connection that never finishes its request gives its place back.
-        QTimer::singleShot(kHandshakeMilliseconds, socket, [socket] {
-            if (socket->property("pending").toBool()) {
+        QTimer::singleShot(kHandshakeMilliseconds, socket, [this, socket] {
+            if (std::find(UnfinishedHeads.begin(), UnfinishedHeads.end(), socket) !=
+                UnfinishedHeads.end()) {
                 socket->abort();
             }
         });
@@ -123,83 +117,101 @@ void LocalService::ExamineHandshake(QTcpSocket* socket) {
     case HandshakeVerdict::Forbidden:
         RejectHandshake(socket, "403 Forbidden");
         return;
+    case HandshakeVerdict::NotWebSocket:
     case HandshakeVerdict::DataBehindHead:
         RejectHandshake(socket, "400 Bad Request");
         return;
     case HandshakeVerdict::Upgrade:
-        socket->disconnect(this);
-        EndHandshake(socket);
-        Upgrader.handleConnection(socket);
+        Upgrade(socket);
         return;
     }
 }
 
 void LocalService::EndHandshake(QTcpSocket* socket) {
-    if (socket->property("pending").toBool()) {
-        socket->setProperty("pending", false);
-        --PendingHandshakes;
-    }
+    std::erase(UnfinishedHeads, socket);
 }
 
 void LocalService::RejectHandshake(QTcpSocket* socket, const char* status) {
+    EndHandshake(socket);
+    socket->disconnect(this);
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     socket->write(QByteArray("HTTP/1.1 ") + status +
                   "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
     socket->disconnectFromHost();
 }
 
-void LocalService::AcceptWebSocket() {
-    while (QWebSocket* socket = Upgrader.nextPendingConnection()) {
-        // Ours from now on: a socket still open or waiting for its deletion
-        // goes with the service.
-        socket->setParent(this);
-        socket->setMaxAllowedIncomingMessageSize(kMaxMessageBytes);
-        socket->setMaxAllowedIncomingFrameSize(kMaxMessageBytes);
-        Clients.emplace(socket, Client{});
-        Heard(socket);
-        connect(socket, &QWebSocket::pong, this, [this, socket] { Heard(socket); });
-        connect(socket, &QWebSocket::textMessageReceived, this,
-                [this, socket](const QString& text) { Receive(socket, text); });
-        connect(socket, &QWebSocket::binaryMessageReceived, this,
-                [this, socket] { Receive(socket, QString()); });
-        // Queued: a socket found closed while a message goes out leaves the
-        // list only after the sending is over.
-        connect(
-            socket, &QWebSocket::disconnected, this, [this, socket] { Forget(socket); },
-            Qt::QueuedConnection);
-        const QString token = QUrlQuery(socket->requestUrl())
-                                  .queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
-        if (!token.isEmpty() && !Attempts.Allowed(QDateTime::currentMSecsSinceEpoch())) {
-            Refuse(socket, kTooManyWrongTokens);
-            continue;
-        }
-        Clients[socket].Token = NeededToken(socket->origin());
-        switch (AdmitConnection(socket->origin(), token, Origins, Clients[socket].Token)) {
-        case Admission::Admit:
-            Admit(socket);
-            break;
-        case Admission::RefuseOrigin:
-            Refuse(socket, QStringLiteral("origin not allowed"));
-            break;
-        case Admission::RefuseToken:
-            RefuseWrongToken(socket);
-            break;
-        case Admission::AwaitToken:
-            // A silent connection gives its place back soon.
-            QTimer::singleShot(kTokenDeadlineMilliseconds, socket, [this, socket] {
-                const auto found = Clients.find(socket);
-                if (found != Clients.end() && !found->second.Admitted &&
-                    socket->state() == QAbstractSocket::ConnectedState) {
-                    Refuse(socket, QStringLiteral("token needed"));
-                }
-            });
-            break;
-        }
-    }
+void LocalService::Upgrade(QTcpSocket* socket) {
+    EndHandshake(socket);
+    socket->disconnect(this);
+    const QByteArray head = *RequestHead(socket->peek(kMaxRequestHeadBytes + 1));
+    socket->skip(head.size() + 2);
+    socket->write(UpgradeResponse(*WebSocketKey(head)));
+    auto* connection =
+        new ServiceConnection(socket, QString::fromUtf8(HeaderValue(head, "Origin").value_or("")),
+                              RequestTarget(head), this);
+    AcceptWebSocket(connection);
 }
 
-void LocalService::Admit(QWebSocket* socket) {
-    Clients[socket].Admitted = true;
-    socket->sendTextMessage(QString::fromUtf8(HelloMessage(Engine.ReaderNames())));
+void LocalService::AcceptWebSocket(ServiceConnection* connection) {
+    Clients.emplace(connection, Client{});
+    Heard(connection);
+    connect(connection, &ServiceConnection::FrameArrived, this,
+            [this, connection] { CountFrame(connection); });
+    connect(connection, &ServiceConnection::TextReceived, this,
+            [this, connection](const QString& text) { Receive(connection, text); });
+    connect(connection, &ServiceConnection::BinaryReceived, this,
+            [this, connection] { Receive(connection, QString()); });
+    // Queued: a connection found closed while a message goes out leaves the
+    // list only after the sending is over.
+    connect(
+        connection, &ServiceConnection::Closed, this, [this, connection] { Forget(connection); },
+        Qt::QueuedConnection);
+    const QString token =
+        QUrlQuery(connection->Target()).queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
+    if (!token.isEmpty() && !Attempts.Allowed(QDateTime::currentMSecsSinceEpoch())) {
+        Refuse(connection, kTooManyWrongTokens);
+        return;
+    }
+    Clients[connection].Token = NeededToken(connection->Origin());
+    switch (AdmitConnection(connection->Origin(), token, Origins, Clients[connection].Token)) {
+    case Admission::Admit:
+        Admit(connection);
+        break;
+    case Admission::RefuseOrigin:
+        Refuse(connection, QStringLiteral("origin not allowed"));
+        break;
+    case Admission::RefuseToken:
+        RefuseWrongToken(connection);
+        break;
+    case Admission::AwaitToken:
+        AwaitToken(connection);
+        break;
+    }
+    connection->ReadFrames();
+}
+
+void LocalService::AwaitToken(ServiceConnection* connection) {
+    if (static_cast<int>(AwaitingToken.size()) >= kMaxAwaitingToken) {
+        Refuse(AwaitingToken.front(), QStringLiteral("token needed"));
+    }
+    AwaitingToken.push_back(connection);
+    // A silent connection gives its place back soon.
+    QTimer::singleShot(kTokenDeadlineMilliseconds, connection, [this, connection] {
+        const auto found = Clients.find(connection);
+        if (found != Clients.end() && !found->second.Admitted && connection->IsOpen()) {
+            Refuse(connection, QStringLiteral("token needed"));
+        }
+    });
+}
+
+void LocalService::Admit(ServiceConnection* connection) {
+    std::erase(AwaitingToken, connection);
+    if (AdmittedClients() >= kMaxServiceClients) {
+        Refuse(connection, QStringLiteral("too many clients"));
+        return;
+    }
+    Clients[connection].Admitted = true;
+    connection->SendText(HelloMessage(Engine.ReaderNames()));
 }
 
 // A page needs the TOKEN when one is set; a program (no Origin) needs a
@@ -211,19 +223,20 @@ QString LocalService::NeededToken(const QString& origin) const {
     return origin.isEmpty() ? QString::fromStdString(Settings.PROGRAMTOKEN) : QString();
 }
 
-void LocalService::RefuseWrongToken(QWebSocket* socket) {
+void LocalService::RefuseWrongToken(ServiceConnection* connection) {
     Attempts.Wrong(QDateTime::currentMSecsSinceEpoch());
-    Refuse(socket, QStringLiteral("wrong token"));
+    Refuse(connection, QStringLiteral("wrong token"));
 }
 
-void LocalService::Refuse(QWebSocket* socket, const QString& reason) {
-    socket->sendTextMessage(QString::fromUtf8(RefusedMessage(reason)));
-    socket->close(QWebSocketProtocol::CloseCodePolicyViolated, reason);
-    Clients[socket].Admitted = false;
+void LocalService::Refuse(ServiceConnection* connection, const QString& reason) {
+    std::erase(AwaitingToken, connection);
+    connection->SendText(RefusedMessage(reason));
+    connection->Close(kClosePolicyViolated, reason);
+    Clients[connection].Admitted = false;
 }
 
-void LocalService::Heard(QWebSocket* socket) {
-    const auto found = Clients.find(socket);
+void LocalService::Heard(ServiceConnection* connection) {
+    const auto found = Clients.find(connection);
     if (found != Clients.end()) {
         found->second.LastHeard = QDateTime::currentMSecsSinceEpoch();
     }
@@ -232,72 +245,73 @@ void LocalService::Heard(QWebSocket* socket) {
 void LocalService::PingOrCloseTheSilent() {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     const qint64 silentLimit = static_cast<qint64>(PingTimer.interval()) * kPingsMissed;
-    for (auto& [socket, client] : Clients) {
-        if (!client.Admitted || socket->state() != QAbstractSocket::ConnectedState) {
+    for (auto& [connection, client] : Clients) {
+        if (!client.Admitted || !connection->IsOpen()) {
             continue;
         }
         if (now - client.LastHeard > silentLimit) {
-            socket->abort(); // it would not answer a closing handshake either
+            connection->Abort(); // it would not answer a closing handshake either
         } else {
-            socket->ping();
+            connection->Ping();
         }
     }
 }
 
-void LocalService::Send(QWebSocket* socket, const QByteArray& message) {
-    socket->sendTextMessage(QString::fromUtf8(message));
-    socket->flush();
-    if (socket->bytesToWrite() > kMaxUnsentBytes) {
-        socket->abort();
+// Every frame counts, pings and fragments as much as whole messages: a
+// client cannot keep the program busy with frames that carry nothing.
+void LocalService::CountFrame(ServiceConnection* connection) {
+    const auto found = Clients.find(connection);
+    if (found == Clients.end()) {
+        return;
+    }
+    Heard(connection);
+    if (!found->second.Rate.Admit(QDateTime::currentMSecsSinceEpoch())) {
+        Refuse(connection, QStringLiteral("too many messages"));
     }
 }
 
-void LocalService::Receive(QWebSocket* socket, const QString& text) {
-    const auto found = Clients.find(socket);
-    if (found == Clients.end() || socket->state() != QAbstractSocket::ConnectedState) {
+void LocalService::Receive(ServiceConnection* connection, const QString& text) {
+    const auto found = Clients.find(connection);
+    if (found == Clients.end() || !connection->IsOpen()) {
         return;
     }
-    Heard(socket);
     Client& client = found->second;
-    if (!client.Rate.Admit(QDateTime::currentMSecsSinceEpoch())) {
-        Refuse(socket, QStringLiteral("too many messages"));
-        return;
-    }
     if (client.Admitted) {
-        Answer(socket, text);
+        Answer(connection, text);
         return;
     }
     const ClientRequest request = ParseClientMessage(text);
     if (request.What != ClientRequest::Kind::Token) {
-        Refuse(socket, QStringLiteral("token needed"));
+        Refuse(connection, QStringLiteral("token needed"));
     } else if (!Attempts.Allowed(QDateTime::currentMSecsSinceEpoch())) {
-        Refuse(socket, kTooManyWrongTokens);
+        Refuse(connection, kTooManyWrongTokens);
     } else if (TokenMatches(request.Token, client.Token)) {
-        Admit(socket);
+        Admit(connection);
     } else {
-        RefuseWrongToken(socket);
+        RefuseWrongToken(connection);
     }
 }
 
-void LocalService::Answer(QWebSocket* socket, const QString& text) {
+void LocalService::Answer(ServiceConnection* connection, const QString& text) {
     const std::optional<QByteArray> answer = AnswerToMessage(
         text, Engine.ReaderNames(), Engine.IsReading(), [this] { return Engine.RequestRead(); });
     if (answer) {
-        Send(socket, *answer);
+        connection->SendText(*answer);
     }
 }
 
-void LocalService::Forget(QWebSocket* socket) {
-    Clients.erase(socket);
-    socket->deleteLater();
+void LocalService::Forget(ServiceConnection* connection) {
+    std::erase(AwaitingToken, connection);
+    Clients.erase(connection);
+    connection->deleteLater();
 }
 
 // Sent at once, also while a read blocks the event loop: the
 // progress of a read reaches the clients as it happens.
 void LocalService::Broadcast(const QByteArray& message) {
-    for (auto& [socket, client] : Clients) {
-        if (client.Admitted && socket->state() == QAbstractSocket::ConnectedState) {
-            Send(socket, message);
+    for (auto& [connection, client] : Clients) {
+        if (client.Admitted && connection->IsOpen()) {
+            connection->SendText(message);
         }
     }
 }

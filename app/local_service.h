@@ -8,9 +8,9 @@
 #include <QString>
 #include <QTcpServer>
 #include <QTimer>
-#include <QWebSocketServer>
 
 #include <array>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -19,8 +19,8 @@
 #include <vector>
 
 class QTcpSocket;
-class QWebSocket;
 class ReadingEngine;
+class ServiceConnection;
 
 // The local WebSocket service: web pages on this computer follow the reading
 // engine's readers, cards and reads, and may ask it for a read as the read
@@ -29,9 +29,12 @@ class ReadingEngine;
 //
 // It listens on the loopback interface only (127.0.0.1 and ::1). Before a
 // connection becomes a WebSocket its Host header must name the loopback
-// interface with the port; then its Origin must be allowed and, with a token
-// set, the token presented (query parameter "token" or a first message
-// {"type":"token","token":...}). Only then does the client hear anything.
+// interface with the port, and its Origin must be allowed; then, when it
+// needs one, the token presented (query parameter "token" or a first
+// message {"type":"token","token":...}). Only then does the client hear
+// anything. Connections still sending their request and WebSockets still
+// owing their token have places of their own, apart from the admitted
+// clients': when those are taken, the oldest gives its place to the newest.
 class LocalService : public QObject {
     Q_OBJECT
 
@@ -55,7 +58,7 @@ private:
         bool Admitted = false;
         qint64 LastHeard = 0; // milliseconds since the epoch
         QString Token;        // the token it must give; empty for none
-        MessageRate Rate;
+        FrameRate Rate;
     };
 
     void AcceptConnections(QTcpServer& server);
@@ -63,32 +66,32 @@ private:
     void RejectHandshake(QTcpSocket* socket, const char* status);
     // The connection no longer counts as waiting for its request.
     void EndHandshake(QTcpSocket* socket);
-    void AcceptWebSocket();
-    void Admit(QWebSocket* socket);
-    void Refuse(QWebSocket* socket, const QString& reason);
-    void RefuseWrongToken(QWebSocket* socket);
+    void Upgrade(QTcpSocket* socket);
+    void AcceptWebSocket(ServiceConnection* connection);
+    void AwaitToken(ServiceConnection* connection);
+    void Admit(ServiceConnection* connection);
+    void Refuse(ServiceConnection* connection, const QString& reason);
+    void RefuseWrongToken(ServiceConnection* connection);
     QString NeededToken(const QString& origin) const;
-    void Receive(QWebSocket* socket, const QString& text);
-    void Answer(QWebSocket* socket, const QString& text);
-    void Forget(QWebSocket* socket);
+    void CountFrame(ServiceConnection* connection);
+    void Receive(ServiceConnection* connection, const QString& text);
+    void Answer(ServiceConnection* connection, const QString& text);
+    void Forget(ServiceConnection* connection);
     void Broadcast(const QByteArray& message);
-    // Sends, and closes a client that no longer reads what it is sent.
-    void Send(QWebSocket* socket, const QByteArray& message);
     void PingOrCloseTheSilent();
-    void Heard(QWebSocket* socket);
+    void Heard(ServiceConnection* connection);
     void ConnectEngine();
-    int OpenConnections() const;
 
     ServiceSettings Settings;
     QStringList Origins;
     ReadingEngine& Engine;
     quint16 PortNumber;
     std::array<QTcpServer, 2> Listeners;
-    QWebSocketServer Upgrader;
-    int PendingHandshakes = 0;
+    std::deque<QTcpSocket*> UnfinishedHeads;      // oldest first
+    std::deque<ServiceConnection*> AwaitingToken; // oldest first
     TokenAttempts Attempts;
     QTimer PingTimer;
-    std::unordered_map<QWebSocket*, Client> Clients;
+    std::unordered_map<ServiceConnection*, Client> Clients;
 };
 
 // Why an address cannot be listened on, in words.

@@ -1,7 +1,5 @@
 #include "app/service_checks.h"
 
-#include <QUrl>
-
 std::optional<QByteArray> RequestHead(const QByteArray& received) {
     const qsizetype end = received.indexOf("\r\n\r\n");
     if (end < 0) {
@@ -20,6 +18,22 @@ std::optional<QByteArray> HeaderValue(const QByteArray& head, const QByteArray& 
         }
     }
     return std::nullopt;
+}
+
+QUrl RequestTarget(const QByteArray& head) {
+    const QList<QByteArray> words = head.left(head.indexOf('\n')).trimmed().split(' ');
+    return QUrl(QString::fromUtf8(words.value(1)));
+}
+
+std::optional<QByteArray> WebSocketKey(const QByteArray& head) {
+    const QByteArray upgrade = HeaderValue(head, "Upgrade").value_or("").toLower();
+    const std::optional<QByteArray> key = HeaderValue(head, "Sec-WebSocket-Key");
+    if (!head.startsWith("GET ") || upgrade != "websocket" ||
+        HeaderValue(head, "Sec-WebSocket-Version") != QByteArray("13") || !key ||
+        QByteArray::fromBase64(*key).size() != 16) {
+        return std::nullopt;
+    }
+    return key;
 }
 
 bool IsLoopbackHost(const QByteArray& host, quint16 port) {
@@ -85,6 +99,9 @@ HandshakeVerdict ExamineRequestHead(const QByteArray& received, quint16 port,
         (origin->isEmpty() || !IsAllowedOrigin(QString::fromUtf8(*origin), allowedOrigins))) {
         return HandshakeVerdict::Forbidden;
     }
+    if (!WebSocketKey(*head)) {
+        return HandshakeVerdict::NotWebSocket;
+    }
     return received.size() > head->size() + 2 ? HandshakeVerdict::DataBehindHead
                                               : HandshakeVerdict::Upgrade;
 }
@@ -114,10 +131,10 @@ void TokenAttempts::Wrong(qint64 nowMilliseconds) {
     }
 }
 
-bool MessageRate::Admit(qint64 nowMilliseconds) {
+bool FrameRate::Admit(qint64 nowMilliseconds) {
     if (SecondStart < 0 || nowMilliseconds - SecondStart >= 1000) {
         SecondStart = nowMilliseconds;
         Count = 0;
     }
-    return ++Count <= kMaxMessagesPerSecond;
+    return ++Count <= kMaxFramesPerSecond;
 }

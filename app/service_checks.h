@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <optional>
 #include <vector>
@@ -10,8 +11,12 @@
 // The limits of the local service: a page that floods it, sends huge
 // messages or opens connection after connection never reaches the window.
 inline constexpr int kMaxServiceClients = 64;
+// Connections still sending their request head, and WebSockets that owe
+// their token, each have places of their own.
+inline constexpr int kMaxUnfinishedHeads = 64;
+inline constexpr int kMaxAwaitingToken = 16;
 inline constexpr int kMaxMessageBytes = 4096;
-inline constexpr int kMaxMessagesPerSecond = 20;
+inline constexpr int kMaxFramesPerSecond = 20;
 inline constexpr int kMaxRequestHeadBytes = 8192;
 inline constexpr int kHandshakeMilliseconds = 5000;
 
@@ -21,6 +26,12 @@ std::optional<QByteArray> RequestHead(const QByteArray& received);
 // The value of a header of a request head (name in any letter case), without
 // the blanks around it; nothing when the header is missing.
 std::optional<QByteArray> HeaderValue(const QByteArray& head, const QByteArray& name);
+
+// The address a request asks for ("/?token=..."), from its request line.
+QUrl RequestTarget(const QByteArray& head);
+// The Sec-WebSocket-Key of a request for a WebSocket of the version this
+// service speaks (13); nothing when the request is not one.
+std::optional<QByteArray> WebSocketKey(const QByteArray& head);
 
 // Whether a Host header names this computer's loopback interface with the
 // service's port: "localhost:P", "127.0.0.1:P" or "[::1]:P". Any other name
@@ -43,11 +54,18 @@ bool TokenMatches(const QString& given, const QString& expected);
 
 // What becomes of a connection by the bytes it has sent so far (at most one
 // more than kMaxRequestHeadBytes): it may become a WebSocket once its request
-// head is complete, names the loopback interface with the port as Host and
-// has no Origin or an allowed one.
+// head is complete, names the loopback interface with the port as Host, has
+// no Origin or an allowed one, and asks for a WebSocket.
 // A client must wait for the upgrade before it sends anything more: bytes
 // behind the head would be handled before the service's limits apply.
-enum class HandshakeVerdict { Incomplete, TooLarge, Forbidden, DataBehindHead, Upgrade };
+enum class HandshakeVerdict {
+    Incomplete,
+    TooLarge,
+    Forbidden,
+    NotWebSocket,
+    DataBehindHead,
+    Upgrade
+};
 HandshakeVerdict ExamineRequestHead(const QByteArray& received, quint16 port,
                                     const QStringList& allowedOrigins);
 
@@ -87,10 +105,10 @@ inline constexpr qint64 kMaxUnsentBytes = 1024 * 1024;
 // A client that must give a token has this long to do so.
 inline constexpr int kTokenDeadlineMilliseconds = 3000;
 
-// Counts a client's messages in the current second.
-class MessageRate {
+// Counts a client's frames (of any kind) in the current second.
+class FrameRate {
 public:
-    // Whether one more message at this moment stays within the limit.
+    // Whether one more frame at this moment stays within the limit.
     bool Admit(qint64 nowMilliseconds);
 
 private:

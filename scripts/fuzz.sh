@@ -14,7 +14,8 @@ seconds=${1:-60}
 shift || true
 dir=$root/build-fuzz
 harnesses=(fuzz_card_answers fuzz_settings_file fuzz_fillform_template fuzz_report_template
-           fuzz_service_request fuzz_service_message fuzz_photo fuzz_command_line)
+           fuzz_service_request fuzz_service_message fuzz_photo fuzz_command_line
+           fuzz_websocket_frames)
 [ $# -eq 0 ] || harnesses=("$@")
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

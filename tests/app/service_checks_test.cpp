@@ -10,8 +10,12 @@ namespace {
 constexpr quint16 kPort = 47811;
 const QStringList kOrigins{"http://127.0.0.1:8080", "null", "https://his.example"};
 
+const QByteArray kWebSocketHeaders = "Upgrade: websocket\r\nConnection: Upgrade\r\n"
+                                     "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                                     "Sec-WebSocket-Version: 13\r\n";
+
 QByteArray Head(const QByteArray& headers) {
-    return "GET / HTTP/1.1\r\n" + headers + "Upgrade: websocket\r\n\r\n";
+    return "GET / HTTP/1.1\r\n" + headers + kWebSocketHeaders + "\r\n";
 }
 
 TEST(ServiceChecks, ARequestHeadUpgradesOnlyForTheLoopbackAndAnAllowedOrigin) {
@@ -34,6 +38,13 @@ TEST(ServiceChecks, ARequestHeadUpgradesOnlyForTheLoopbackAndAnAllowedOrigin) {
         {Head(""), HandshakeVerdict::Forbidden},
         {Head("Host: 127.0.0.1:47811\r\n") + "\x81\x85", HandshakeVerdict::DataBehindHead},
         {"GET / HTTP/1.1\r\nHost: 127.0.0.1:47811\r\n", HandshakeVerdict::Incomplete},
+        {"GET / HTTP/1.1\r\nHost: 127.0.0.1:47811\r\n\r\n", HandshakeVerdict::NotWebSocket},
+        {"POST / HTTP/1.1\r\nHost: 127.0.0.1:47811\r\n" + kWebSocketHeaders + "\r\n",
+         HandshakeVerdict::NotWebSocket},
+        {Head("Host: 127.0.0.1:47811\r\n").replace("Version: 13", "Version: 8"),
+         HandshakeVerdict::NotWebSocket},
+        {Head("Host: 127.0.0.1:47811\r\n").replace("dGhlIHNhbXBsZSBub25jZQ==", "c2hvcnQ="),
+         HandshakeVerdict::NotWebSocket},
         {"GET / HTTP/1.1\r\nX: " + QByteArray(kMaxRequestHeadBytes, 'x'),
          HandshakeVerdict::TooLarge},
     };

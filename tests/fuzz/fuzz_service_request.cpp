@@ -15,13 +15,6 @@ const QStringList kOrigins =
     AllowedOrigins(QStringLiteral("http://localhost:8080  https://counter.example "));
 const QString kToken = QStringLiteral("s3cret-token");
 
-// The token of the request line's target ("GET /?token=... HTTP/1.1").
-QString QueryToken(const QByteArray& head) {
-    const QList<QByteArray> words = head.left(head.indexOf('\n')).split(' ');
-    const QUrl target(QString::fromUtf8(words.value(1)));
-    return QUrlQuery(target).queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -38,9 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray head = *RequestHead(received);
     FuzzCheck(IsLoopbackHost(HeaderValue(head, "Host").value_or(""), kPort),
               "only a loopback Host upgrades");
+    FuzzCheck(WebSocketKey(head).has_value(), "only a request for a WebSocket upgrades");
     const QString origin = QString::fromUtf8(HeaderValue(head, "Origin").value_or(""));
     FuzzCheck(IsAllowedOrigin(origin, kOrigins), "only an allowed origin or none upgrades");
-    const QString token = QueryToken(head);
+    const QString token =
+        QUrlQuery(RequestTarget(head)).queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
     const Admission admission = AdmitConnection(origin, token, kOrigins, kToken);
     FuzzCheck(admission != Admission::Admit || token == kToken, "only the right token is admitted");
     FuzzCheck(admission != Admission::Admit || origin.isEmpty() || kOrigins.contains(origin),

@@ -4,6 +4,7 @@
 #include "app/command_line.h"
 #include "app/local_service.h"
 #include "output/card_json.h"
+#include "tests/support/raw_websocket.h"
 #include "tests/support/sample_card.h"
 #include "tests/support/service_client.h"
 #include "tests/support/temp_folder.h"
@@ -236,7 +237,7 @@ TEST_F(ServiceTest, RefusedClientsGetNothingAndTheWindowReadsOn) {
     }
     EXPECT_TRUE(flood->WaitUntilClosed());
     EXPECT_EQ(flood->First("refused")["reason"].toString(), "too many messages");
-    EXPECT_LE(flood->Types().count("status"), kMaxMessagesPerSecond);
+    EXPECT_LE(flood->Types().count("status"), kMaxFramesPerSecond);
 
     auto malformed = Connect(kOrigin, "token=s3cret-s3cret-s3cret");
     ASSERT_TRUE(malformed->WaitFor("hello"));
@@ -416,6 +417,102 @@ TEST_F(ServiceTest, APortThatCannotBeHadIsSaidForEachAddress) {
     EXPECT_TRUE(told[2].startsWith(
         QStringLiteral("The local service cannot listen on [::1]:%1 (").arg(Port)));
     EXPECT_EQ(told[3], "The local service is off.");
+}
+
+// Connections that never finish their request, and programs that never
+// give their token, have places of their own: however many there are, a
+// page still gets in, and the admitted pages follow the read.
+TEST_F(ServiceTest, SilentConnectionsTakeNoPlaceOfAPage) {
+    ASSERT_NO_FATAL_FAILURE(OpenWithService(kAutomatic, ""));
+    auto early = Connect(kOrigin);
+    ASSERT_TRUE(early->WaitFor("hello"));
+    // A few at a time, so that the service takes each in before the next.
+    std::vector<std::unique_ptr<QTcpSocket>> silent;
+    for (int connection = 0; connection < 70; ++connection) {
+        silent.push_back(std::make_unique<QTcpSocket>());
+        silent.back()->connectToHost(QHostAddress::LocalHost, Port);
+        RunEventLoopFor(connection % 10 == 9 ? 20 : 0);
+    }
+    const auto closedCount = [](const auto& connections, const auto& closed) {
+        return std::count_if(connections.begin(), connections.end(),
+                             [&](const auto& connection) { return closed(*connection); });
+    };
+    const auto unconnected = [](const QTcpSocket& socket) {
+        return socket.state() == QAbstractSocket::UnconnectedState;
+    };
+    ASSERT_TRUE(RunEventLoopUntil([&] {
+        return closedCount(silent, unconnected) >= 70 - kMaxUnfinishedHeads;
+    })) << "the head places are full";
+    std::vector<std::unique_ptr<ServiceClient>> owing;
+    for (int connection = 0; connection < 20; ++connection) {
+        owing.push_back(std::make_unique<ServiceClient>(Port));
+        RunEventLoopFor(connection % 10 == 9 ? 20 : 0);
+    }
+    ASSERT_TRUE(RunEventLoopUntil([&] {
+        return closedCount(owing, [](const ServiceClient& client) { return client.Closed; }) >=
+               20 - kMaxAwaitingToken;
+    })) << "the token places are full";
+
+    auto late = Connect(kOrigin);
+    ASSERT_TRUE(late->WaitFor("hello", 1, 2000)) << "in before the silent ones' deadlines";
+    VirtualCard card("somchai");
+    for (ServiceClient* page : {early.get(), late.get()}) {
+        ASSERT_TRUE(page->WaitFor("read.completed"));
+        EXPECT_EQ(page->First("read.completed")["card"].toObject()["thaiFullName"].toString(),
+                  "นาย สมชาย ใจดี");
+    }
+    EXPECT_EQ(Service->AdmittedClients(), 2);
+    for (const auto& client : owing) {
+        EXPECT_FALSE(client->Types().contains("read.completed"));
+    }
+}
+
+// Every frame counts toward a client's limit, pings and the fragments of an
+// unfinished message as much as whole messages, and a frame a client did
+// not mask breaks the protocol: the sender is closed while the read goes
+// on and completes for the page.
+TEST_F(ServiceTest, FloodsAndUnmaskedFramesCloseTheirSenderWhileTheReadGoesOn) {
+    ASSERT_NO_FATAL_FAILURE(OpenWithService(kAutomatic, ""));
+    auto page = Connect(kOrigin);
+    ASSERT_TRUE(page->WaitFor("hello"));
+    bool ponged = false;
+    QObject::connect(&page->Socket, &QWebSocket::pong, [&ponged] { ponged = true; });
+    page->Socket.ping();
+    EXPECT_TRUE(RunEventLoopUntil([&] { return ponged; })) << "a ping is answered";
+
+    const auto repeated = [](const QByteArray& frame, int times) {
+        QByteArray frames;
+        for (int time = 0; time < times; ++time) {
+            frames += frame;
+        }
+        return frames;
+    };
+    const struct {
+        const char* Case;
+        QByteArray Frames;
+        int Code;
+    } cases[] = {
+        {"a ping flood", repeated(ClientFrame(true, 0x9, ""), 200), 1008},
+        {"a flood of empty fragments",
+         ClientFrame(false, 0x1, "{") + repeated(ClientFrame(false, 0x0, ""), 200), 1008},
+        {"an unmasked frame", ClientFrame(true, 0x1, R"({"type":"status"})", false), 1002},
+    };
+    const QByteArray target = "/?token=" + ProgramToken().toUtf8();
+    VirtualCard card("somchai");
+    ASSERT_TRUE(page->WaitFor("read.started"));
+    for (const auto& c : cases) {
+        RawWebSocket sender(Port, target);
+        ASSERT_TRUE(sender.WaitForHello()) << c.Case;
+        sender.Write(c.Frames);
+        EXPECT_TRUE(sender.WaitUntilClosed()) << c.Case;
+        EXPECT_EQ(sender.CloseCode(), c.Code) << c.Case;
+    }
+    ASSERT_TRUE(page->WaitFor("read.completed"));
+    EXPECT_EQ(page->First("read.completed")["card"].toObject()["thaiFullName"].toString(),
+              "นาย สมชาย ใจดี");
+    EXPECT_FALSE(page->Closed);
+    EXPECT_EQ(Records().size(), 1);
+    EXPECT_EQ(Service->AdmittedClients(), 1);
 }
 
 TEST_F(ServiceTest, AHundredClientsAndOneLeavingMidReadDoNotDisturbTheRead) {
