@@ -35,6 +35,10 @@ LocalService::LocalService(const ServiceSettings& settings, ReadingEngine& engin
 }
 
 LocalService::~LocalService() {
+    // The listeners delete these sockets after the lists here are gone.
+    for (QTcpSocket* socket : UnfinishedHeads) {
+        socket->disconnect(this);
+    }
     for (auto& entry : Clients) {
         entry.first->disconnect(this);
         entry.first->Abort();
