@@ -164,6 +164,7 @@ private:
     std::array<QLabel*, 3> StatusPanels{};
     std::unique_ptr<KeySender> Keys;
     SystemClipboard Clipboard;
+    std::unique_ptr<PlaybackClipboard> OwnClipboard; // the key sender's, where it has one
     std::unique_ptr<TemplatePlayer> Player;
     std::unique_ptr<TrayStandInWindow> TrayStandIn;
     QString BalloonTitle;

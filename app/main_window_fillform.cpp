@@ -7,7 +7,7 @@
 #include "app/confirm_dialog.h"
 #include "app/pictures.h"
 #include "app/tray_stand_in.h"
-#include "fillform/x11_key_sender.h"
+#include "fillform/key_sender_choice.h"
 #include "output/jpeg_image.h"
 
 #include <QMessageBox>
@@ -58,7 +58,7 @@ bool TForm1::PrepareKeySender() {
     if (Player) {
         return true;
     }
-    KeySenderChoice choice = CreateKeySender();
+    KeySenderChoice choice = ChooseKeySender(ReadMainSettings(SettingsFile, {}).Value.KEYSENDER);
     if (!choice.Sender) {
         QMessageBox::warning(this, windowTitle(),
                              QStringLiteral("Fill Form cannot type into other programs here: ") +
@@ -66,7 +66,8 @@ bool TForm1::PrepareKeySender() {
         return false;
     }
     Keys = std::move(choice.Sender);
-    Player = std::make_unique<TemplatePlayer>(*Keys, Clipboard);
+    OwnClipboard = std::move(choice.Clipboard);
+    Player = std::make_unique<TemplatePlayer>(*Keys, OwnClipboard ? *OwnClipboard : Clipboard);
     return true;
 }
 

@@ -1,5 +1,11 @@
 #pragma once
 
+#include "fillform/playback_clipboard.h"
+
+#include <QString>
+
+#include <memory>
+
 // The keys that Fill Form presses, with their established virtual key codes
 // (those that template documentation and other card programs name).
 enum class VirtualKey : int {
@@ -24,3 +30,17 @@ public:
 
 // Key down followed at once by key up.
 void PressKey(KeySender& keys, VirtualKey key);
+
+// The key sender of this session, or why there is none.
+struct KeySenderChoice {
+    std::unique_ptr<KeySender> Sender; // null when keys cannot be sent
+    QString Reason;                    // why, in words for the user; empty with a sender
+    // The clipboard that the sender's pastes read; null for the system
+    // clipboard.
+    std::unique_ptr<PlaybackClipboard> Clipboard;
+};
+
+// No sender, for the reason given.
+KeySenderChoice NoKeySender(const QString& reason);
+// A sender that pastes from the system clipboard.
+KeySenderChoice KeysWithSystemClipboard(std::unique_ptr<KeySender> sender);
