@@ -11,3 +11,8 @@ std::uint32_t EvdevCode(VirtualKey key);
 
 // Left Shift: a key that types nothing into any window.
 constexpr std::uint32_t kEvdevLeftShift = 42;
+
+// A compositor may drop the first key of a keyboard that has just appeared,
+// while it still sets the keyboard up: Left Shift goes first, and then this
+// pause.
+constexpr int kNewKeyboardSettleMs = 300;

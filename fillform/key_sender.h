@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // The keys that Fill Form presses, with their established virtual key codes
@@ -26,6 +27,10 @@ public:
     virtual ~KeySender() = default;
     virtual void KeyDown(VirtualKey key) = 0;
     virtual void KeyUp(VirtualKey key) = 0;
+    // Calls `tell` with the reason, in words for the user, once the sender
+    // can press no more keys (the desktop ended its permission). Senders
+    // that cannot lose it never call it.
+    virtual void WhenLost(std::function<void(const QString& reason)> tell) { (void)tell; }
 };
 
 // Key down followed at once by key up.

@@ -1,6 +1,7 @@
 #include "fillform/key_sender_choice.h"
 
 #include "fillform/data_control_clipboard.h"
+#include "fillform/portal_key_sender.h"
 #include "fillform/wayland_connection.h"
 #include "fillform/wlroots_key_sender.h"
 #include "fillform/x11_key_sender.h"
@@ -14,7 +15,8 @@ bool IsSet(const char* variable) {
     return value != nullptr && *value != '\0';
 }
 
-constexpr KeySenderKind kKinds[] = {KeySenderKind::X11, KeySenderKind::Wlroots};
+constexpr KeySenderKind kKinds[] = {KeySenderKind::X11, KeySenderKind::Wlroots,
+                                    KeySenderKind::Portal};
 
 std::optional<KeySenderKind> ForcedKind(std::string_view setting) {
     for (const KeySenderKind kind : kKinds) {
@@ -50,6 +52,8 @@ std::string KeySenderName(KeySenderKind kind) {
     switch (kind) {
     case KeySenderKind::Wlroots:
         return "wlroots";
+    case KeySenderKind::Portal:
+        return "portal";
     case KeySenderKind::X11:
         break;
     }
@@ -72,9 +76,14 @@ KeySenderPlan PlanKeySender(std::string_view setting, const SessionFacts& facts)
                 unknown + "the Wayland compositor offers a virtual keyboard and clipboard "
                           "control (wlroots)"};
     }
-    return {KeySenderKind::X11,
-            unknown + "the Wayland compositor offers no keyboard of its own: keys go through "
-                      "XWayland and reach X11 programs only"};
+    if (facts.PortalKeyboard) {
+        return {KeySenderKind::Portal,
+                unknown + "the desktop portal offers a keyboard (RemoteDesktop), after the "
+                          "user's consent"};
+    }
+    return {KeySenderKind::X11, unknown + "neither the Wayland compositor nor the desktop portal "
+                                          "offers a keyboard: keys go through "
+                                          "XWayland and reach X11 programs only"};
 }
 
 SessionFacts ProbeSession() {
@@ -85,14 +94,18 @@ SessionFacts ProbeSession() {
             facts.WlrootsProtocols = connection->KeyboardManager() != nullptr &&
                                      connection->ClipboardManager() != nullptr;
         }
+        facts.PortalKeyboard = !facts.WlrootsProtocols && PortalOffersKeyboard();
     }
     return facts;
 }
 
-KeySenderChoice ChooseKeySender(std::string_view setting) {
+KeySenderChoice ChooseKeySender(std::string_view setting,
+                                const std::function<void()>& beforeConsent) {
     switch (PlanKeySender(setting, ProbeSession()).Kind) {
     case KeySenderKind::Wlroots:
         return CreateWlroots();
+    case KeySenderKind::Portal:
+        return CreatePortalKeySender(beforeConsent);
     case KeySenderKind::X11:
         break;
     }

@@ -10,15 +10,17 @@
 enum class KeySenderKind {
     X11,     // XTest on the X11 display (XWayland's in a Wayland session)
     Wlroots, // a virtual keyboard and the data-control clipboard of a wlroots compositor
+    Portal,  // the desktop portal's RemoteDesktop keyboard, after the user's consent
 };
 
 // What the choice depends on, as found in this session.
 struct SessionFacts {
     bool Wayland = false;          // $WAYLAND_DISPLAY is set
     bool WlrootsProtocols = false; // the compositor offers the virtual keyboard and data control
+    bool PortalKeyboard = false;   // the desktop portal offers a keyboard
 };
 
-// "x11", "wlroots": the name that the setting KEYSENDER gives.
+// "x11", "wlroots", "portal": the name that the setting KEYSENDER gives.
 std::string KeySenderName(KeySenderKind kind);
 
 // The sender Fill Form will use, and why, in words for the user.
@@ -29,13 +31,16 @@ struct KeySenderPlan {
 
 // The setting KEYSENDER: a sender's name forces that sender; empty or
 // "auto" chooses by the session: X11 outside Wayland; in a Wayland session
-// the wlroots keyboard where the compositor offers it, else X11 through
-// XWayland.
+// the wlroots keyboard where the compositor offers it, else the portal's
+// where the portal offers one, else X11 through XWayland.
 KeySenderPlan PlanKeySender(std::string_view setting, const SessionFacts& facts);
 
-// Looks at the environment and asks the compositor what it offers.
+// Looks at the environment and asks the compositor, and the portal where
+// the compositor offers nothing of its own, what they offer.
 SessionFacts ProbeSession();
 
 // The sender of the setting in this session, with the clipboard it pastes
-// from, or why there is none.
-KeySenderChoice ChooseKeySender(std::string_view setting);
+// from, or why there is none. The portal asks the user first:
+// `beforeConsent` is called just before its dialog appears.
+KeySenderChoice ChooseKeySender(
+    std::string_view setting, const std::function<void()>& beforeConsent = [] {});

@@ -17,10 +17,6 @@
 
 namespace {
 
-// A compositor may drop the first key of a keyboard that has just appeared,
-// while it still sets the keyboard up; a key that types nothing goes first.
-constexpr int kSettleMs = 300;
-
 // The keymap that the keyboard's keys are read by. The keys Fill Form
 // presses stand on the same places in every layout, so the US layout
 // serves whatever layout the user types with.
@@ -86,7 +82,7 @@ public:
     void Settle() {
         SendCode(kEvdevLeftShift, WL_KEYBOARD_KEY_STATE_PRESSED);
         SendCode(kEvdevLeftShift, WL_KEYBOARD_KEY_STATE_RELEASED);
-        WaitServingEvents(kSettleMs);
+        WaitServingEvents(kNewKeyboardSettleMs);
     }
 
 private:

@@ -10,6 +10,7 @@ TEST(KeySenderPlan, TheSessionAndTheSettingChooseTheSender) {
     const SessionFacts x11{};
     const SessionFacts sway{.Wayland = true, .WlrootsProtocols = true};
     const SessionFacts otherWayland{.Wayland = true};
+    const SessionFacts gnome{.Wayland = true, .PortalKeyboard = true};
     const struct {
         const char* Setting;
         SessionFacts Facts;
@@ -19,6 +20,8 @@ TEST(KeySenderPlan, TheSessionAndTheSettingChooseTheSender) {
         {"", x11, KeySenderKind::X11, "not a Wayland session"},
         {"auto", sway, KeySenderKind::Wlroots, "virtual keyboard"},
         {"", otherWayland, KeySenderKind::X11, "reach X11 programs only"},
+        {"", gnome, KeySenderKind::Portal, "consent"},
+        {"portal", sway, KeySenderKind::Portal, "KEYSENDER=portal"},
         {"x11", sway, KeySenderKind::X11, "KEYSENDER=x11"},
         {"wlroots", x11, KeySenderKind::Wlroots, "KEYSENDER=wlroots"},
         {"xtest", sway, KeySenderKind::Wlroots, "KEYSENDER=xtest is unknown"},
