@@ -1,7 +1,7 @@
 # Answers the desktop portal's remote-desktop dialog as a user would, through
 # the accessibility interface (AT-SPI): "Share" ticks "Allow remote
 # interaction" first (Share stays greyed out until then); "Cancel" refuses.
-# Waits for the dialog at most 60 s; prints what it pressed.
+# Waits for the dialog and its steps at most 60 s; prints what it pressed.
 #   python3 portal_consent.py Share|Cancel
 import sys
 import time
@@ -38,6 +38,19 @@ def press(node):
     Atspi.Action.do_action(node, 0)
 
 
+def has_state(node, state):
+    return node.get_state_set().contains(state)
+
+
+def answered(button):
+    try:
+        return not has_state(button, Atspi.StateType.SHOWING)
+    except gi.repository.GLib.Error:
+        return True  # the dialog has gone
+
+
+# The user's steps, each done once its control can take it: a busy desktop
+# may take a moment before Share becomes sensitive after the tick.
 deadline = time.monotonic() + 60
 button = None
 while button is None and time.monotonic() < deadline:
@@ -47,7 +60,12 @@ while button is None and time.monotonic() < deadline:
 if button is None:
     sys.exit("no remote-desktop dialog appeared")
 if ANSWER == "Share":
-    press(find("check box", "interaction"))
-    time.sleep(0.3)
+    box = find("check box", "interaction")
+    if not has_state(box, Atspi.StateType.CHECKED):
+        press(box)
+while not has_state(button, Atspi.StateType.SENSITIVE) and time.monotonic() < deadline:
+    time.sleep(0.1)
 press(button)
+while not answered(button) and time.monotonic() < deadline:
+    time.sleep(0.1)
 print("pressed " + ANSWER, flush=True)
