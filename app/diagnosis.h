@@ -12,7 +12,7 @@ enum class DiagnosisResult {
     NoPcscService = 2,  // the service does not answer, or refuses access
     NoReader = 3,       // the service lists no reader
     NotWritable = 4,    // the settings file or the data folder cannot be written
-    NoKeySynthesis = 5, // Fill Form cannot press keys (no X11 display or no XTest)
+    NoKeySynthesis = 5, // Fill Form cannot press keys with the sender it would use
 };
 
 // Checks, without any window, what a read and Fill Form need, and tells it

@@ -136,6 +136,9 @@ private:
     void ConnectEngine();
     void CreateTray();
     bool PrepareKeySender();
+    void TellAskingTheDesktop();
+    void LoseKeySender(const QString& reason);
+    void ReleaseKeySender();
     void ShowState();
     void ShowTray();
     bool IsAutomatic() const;
@@ -164,7 +167,9 @@ private:
     std::array<QLabel*, 3> StatusPanels{};
     std::unique_ptr<KeySender> Keys;
     SystemClipboard Clipboard;
+    std::unique_ptr<PlaybackClipboard> OwnClipboard; // the key sender's, where it has one
     std::unique_ptr<TemplatePlayer> Player;
+    bool AskingForKeys = false; // the desktop's consent dialog is open
     std::unique_ptr<TrayStandInWindow> TrayStandIn;
     QString BalloonTitle;
     MainWindowState Modes;

@@ -37,7 +37,11 @@ ReadChoices TForm1::Choices() {
 }
 
 void TForm1::ClearClipboard() {
-    QGuiApplication::clipboard()->clear();
+    if (OwnClipboard) {
+        OwnClipboard->Clear();
+    } else {
+        QGuiApplication::clipboard()->clear();
+    }
 }
 
 void TForm1::ShowDataRead(const CardReadPtr& read) {

@@ -7,11 +7,12 @@
 #include "app/confirm_dialog.h"
 #include "app/pictures.h"
 #include "app/tray_stand_in.h"
-#include "fillform/x11_key_sender.h"
+#include "fillform/key_sender_choice.h"
 #include "output/jpeg_image.h"
 
 #include <QMessageBox>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTimer>
 
 void TForm1::CreateTray() {
@@ -53,12 +54,21 @@ void TForm1::btnFillformClick() {
 
 // Keys can only be typed into other programs where the session lets this
 // program send them; otherwise the user is told why, and the mode is not
-// entered, so that the window is never hidden for nothing.
+// entered, so that the window is never hidden for nothing. The desktop may
+// ask the user first, in a dialog of its own; meanwhile the event loop runs,
+// and a second entry waits for the first.
 bool TForm1::PrepareKeySender() {
     if (Player) {
         return true;
     }
-    KeySenderChoice choice = CreateKeySender();
+    if (AskingForKeys) {
+        return false;
+    }
+    AskingForKeys = true;
+    KeySenderChoice choice = ChooseKeySender(ReadMainSettings(SettingsFile, {}).Value.KEYSENDER,
+                                             [this] { TellAskingTheDesktop(); });
+    AskingForKeys = false;
+    statusBar()->clearMessage();
     if (!choice.Sender) {
         QMessageBox::warning(this, windowTitle(),
                              QStringLiteral("Fill Form cannot type into other programs here: ") +
@@ -66,8 +76,43 @@ bool TForm1::PrepareKeySender() {
         return false;
     }
     Keys = std::move(choice.Sender);
-    Player = std::make_unique<TemplatePlayer>(*Keys, Clipboard);
+    OwnClipboard = std::move(choice.Clipboard);
+    Player = std::make_unique<TemplatePlayer>(*Keys, OwnClipboard ? *OwnClipboard : Clipboard);
+    Keys->WhenLost([this](const QString& reason) {
+        QTimer::singleShot(0, this, [this, reason] { LoseKeySender(reason); });
+    });
     return true;
+}
+
+// Said in the window before the desktop's dialog appears, so that the user
+// knows whose question it is.
+void TForm1::TellAskingTheDesktop() {
+    const QString word = QStringLiteral("Fill Form asks the desktop for leave to press keys in "
+                                        "other programs: allow it in the desktop's dialog.");
+    AddLog(word);
+    statusBar()->showMessage(word);
+}
+
+// The desktop took the permission back: Fill Form mode is left, and the
+// user is told why, in the window that comes back.
+void TForm1::LoseKeySender(const QString& reason) {
+    if (Modes.FillFormMode) {
+        myTrayDblClick();
+    }
+    ReleaseKeySender();
+    AddLog(reason);
+    QMessageBox::warning(this, windowTitle(), reason + QStringLiteral(" Fill Form mode was left."));
+}
+
+// The sender lives as long as Fill Form mode (the desktop's permission with
+// it), but not shorter than a typing that still runs.
+void TForm1::ReleaseKeySender() {
+    if (Player && Player->IsPlaying()) {
+        return;
+    }
+    Player.reset();
+    OwnClipboard.reset();
+    Keys.reset();
 }
 
 void TForm1::enterFillFormMode() {
@@ -121,6 +166,7 @@ void TForm1::TellFailedRead(const CardReadPtr& read) {
 
 void TForm1::myTrayDblClick() {
     Modes.FillFormMode = false;
+    ReleaseKeySender();
     ShowState();
     setWindowState(Qt::WindowNoState);
     if (Modes.autoForFillForm) {
@@ -157,4 +203,7 @@ void TForm1::Type(const CardReadPtr& read, const ReadChoices& choices) {
     }
     Player->playTemplate(read->TemplateText, read->Record, choices.Options.Styles(),
                          PlaybackPhoto{read->PhotoWanted, DecodeJpeg(read->Photo).Image});
+    if (!Modes.FillFormMode) {
+        ReleaseKeySender();
+    }
 }

@@ -64,10 +64,6 @@ private:
     KeyCodes Codes;
 };
 
-KeySenderChoice Refuse(const QString& reason) {
-    return {nullptr, reason};
-}
-
 QString PlatformName() {
     return QGuiApplication::instance() != nullptr ? QGuiApplication::platformName() : QString();
 }
@@ -77,9 +73,9 @@ QString PlatformName() {
 KeySenderChoice CreateKeySender() {
     const QString platform = PlatformName();
     if (platform != QStringLiteral("xcb")) {
-        return Refuse(QStringLiteral("Fill Form types into other programs through an X11 "
-                                     "display; this program runs on the \"%1\" platform.")
-                          .arg(platform.isEmpty() ? QStringLiteral("none") : platform));
+        return NoKeySender(QStringLiteral("Fill Form types into other programs through an X11 "
+                                          "display; this program runs on the \"%1\" platform.")
+                               .arg(platform.isEmpty() ? QStringLiteral("none") : platform));
     }
     return CreateDisplayKeySender();
 }
@@ -87,23 +83,23 @@ KeySenderChoice CreateKeySender() {
 KeySenderChoice CreateDisplayKeySender() {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
-        return Refuse(QStringLiteral("Fill Form cannot open the X11 display \"%1\".")
-                          .arg(QString::fromLocal8Bit(std::getenv("DISPLAY"))));
+        return NoKeySender(QStringLiteral("Fill Form cannot open the X11 display \"%1\".")
+                               .arg(QString::fromLocal8Bit(std::getenv("DISPLAY"))));
     }
     int event = 0, error = 0, major = 0, minor = 0;
     if (!XTestQueryExtension(display, &event, &error, &major, &minor)) {
         XCloseDisplay(display);
-        return Refuse(QStringLiteral("The X11 display lacks the XTest extension, which Fill "
-                                     "Form needs to press keys."));
+        return NoKeySender(QStringLiteral("The X11 display lacks the XTest extension, which Fill "
+                                          "Form needs to press keys."));
     }
     KeyCodes codes{};
     for (std::size_t i = 0; i < kKeys.size(); ++i) {
         codes[i] = XKeysymToKeycode(display, kKeys[i].Symbol);
         if (codes[i] == 0) {
             XCloseDisplay(display);
-            return Refuse(QStringLiteral("The keyboard map of the X11 display has no %1 key.")
-                              .arg(QString::fromLatin1(kKeys[i].Name)));
+            return NoKeySender(QStringLiteral("The keyboard map of the X11 display has no %1 key.")
+                                   .arg(QString::fromLatin1(kKeys[i].Name)));
         }
     }
-    return {std::make_unique<X11KeySender>(display, codes), QString()};
+    return KeysWithSystemClipboard(std::make_unique<X11KeySender>(display, codes));
 }

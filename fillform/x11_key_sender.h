@@ -2,16 +2,6 @@
 
 #include "fillform/key_sender.h"
 
-#include <QString>
-
-#include <memory>
-
-// The key sender of this session, or why there is none.
-struct KeySenderChoice {
-    std::unique_ptr<KeySender> Sender; // null when keys cannot be sent
-    QString Reason;                    // why, in words for the user; empty with a sender
-};
-
 // Keys through the XTest extension of the X11 display that the application
 // shows its windows on. There is none when the application does not run on
 // X11 (another Qt platform such as "offscreen" or "wayland"), when the

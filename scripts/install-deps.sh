@@ -14,9 +14,16 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev
   libpcsclite-dev libzint-dev libjpeg62-turbo-dev libsimpleini-dev
   libx11-dev libxtst-dev qt6-websockets-dev
+  # Fill Form on wlroots compositors: client code of the protocols, keymaps
+  libwayland-bin libwayland-dev libxkbcommon-dev
   # services and tools for running and testing
   pcscd vsmartcard-vpcd xvfb xauth icewm xdotool zenity x11-utils
   fonts-thai-tlwg fonts-dejavu-core poppler-utils zbar-tools
+  # Fill Form on Wayland: headless sway and mutter, the desktop portal with
+  # its GNOME backend, the accessibility services that answer its dialog,
+  # and a native GTK 3 form
+  sway mutter xwayland dbus-daemon xdg-desktop-portal xdg-desktop-portal-gnome
+  at-spi2-core python3-gi gir1.2-gtk-3.0 gir1.2-atspi-2.0
   # the Debian package and its checks
   dpkg-dev file lintian appstream desktop-file-utils
   # the local service's example page in a headless browser

@@ -28,6 +28,7 @@ MainSettings MainSettingsFrom(const IniValues& ini, const std::string& documents
     settings.PATH = ini.ReadText(kConfigSection, "PATH", documentsFolder);
     settings.REMARK = ini.ReadText(kConfigSection, "REMARK");
     settings.QUICKREAD = ini.ReadBool(kMainSection, "QUICKREAD", false);
+    settings.KEYSENDER = ini.ReadText(kMainSection, "KEYSENDER");
     return settings;
 }
 

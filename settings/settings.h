@@ -23,6 +23,9 @@ struct MainSettings {
     // right after the data. Written by the options dialog alone
     // (WriteQuickRead), never by WriteMainSettings.
     bool QUICKREAD = false;
+    // How Fill Form presses keys in other programs: empty or "auto" lets the
+    // session decide, a sender's name forces it. Set by hand, never written.
+    std::string KEYSENDER;
 };
 
 // The option keys of section CONFIG: the options dialog shows and writes

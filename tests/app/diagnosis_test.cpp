@@ -118,3 +118,43 @@ TEST_F(DiagnoseTest, WithoutAnyDisplayKeySynthesisIsMissingAndNoWindowIsNeeded) 
     EXPECT_TRUE(Contains(found.text, "Key synthesis for Fill Form: not available.")) << found.text;
     EXPECT_TRUE(Contains(found.text, "Card readers: 2")) << found.text;
 }
+
+// Which key sender Fill Form will use is said with the reason, and a sender
+// that cannot press keys here is a problem of its own.
+TEST_F(DiagnoseTest, TheKeySenderIsNamedWithItsReason) {
+    std::string why;
+    ASSERT_TRUE(pcsc_service::EnsureRunning(why)) << why;
+    const std::map<QString, QString> noCompositor = {
+        {"WAYLAND_DISPLAY", "/nonexistent/wayland-0"},
+        {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"}};
+    const struct {
+        const char* setting;
+        std::map<QString, QString> environment;
+        const char* sender;
+        const char* keys;
+    } cases[] = {
+        {"", {{"WAYLAND_DISPLAY", ""}}, "x11 (not a Wayland session).", nullptr},
+        {"", noCompositor,
+         "x11 (neither the Wayland compositor nor the desktop portal offers a keyboard: keys go "
+         "through XWayland and reach X11 programs only).",
+         nullptr},
+        {"wlroots", noCompositor, "wlroots (as the setting KEYSENDER=wlroots asks).",
+         "not available. The Wayland compositor offers no virtual keyboard with clipboard "
+         "control."},
+        {"portal", noCompositor, "portal (as the setting KEYSENDER=portal asks).",
+         "not available. The desktop portal offers no keyboard"},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(Folder.Path() / "koraven.INI",
+                   "[MAIN]\r\nKEYSENDER=" + std::string(c.setting) +
+                       "\r\n[CONFIG]\r\nPATH=" + Folder.Path().string() + "\r\n");
+        const Diagnosis found = Run(c.environment);
+        EXPECT_TRUE(Contains(found.text, std::string("Fill Form key sender: ") + c.sender))
+            << found.text;
+        if (c.keys != nullptr) {
+            EXPECT_TRUE(Contains(found.text, std::string("Key synthesis for Fill Form: ") + c.keys))
+                << found.text;
+            EXPECT_EQ(found.exitCode, 5) << found.text;
+        }
+    }
+}
