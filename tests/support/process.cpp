@@ -1,7 +1,6 @@
 #include "tests/support/process.h"
 
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,8 +10,6 @@ pid_t SpawnProcess(std::vector<std::string> args, int stdinFd, int stdoutFd) {
         return pid;
     }
     setsid();
-    // A test that dies leaves nothing behind on the shared readers or displays.
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (stdinFd >= 0) {
         dup2(stdinFd, STDIN_FILENO);
     }
