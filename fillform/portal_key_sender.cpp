@@ -43,11 +43,15 @@ class PortalKeySender : public KeySender {
 public:
     explicit PortalKeySender(QString session)
         : Session(std::move(session)), End(Session, [this] { Closed(); }) {}
+    // Sent without waiting for the answer: a portal that is slow, or gone
+    // and being started again by the bus, must not hold the window. An ended
+    // session needs no closing; the portal also closes a program's sessions
+    // when it leaves the bus.
     ~PortalKeySender() override {
-        QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(kPortalService, Session,
-                                                                          kPortalSession,
-                                                                          QStringLiteral("Close")),
-                                           QDBus::Block, kPortalLimitMs);
+        if (!Lost) {
+            QDBusConnection::sessionBus().send(QDBusMessage::createMethodCall(
+                kPortalService, Session, kPortalSession, QStringLiteral("Close")));
+        }
     }
 
     void KeyDown(VirtualKey key) override { Notify(EvdevCode(key), 1); }
@@ -64,6 +68,9 @@ public:
 
 private:
     void Closed() {
+        if (Lost) {
+            return; // the session's end and the portal's, told once
+        }
         Lost = true;
         if (Tell) {
             Tell(QStringLiteral("The desktop ended Fill Form's permission to press keys in "
