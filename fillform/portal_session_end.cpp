@@ -5,9 +5,12 @@
 #include <QDBusConnection>
 
 PortalSessionEnd::PortalSessionEnd(const QString& session, std::function<void()> ended)
-    : Ended(std::move(ended)) {
+    : Ended(std::move(ended)), PortalGone(kPortalService, QDBusConnection::sessionBus(),
+                                          QDBusServiceWatcher::WatchForUnregistration) {
     QDBusConnection::sessionBus().connect(kPortalService, session, kPortalSession,
                                           QStringLiteral("Closed"), this, SLOT(Closed()));
+    connect(&PortalGone, &QDBusServiceWatcher::serviceUnregistered, this,
+            &PortalSessionEnd::Closed);
 }
 
 void PortalSessionEnd::Closed() {

@@ -1,6 +1,7 @@
 // Fill Form mode on a headless GNOME: the desktop portal's keyboard, allowed
 // by the user in the portal's dialog, types a read into a form that runs
-// natively on Wayland; a refusal is said, and the mode is not entered.
+// natively on Wayland; a refusal is said, and the mode is not entered; a
+// permission the desktop ends is said, and the mode is left.
 
 #include "tests/support/other_program.h"
 #include "tests/support/virtual_card.h"
@@ -9,6 +10,8 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+
+#include <csignal>
 
 namespace {
 
@@ -49,6 +52,19 @@ private:
     QString Session;
     bool Started = false;
 };
+
+// Stops the program that owns that bus name as a crash would.
+bool StopOwnerOf(const QString& name) {
+    QDBusMessage ask =
+        QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                       "org.freedesktop.DBus", "GetConnectionUnixProcessID");
+    ask.setArguments({name});
+    const QDBusMessage owner = QDBusConnection::sessionBus().call(ask);
+    if (owner.type() != QDBusMessage::ReplyMessage || owner.arguments().isEmpty()) {
+        return false;
+    }
+    return ::kill(static_cast<pid_t>(owner.arguments().first().toUInt()), SIGKILL) == 0;
+}
 
 class FillFormOnGnome : public MainWindowTest {
 protected:
@@ -104,6 +120,29 @@ TEST_F(FillFormOnGnome, ARefusalIsSaidAndFillFormModeIsNotEntered) {
     EXPECT_TRUE(Window->isVisible());
     EXPECT_EQ(Told.Text, "Fill Form cannot type into other programs here: The desktop did not "
                          "allow Fill Form to press keys in other programs.");
+}
+
+// The portal goes away after a fill (it crashed, or the desktop stopped it),
+// taking the permission along without a Closed signal.
+TEST_F(FillFormOnGnome, APermissionTheDesktopEndsIsSaidAndFillFormModeIsLeft) {
+    OtherProgram consent({"/usr/bin/python3", KORAVEN_PORTAL_CONSENT, "Share"});
+    EnterFillFormMode();
+    EXPECT_EQ(consent.ReadLine(), "pressed Share");
+    ASSERT_TRUE(Window->IsFillFormMode()) << Told.Text.toStdString();
+
+    OtherProgram form({"env", "GDK_BACKEND=wayland", "NO_AT_BRIDGE=1", "/usr/bin/python3",
+                       KORAVEN_GTK_FORM, "Visitor form"});
+    ASSERT_EQ(form.ReadLine(), "active");
+    VirtualCard card("somchai");
+    EXPECT_EQ(form.ReadLine(20000), "3-4099-00123-45-1|สมชาย|ใจดี") << Log();
+    ASSERT_TRUE(StopOwnerOf("org.freedesktop.portal.Desktop"));
+    const QString reason =
+        "The desktop ended Fill Form's permission to press keys in other programs.";
+    EXPECT_TRUE(WaitForLog(reason)) << Log();
+    EXPECT_TRUE(RunEventLoopUntil([this] { return Told.Answered; })) << Log();
+    EXPECT_EQ(Told.Text, reason + " Fill Form mode was left.");
+    EXPECT_FALSE(Window->IsFillFormMode());
+    EXPECT_TRUE(Window->isVisible());
 }
 
 } // namespace
