@@ -3,13 +3,17 @@
 // program that runs natively on Wayland.
 #include "fillform/key_sender_choice.h"
 #include "fillform/template_player.h"
+#include "output/jpeg_image.h"
+#include "tests/support/image_checksum.h"
 #include "tests/support/other_program.h"
 #include "tests/support/sample_card.h"
 #include "tests/support/sway_session.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -53,6 +57,27 @@ TEST_F(FillFormOnSway, ANativeFormIsFilledExactlyThaiIncluded) {
         EXPECT_EQ(form.ReadLine(), style.Line);
         EXPECT_TRUE(choice.Clipboard->PasteServed());
     }
+}
+
+// The picture travels through the data-control clipboard as PNG, so the
+// native program gets the photo's pixels exactly.
+TEST_F(FillFormOnSway, ThePhotoArrivesInANativeProgramAsAPictureOfTheCardPhotoSize) {
+    const QImage photo =
+        DecodeJpeg(ReadBytes(std::filesystem::path(KORAVEN_CARDS_DIR) / "somchai.jpg")).Image;
+    ASSERT_FALSE(photo.isNull());
+    OtherProgram target(
+        Sway->AsUser({"python3", KORAVEN_GTK_PASTE_TARGET, "KORAVEN native picture target"}));
+    ASSERT_TRUE(Sway->NativeWindowFocused("KORAVEN native picture target"));
+    KeySenderChoice choice = ChooseKeySender("");
+    ASSERT_NE(choice.Sender, nullptr) << choice.Reason.toStdString();
+    ASSERT_NE(choice.Clipboard, nullptr) << "the wlroots keyboard, with data control";
+    TemplatePlayer player(*choice.Sender, *choice.Clipboard);
+    ASSERT_TRUE(
+        player.playTemplate("PHOTO;", SampleCard(), {}, {.ReadPhoto = true, .Picture = photo}));
+    EXPECT_EQ(target.ReadLine(20000), std::to_string(photo.width()) + "x" +
+                                          std::to_string(photo.height()) + " " +
+                                          std::to_string(ImageChecksum(photo)));
+    EXPECT_TRUE(choice.Clipboard->PasteServed());
 }
 
 } // namespace
