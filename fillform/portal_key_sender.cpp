@@ -125,8 +125,7 @@ bool PortalOffersKeyboard() {
 KeySenderChoice CreatePortalKeySender(const std::function<void()>& beforeConsent) {
     const PortalRequest::Answer created = PortalRequest::Call(
         QStringLiteral("CreateSession"),
-        {QVariantMap{{QStringLiteral("session_handle_token"), QStringLiteral("koraven")}}},
-        kPortalLimitMs);
+        {QVariantMap{{QStringLiteral("session_handle_token"), NewHandleToken()}}}, kPortalLimitMs);
     const QString session = created.Results.value(QStringLiteral("session_handle")).toString();
     if (created.Response != 0 || session.isEmpty()) {
         return NoKeySender(Refusal(created));

@@ -7,12 +7,12 @@
 #include <QEventLoop>
 #include <QTimer>
 
-namespace {
-
 QString NewHandleToken() {
     static int made = 0;
     return QStringLiteral("koraven%1").arg(++made);
 }
+
+namespace {
 
 // The portal names request objects after the caller's unique bus name.
 QString RequestPath(const QDBusConnection& bus, const QString& token) {

@@ -4,6 +4,11 @@
 #include <QObject>
 #include <QVariantMap>
 
+// A token for the last element of a portal object's path (a request or a
+// session), never the same twice in a run: a portal's desktop side may
+// still hold the object of an earlier one after the portal itself restarted.
+QString NewHandleToken();
+
 // One call to the desktop portal whose answer comes later, as the Response
 // signal of a request object: the path of that object is known before the
 // call from the handle token this program gives, so that no answer is

@@ -3,7 +3,10 @@
 // natively on Wayland; a refusal is said, and the mode is not entered; a
 // permission the desktop ends is said, and the mode is left.
 
+#include "output/jpeg_image.h"
+#include "tests/support/image_checksum.h"
 #include "tests/support/other_program.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/virtual_card.h"
 #include "tests/window/main_window_fixture.h"
 
@@ -12,6 +15,7 @@
 #include <QDBusObjectPath>
 
 #include <csignal>
+#include <filesystem>
 
 namespace {
 
@@ -71,14 +75,28 @@ protected:
     void SetUp() override {
         MainWindowTest::SetUp();
         ASSERT_TRUE(Keyboard.Running()) << "mutter's remote desktop did not start";
-        WriteSettings("[CONFIG]\r\nTEMPLATE=1\r\nDATATYPE=1\r\nCIDSTYLE=2\r\n[TEMPLATE]\r\n"
-                      "TEMPLATE1=CID;[TAB];TNAME;[TAB];TLAST;[CRLF];\r\n");
+        WriteSettings(Settings());
         Open();
+    }
+
+    virtual std::string Settings() const {
+        return "[CONFIG]\r\nTEMPLATE=1\r\nDATATYPE=1\r\nCIDSTYLE=2\r\n[TEMPLATE]\r\n"
+               "TEMPLATE1=CID;[TAB];TNAME;[TAB];TLAST;[CRLF];\r\n";
+    }
+
+    // Enters Fill Form mode, the user allowing it in the desktop's dialog.
+    void EnterFillFormModeAllowed() {
+        OtherProgram consent({"/usr/bin/python3", KORAVEN_PORTAL_CONSENT, "Share"});
+        EnterFillFormMode();
+        EXPECT_EQ(consent.ReadLine(), "pressed Share");
+        ASSERT_TRUE(Window->IsFillFormMode()) << Told.Text.toStdString();
     }
 
     // Confirms Fill Form mode in the window, then answers the message that
     // follows, if any, with its default button.
     void EnterFillFormMode() {
+        Answered = {};
+        Told = {};
         AnswerNextMessage("ใช่");
         auto* afterConfirmation = new QTimer(Window.get());
         QObject::connect(afterConfirmation, &QTimer::timeout, [this, afterConfirmation] {
@@ -96,10 +114,7 @@ protected:
 };
 
 TEST_F(FillFormOnGnome, AfterTheUserAllowedItAReadIsTypedIntoANativeForm) {
-    OtherProgram consent({"/usr/bin/python3", KORAVEN_PORTAL_CONSENT, "Share"});
-    EnterFillFormMode();
-    EXPECT_EQ(consent.ReadLine(), "pressed Share");
-    ASSERT_TRUE(Window->IsFillFormMode()) << Told.Text.toStdString();
+    ASSERT_NO_FATAL_FAILURE(EnterFillFormModeAllowed());
     EXPECT_TRUE(LogLines().contains(
         "Fill Form asks the desktop for leave to press keys in other programs: allow it in "
         "the desktop's dialog."))
@@ -123,18 +138,19 @@ TEST_F(FillFormOnGnome, ARefusalIsSaidAndFillFormModeIsNotEntered) {
 }
 
 // The portal goes away after a fill (it crashed, or the desktop stopped it),
-// taking the permission along without a Closed signal.
+// taking the permission along without a Closed signal. The user allows it
+// again, to the portal that the bus starts anew, and reads go on.
 TEST_F(FillFormOnGnome, APermissionTheDesktopEndsIsSaidAndFillFormModeIsLeft) {
-    OtherProgram consent({"/usr/bin/python3", KORAVEN_PORTAL_CONSENT, "Share"});
-    EnterFillFormMode();
-    EXPECT_EQ(consent.ReadLine(), "pressed Share");
-    ASSERT_TRUE(Window->IsFillFormMode()) << Told.Text.toStdString();
-
+    ASSERT_NO_FATAL_FAILURE(EnterFillFormModeAllowed());
     OtherProgram form({"env", "GDK_BACKEND=wayland", "NO_AT_BRIDGE=1", "/usr/bin/python3",
                        KORAVEN_GTK_FORM, "Visitor form"});
     ASSERT_EQ(form.ReadLine(), "active");
-    VirtualCard card("somchai");
-    EXPECT_EQ(form.ReadLine(20000), "3-4099-00123-45-1|สมชาย|ใจดี") << Log();
+    const std::string filled = "3-4099-00123-45-1|สมชาย|ใจดี";
+    {
+        VirtualCard card("somchai");
+        EXPECT_EQ(form.ReadLine(20000), filled) << Log();
+    }
+
     ASSERT_TRUE(StopOwnerOf("org.freedesktop.portal.Desktop"));
     const QString reason =
         "The desktop ended Fill Form's permission to press keys in other programs.";
@@ -143,6 +159,34 @@ TEST_F(FillFormOnGnome, APermissionTheDesktopEndsIsSaidAndFillFormModeIsLeft) {
     EXPECT_EQ(Told.Text, reason + " Fill Form mode was left.");
     EXPECT_FALSE(Window->IsFillFormMode());
     EXPECT_TRUE(Window->isVisible());
+
+    ASSERT_NO_FATAL_FAILURE(EnterFillFormModeAllowed());
+    VirtualCard card("somchai");
+    EXPECT_EQ(form.ReadLine(20000), filled) << Log();
+}
+
+class PhotoFillFormOnGnome : public FillFormOnGnome {
+protected:
+    std::string Settings() const override {
+        return "[MAIN]\r\nPICTURE=1\r\n[CONFIG]\r\nTEMPLATE=1\r\n[TEMPLATE]\r\n"
+               "TEMPLATE1=PHOTO;\r\n";
+    }
+};
+
+// The picture is offered on XWayland's clipboard, which mutter passes on to
+// native programs.
+TEST_F(PhotoFillFormOnGnome, ThePhotoArrivesInANativeProgramAsTheCardsPicture) {
+    const QImage photo =
+        DecodeJpeg(ReadBytes(std::filesystem::path(KORAVEN_CARDS_DIR) / "somchai.jpg")).Image;
+    ASSERT_FALSE(photo.isNull());
+    ASSERT_NO_FATAL_FAILURE(EnterFillFormModeAllowed());
+    OtherProgram target({"env", "GDK_BACKEND=wayland", "NO_AT_BRIDGE=1", "/usr/bin/python3",
+                         KORAVEN_GTK_PASTE_TARGET, "Picture target"});
+    VirtualCard card("somchai");
+    EXPECT_EQ(target.ReadLine(20000), std::to_string(photo.width()) + "x" +
+                                          std::to_string(photo.height()) + " " +
+                                          std::to_string(ImageChecksum(photo)))
+        << Log();
 }
 
 } // namespace
