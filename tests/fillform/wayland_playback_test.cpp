@@ -8,12 +8,10 @@
 #include "tests/support/other_program.h"
 #include "tests/support/sample_card.h"
 #include "tests/support/sway_session.h"
-#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 
 namespace {
@@ -62,8 +60,7 @@ TEST_F(FillFormOnSway, ANativeFormIsFilledExactlyThaiIncluded) {
 // The picture travels through the data-control clipboard as PNG, so the
 // native program gets the photo's pixels exactly.
 TEST_F(FillFormOnSway, ThePhotoArrivesInANativeProgramAsAPictureOfTheCardPhotoSize) {
-    const QImage photo =
-        DecodeJpeg(ReadBytes(std::filesystem::path(KORAVEN_CARDS_DIR) / "somchai.jpg")).Image;
+    const QImage photo = DecodeJpeg(CardFilePhoto("somchai")).Image;
     ASSERT_FALSE(photo.isNull());
     OtherProgram target(
         Sway->AsUser({"python3", KORAVEN_GTK_PASTE_TARGET, "KORAVEN native picture target"}));
@@ -74,9 +71,7 @@ TEST_F(FillFormOnSway, ThePhotoArrivesInANativeProgramAsAPictureOfTheCardPhotoSi
     TemplatePlayer player(*choice.Sender, *choice.Clipboard);
     ASSERT_TRUE(
         player.playTemplate("PHOTO;", SampleCard(), {}, {.ReadPhoto = true, .Picture = photo}));
-    EXPECT_EQ(target.ReadLine(20000), std::to_string(photo.width()) + "x" +
-                                          std::to_string(photo.height()) + " " +
-                                          std::to_string(ImageChecksum(photo)));
+    EXPECT_EQ(target.ReadLine(20000), PictureLine(photo));
     EXPECT_TRUE(choice.Clipboard->PasteServed());
 }
 

@@ -79,9 +79,7 @@ TEST_F(FillFormOnX11, ThePhotoArrivesAsAPictureOfTheCardPhotoSize) {
     TemplatePlayer player(*Choice.Sender, Clipboard);
     ASSERT_TRUE(
         player.playTemplate("PHOTO;", SampleCard(), {}, {.ReadPhoto = true, .Picture = photo}));
-    EXPECT_EQ(target.ReadLine(), std::to_string(photo.width()) + "x" +
-                                     std::to_string(photo.height()) + " " +
-                                     std::to_string(ImageChecksum(photo)));
+    EXPECT_EQ(target.ReadLine(), PictureLine(photo));
     EXPECT_FALSE(ClipboardHasOwner());
 
     ASSERT_TRUE(

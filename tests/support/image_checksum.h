@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include <cstdint>
+#include <string>
 
 // FNV-1a over the pixels as 32-bit ARGB, row by row: equal for two images
 // with the same pixels whatever their storage format.
@@ -16,4 +17,11 @@ inline std::uint64_t ImageChecksum(const QImage& image) {
         }
     }
     return hash;
+}
+
+// What the picture targets print when they get this picture:
+// "WIDTHxHEIGHT CHECKSUM".
+inline std::string PictureLine(const QImage& image) {
+    return std::to_string(image.width()) + "x" + std::to_string(image.height()) + " " +
+           std::to_string(ImageChecksum(image));
 }

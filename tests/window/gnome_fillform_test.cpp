@@ -1,12 +1,13 @@
 // Fill Form mode on a headless GNOME: the desktop portal's keyboard, allowed
 // by the user in the portal's dialog, types a read into a form that runs
-// natively on Wayland; a refusal is said, and the mode is not entered; a
-// permission the desktop ends is said, and the mode is left.
+// natively on Wayland, the photo included; a refusal is said, and the mode
+// is not entered; a permission the desktop ends is said, and the mode is
+// left.
 
 #include "output/jpeg_image.h"
 #include "tests/support/image_checksum.h"
 #include "tests/support/other_program.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/sample_card.h"
 #include "tests/support/virtual_card.h"
 #include "tests/window/main_window_fixture.h"
 
@@ -15,7 +16,8 @@
 #include <QDBusObjectPath>
 
 #include <csignal>
-#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -56,6 +58,11 @@ private:
     QString Session;
     bool Started = false;
 };
+
+// A GTK script of the tests as a native Wayland program of the session.
+std::vector<std::string> NativeGtkProgram(const char* script, const char* title) {
+    return {"env", "GDK_BACKEND=wayland", "NO_AT_BRIDGE=1", "/usr/bin/python3", script, title};
+}
 
 // Stops the program that owns that bus name as a crash would.
 bool StopOwnerOf(const QString& name) {
@@ -120,8 +127,7 @@ TEST_F(FillFormOnGnome, AfterTheUserAllowedItAReadIsTypedIntoANativeForm) {
         "the desktop's dialog."))
         << Log();
 
-    OtherProgram form({"env", "GDK_BACKEND=wayland", "NO_AT_BRIDGE=1", "/usr/bin/python3",
-                       KORAVEN_GTK_FORM, "Visitor form"});
+    OtherProgram form(NativeGtkProgram(KORAVEN_GTK_FORM, "Visitor form"));
     ASSERT_EQ(form.ReadLine(), "active");
     VirtualCard card("somchai");
     EXPECT_EQ(form.ReadLine(20000), "3-4099-00123-45-1|สมชาย|ใจดี") << Log();
@@ -142,8 +148,7 @@ TEST_F(FillFormOnGnome, ARefusalIsSaidAndFillFormModeIsNotEntered) {
 // again, to the portal that the bus starts anew, and reads go on.
 TEST_F(FillFormOnGnome, APermissionTheDesktopEndsIsSaidAndFillFormModeIsLeft) {
     ASSERT_NO_FATAL_FAILURE(EnterFillFormModeAllowed());
-    OtherProgram form({"env", "GDK_BACKEND=wayland", "NO_AT_BRIDGE=1", "/usr/bin/python3",
-                       KORAVEN_GTK_FORM, "Visitor form"});
+    OtherProgram form(NativeGtkProgram(KORAVEN_GTK_FORM, "Visitor form"));
     ASSERT_EQ(form.ReadLine(), "active");
     const std::string filled = "3-4099-00123-45-1|สมชาย|ใจดี";
     {
@@ -176,17 +181,12 @@ protected:
 // The picture is offered on XWayland's clipboard, which mutter passes on to
 // native programs.
 TEST_F(PhotoFillFormOnGnome, ThePhotoArrivesInANativeProgramAsTheCardsPicture) {
-    const QImage photo =
-        DecodeJpeg(ReadBytes(std::filesystem::path(KORAVEN_CARDS_DIR) / "somchai.jpg")).Image;
+    const QImage photo = DecodeJpeg(CardFilePhoto("somchai")).Image;
     ASSERT_FALSE(photo.isNull());
     ASSERT_NO_FATAL_FAILURE(EnterFillFormModeAllowed());
-    OtherProgram target({"env", "GDK_BACKEND=wayland", "NO_AT_BRIDGE=1", "/usr/bin/python3",
-                         KORAVEN_GTK_PASTE_TARGET, "Picture target"});
+    OtherProgram target(NativeGtkProgram(KORAVEN_GTK_PASTE_TARGET, "Picture target"));
     VirtualCard card("somchai");
-    EXPECT_EQ(target.ReadLine(20000), std::to_string(photo.width()) + "x" +
-                                          std::to_string(photo.height()) + " " +
-                                          std::to_string(ImageChecksum(photo)))
-        << Log();
+    EXPECT_EQ(target.ReadLine(20000), PictureLine(photo)) << Log();
 }
 
 } // namespace
