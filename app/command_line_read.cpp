@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <unistd.h>
 
 namespace {
@@ -42,20 +43,29 @@ void AdjustChoices(const CommandLine& line, ReadChoices& choices) {
     choices.TemporaryPhoto = false;
 }
 
-// The reader asked for, or the first one the service lists.
-std::optional<ReadExit> ChooseReader(ReadingEngine& engine, const CommandLine& line,
-                                     std::string& name) {
+// The reader asked for is the only one read; without one, any reader is.
+std::optional<ReadExit> ChooseReader(ReadingEngine& engine, const CommandLine& line) {
     std::vector<std::string> names;
     engine.Component().ListReaderNames(names);
     if (names.empty()) {
         return Fail(ReadExit::NoReader, "No card reader is connected.");
     }
-    name = line.Reader.empty() ? names.front() : line.Reader;
-    if (std::find(names.begin(), names.end(), name) == names.end()) {
-        return Fail(ReadExit::NoReader, "There is no reader named \"" + name + "\".");
+    if (!line.Reader.empty() && std::find(names.begin(), names.end(), line.Reader) == names.end()) {
+        return Fail(ReadExit::NoReader, "There is no reader named \"" + line.Reader + "\".");
     }
-    engine.Session().ChooseReader(name);
+    engine.PinReader(line.Reader);
     return std::nullopt;
+}
+
+// Whether another reader holds a card that has not been read yet: a card of
+// another kind in one reader does not end the wait for an ID card in another.
+bool AnotherCardWaits(ReadingEngine& engine, const std::set<std::string>& tried) {
+    for (const auto& [name, reader] : engine.Component().Readers) {
+        if (HoldsCard(reader->State) && tried.count(name) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Runs the engine until its first read has ended, or until no card came
@@ -66,6 +76,8 @@ struct ReadRun {
 };
 ReadRun WaitForRead(ReadingEngine& engine, const std::string& readerName, int timeoutSeconds) {
     ReadRun run;
+    std::set<std::string> tried;
+    bool timedOut = false;
     QEventLoop loop;
     QObject::connect(&engine, &ReadingEngine::ReadStarted, &loop,
                      [] { Progress("Reading the card's data ..."); });
@@ -80,15 +92,21 @@ ReadRun WaitForRead(ReadingEngine& engine, const std::string& readerName, int ti
                      [&run](const QString& message) { run.FileError = message.toStdString(); });
     QObject::connect(&engine, &ReadingEngine::ReadFinished, &loop, [&](const CardReadPtr& read) {
         run.Read = read;
-        loop.quit();
+        tried.insert(read->Reader);
+        if (read->End != ReadEnd::NotThaiCard || timedOut || !AnotherCardWaits(engine, tried)) {
+            loop.quit();
+        }
     });
     // The monitor's first pass has to see a card that is in already.
     QTimer::singleShot(std::max(timeoutSeconds * 1000, 500), &loop, [&] {
+        timedOut = true;
         if (!engine.IsReading()) {
             loop.quit();
         }
     });
     Progress("Waiting for a card in " + readerName + " ...");
+    QObject::connect(&engine, &ReadingEngine::WaitingForHeldCard, &loop,
+                     [] { Progress("Another program holds the card: waiting ..."); });
     engine.Start();
     loop.exec();
     EndProgress();
@@ -107,16 +125,18 @@ ReadExit PrintRead(const CardRead& read, const CommandLine& line) {
     return ReadExit::Done;
 }
 
-ReadExit EndOf(const ReadRun& run, const CommandLine& line, const std::string& readerName) {
+ReadExit EndOf(const ReadRun& run, const CommandLine& line) {
     const CardRead& read = *run.Read;
     switch (read.End) {
     case ReadEnd::NotThaiCard:
         return Fail(ReadExit::NotThaiCard,
-                    "The card in " + readerName + " is not a Thai national ID card" +
+                    "The card in " + read.Reader + " is not a Thai national ID card" +
                         (read.CardType < 0 ? std::string(".")
                                            : std::string(": ") + kCardTypes[read.CardType].Name));
     case ReadEnd::Incomplete:
         return Fail(ReadExit::Incomplete, read.Reason);
+    case ReadEnd::NoAnswer:
+        return Fail(ReadExit::NoAnswer, read.Reason);
     case ReadEnd::Complete:
         break;
     }
@@ -142,18 +162,16 @@ ReadExit RunCommandLineRead(const CommandLine& line) {
     if (!engine.Valid()) {
         return Fail(ReadExit::NoPcscService, "The PC/SC service (pcscd) cannot be reached.");
     }
-    std::string readerName;
-    if (const std::optional<ReadExit> failed = ChooseReader(engine, line, readerName)) {
+    if (const std::optional<ReadExit> failed = ChooseReader(engine, line)) {
         return *failed;
     }
-    const ReadRun run = WaitForRead(engine, readerName, line.TimeoutSeconds);
+    const std::string readers = line.Reader.empty() ? std::string("any reader") : line.Reader;
+    const ReadRun run = WaitForRead(engine, readers, line.TimeoutSeconds);
     if (!run.Read) {
-        return Fail(ReadExit::NoCard, "No card came into " + readerName + " within " +
+        return Fail(ReadExit::NoCard, "No card came into " + readers + " within " +
                                           std::to_string(line.TimeoutSeconds) + " seconds.");
     }
-    // Another program may go on with the card: it stays powered.
-    if (TPCSCReader* reader = engine.Session().FirstReader()) {
-        reader->Disconnect(scard::LEAVE_CARD);
-    }
-    return EndOf(run, line, readerName);
+    // The card thread lets the card go as the engine ends: it stays powered
+    // for another program to go on with.
+    return EndOf(run, line);
 }

@@ -13,9 +13,11 @@ enum class ReadExit {
     Incomplete = 7,     // the card went or stopped answering during the read
     PhotoNotSaved = 8,  // the photo file given with --photo could not be written
     RecordNotSaved = 9, // with --log: the record could not be added to the log file
+    NoAnswer = 10,      // the reader stopped answering during the read
 };
 
-// `koraven --read`: waits for a card in the named or first reader, reads it
+// `koraven --read`: waits for a card in the named reader, or in any reader
+// (one that holds a card already comes first), reads it
 // with the reading engine under the choices of the settings file, and prints
 // the card as JSON on standard output; messages in words on standard error,
 // with the progress when that is a terminal. It writes the log record only

@@ -334,12 +334,15 @@ void LocalService::ConnectEngine() {
                 Broadcast(ServiceMessage(QStringLiteral("card.inserted"),
                                          {{"reader", reader}, {"atr", atr}}));
             });
-    connect(&Engine, &ReadingEngine::ReadStarted, this,
-            [this] { Broadcast(ServiceMessage(QStringLiteral("read.started"))); });
+    connect(&Engine, &ReadingEngine::ReadStarted, this, named("read.started", "reader"));
     connect(&Engine, &ReadingEngine::ReadProgress, this,
             [this](const QString& stage, int step, int of) {
-                Broadcast(ServiceMessage(QStringLiteral("read.progress"),
-                                         {{"stage", stage}, {"step", step}, {"of", of}}));
+                Broadcast(
+                    ServiceMessage(QStringLiteral("read.progress"),
+                                   {{"stage", stage},
+                                    {"step", step},
+                                    {"of", of},
+                                    {"reader", QString::fromStdString(Engine.ReaderBeingRead())}}));
             });
     connect(&Engine, &ReadingEngine::ReadFinished, this,
             [this](const CardReadPtr& read) { Broadcast(ReadEndMessage(*read, Settings.PHOTO)); });

@@ -113,6 +113,8 @@ void TForm1::ConnectControls() {
             &TForm1::ConnectSharedButtonClick);
     connect(ui->TransmitButton, &QPushButton::clicked, this, &TForm1::TransmitButtonClick);
     connect(ui->CommandComboBox, &QComboBox::editTextChanged, this, &TForm1::UpdateControls);
+    connect(ui->ReaderListBox, &QListWidget::currentItemChanged, this,
+            &TForm1::ReaderListBoxChange);
     connect(ui->btnSelFolder, &QPushButton::clicked, this, &TForm1::btnSelFolderClick);
     connect(ui->ckAge, &QCheckBox::toggled, this, &TForm1::ckAgeChange);
     const std::array boxes{ui->ckCust1, ui->ckCust2, ui->ckCust3, ui->ckCust4};

@@ -69,10 +69,10 @@ private:
     void AddLog(const QString& line);
     void ConnectSharedButtonClick();
     void DisconnectButtonClick();
-    std::string SendApdu(const std::string& commandHex);
     void TransmitButtonClick();
     void UpdateControls();
     void SyncReaderList();
+    void ReaderListBoxChange();
 
     // Reading.
     void btnStartClick();
@@ -153,8 +153,8 @@ private:
     void PCSCReaderFound(const QString& name);
     void PCSCReaderRemoved();
     void PCSCReaderStateChange();
-    void PCSCCardInsert(const QString& atr);
-    void PCSCCardRemove();
+    void PCSCCardInsert(const QString& reader, const QString& atr);
+    void PCSCCardRemove(const QString& reader);
     void PCSCCardError(const QString& name);
     void CardTypeFound(int type);
     void StageStarted(ReadStage stage);
@@ -174,6 +174,8 @@ private:
     QString BalloonTitle;
     MainWindowState Modes;
     CardReadPtr Shown;
+    // The reader whose card the panels and the card-status label tell of.
+    QString ShownReader;
     QDialog* OptionsDialog = nullptr;
     QDialog* AboutDialog = nullptr;
 };

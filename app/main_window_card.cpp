@@ -7,6 +7,7 @@
 #include "reading/temporary_photo.h"
 
 #include <QMessageBox>
+#include <QSignalBlocker>
 
 void TForm1::ConnectEngine() {
     ReadingEngine& engine = *ReadEngine;
@@ -16,8 +17,9 @@ void TForm1::ConnectEngine() {
     connect(&engine, &ReadingEngine::ReaderAdded, this, &TForm1::PCSCReaderFound);
     connect(&engine, &ReadingEngine::ReaderRemoved, this, &TForm1::PCSCReaderRemoved);
     connect(&engine, &ReadingEngine::ReaderStateChanged, this, &TForm1::PCSCReaderStateChange);
-    connect(&engine, &ReadingEngine::CardInserted, this,
-            [this](const QString&, const QString& atr) { PCSCCardInsert(atr); });
+    connect(&engine, &ReadingEngine::CardInserted, this, &TForm1::PCSCCardInsert);
+    connect(&engine, &ReadingEngine::ReadStarted, this,
+            [this](const QString& reader) { ShownReader = reader; });
     connect(&engine, &ReadingEngine::CardRemoved, this, &TForm1::PCSCCardRemove);
     connect(&engine, &ReadingEngine::CardError, this, &TForm1::PCSCCardError);
     connect(&engine, &ReadingEngine::CardTypeFound, this, &TForm1::CardTypeFound);
@@ -44,18 +46,14 @@ void TForm1::DisconnectButtonClick() {
     ui->DisconnectButton->hide();
 }
 
-std::string TForm1::SendApdu(const std::string& commandHex) {
-    return ReadEngine->Session().SendApdu(commandHex);
-}
-
 void TForm1::TransmitButtonClick() {
-    ReadEngine->Session().Transmit(ui->CommandComboBox->currentText().toStdString());
-    UpdateControls();
+    ReadEngine->Transmit(ui->CommandComboBox->currentText().toStdString());
 }
 
+// The controls follow the reader being read.
 void TForm1::UpdateControls() {
     const ConnectionControls controls =
-        ReadEngine->Session().Controls(ui->CommandComboBox->currentText().toStdString());
+        ReadEngine->Controls(ui->CommandComboBox->currentText().toStdString());
     ui->ConnectSharedButton->setEnabled(controls.ConnectShared);
     ui->btnStart->setEnabled(controls.Start);
     ui->DisconnectButton->setEnabled(controls.Disconnect);
@@ -63,9 +61,24 @@ void TForm1::UpdateControls() {
     ui->TransmitButton->setEnabled(controls.Transmit);
 }
 
+// The list keeps the reader picked in it while that reader stays listed.
 void TForm1::SyncReaderList() {
+    const QString picked = ui->ReaderListBox->currentItem() != nullptr
+                               ? ui->ReaderListBox->currentItem()->text()
+                               : QString();
+    const QSignalBlocker quiet(ui->ReaderListBox);
     ui->ReaderListBox->clear();
     ui->ReaderListBox->addItems(ReadEngine->ReaderNames());
+    const QList<QListWidgetItem*> found = ui->ReaderListBox->findItems(picked, Qt::MatchExactly);
+    if (!picked.isEmpty() && !found.isEmpty()) {
+        ui->ReaderListBox->setCurrentItem(found.front());
+    }
+}
+
+void TForm1::ReaderListBoxChange() {
+    QListWidgetItem* picked = ui->ReaderListBox->currentItem();
+    ReadEngine->ChooseReader(picked != nullptr ? picked->text().toStdString() : std::string());
+    UpdateControls();
 }
 
 void TForm1::PCSCReaderFound(const QString& name) {
@@ -87,7 +100,14 @@ void TForm1::PCSCReaderStateChange() {
     UpdateControls();
 }
 
-void TForm1::PCSCCardInsert(const QString& atr) {
+// The panels and the card-status label follow the reader being read, or the
+// one whose card is about to be read.
+void TForm1::PCSCCardInsert(const QString& reader, const QString& atr) {
+    if (!ReadEngine->Concerns(reader.toStdString())) {
+        UpdateControls();
+        return;
+    }
+    ShownReader = reader;
     SetStatus(2, QStringLiteral("ATR: ") + atr);
     // The panel is narrower than a long answer to reset.
     StatusPanels[2]->setToolTip(atr);
@@ -96,23 +116,27 @@ void TForm1::PCSCCardInsert(const QString& atr) {
     UpdateControls();
 }
 
-void TForm1::PCSCCardRemove() {
+void TForm1::PCSCCardRemove(const QString& reader) {
+    if (!ShownReader.isEmpty() && reader != ShownReader) {
+        return;
+    }
+    ShownReader = reader;
     SetStatus(1, QStringLiteral("No Card"));
     ui->lbCardStat->setText(QStringLiteral("ไม่ได้เสียบบัตร"));
     SetStatus(2, QString());
     StatusPanels[2]->setToolTip(QString());
-    if (!ReadEngine->Session().Controls({}).Disconnect) {
-        ui->DisconnectButton->hide();
-    }
+    ui->DisconnectButton->hide();
 }
 
 void TForm1::PCSCCardError(const QString& name) {
     AddLog(QStringLiteral("Card error in ") + name);
-    SetStatus(1, QStringLiteral("Bad Card"));
+    if (name == ShownReader) {
+        SetStatus(1, QStringLiteral("Bad Card"));
+    }
 }
 
 // Automatic mode reads every card inserted; the read button reads the card in
-// the first reader.
+// the reader the engine names.
 bool TForm1::ReadsOnInsertion() {
     return IsAutomatic();
 }

@@ -25,13 +25,16 @@ QByteArray StatusMessage(const QStringList& readers, bool reading) {
 
 QByteArray ReadEndMessage(const CardRead& read, bool withPhoto) {
     if (read.IsComplete()) {
-        return ServiceMessage(QStringLiteral("read.completed"),
-                              {{"card", CardJson(read, withPhoto)}});
+        return ServiceMessage(
+            QStringLiteral("read.completed"),
+            {{"card", CardJson(read, withPhoto)}, {"reader", QString::fromStdString(read.Reader)}});
     }
     const QString reason = read.End == ReadEnd::NotThaiCard ? QStringLiteral("not a Thai ID card")
                                                             : QStringLiteral("incomplete");
     return ServiceMessage(QStringLiteral("read.failed"),
-                          {{"reason", reason}, {"message", QString::fromStdString(read.Reason)}});
+                          {{"reason", reason},
+                           {"message", QString::fromStdString(read.Reason)},
+                           {"reader", QString::fromStdString(read.Reader)}});
 }
 
 QByteArray RefusedMessage(const QString& reason) {
@@ -70,8 +73,8 @@ std::optional<QByteArray> AnswerToMessage(const QString& text, const QStringList
         }
         return ServiceMessage(QStringLiteral("read.failed"),
                               {{"reason", QStringLiteral("refused")},
-                               {"message", QStringLiteral("A read is running, or the first reader "
-                                                          "holds no card ready to read.")}});
+                               {"message", QStringLiteral("A read is running, or no reader holds "
+                                                          "a card ready to read.")}});
     case ClientRequest::Kind::Status:
         return StatusMessage(readers, reading);
     case ClientRequest::Kind::Token:

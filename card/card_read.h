@@ -10,6 +10,7 @@ enum class ReadEnd {
     Complete,    // every exchange answered (a refused command leaves fields empty)
     Incomplete,  // an exchange failed or the photo did not come back whole
     NotThaiCard, // the card is a payment card or of no known type
+    NoAnswer,    // the reader stopped answering: a call into it never came back
 };
 
 // One read of one card, as every consumer sees it: the record with the
@@ -20,6 +21,7 @@ struct CardRead {
     ReadEnd End = ReadEnd::Complete;
     std::string Reason; // in words, when the read did not end complete
     int CardType = -1;  // the card's type as an index of kCardTypes; -1: no known type
+    std::string Reader; // the reader the card was read in
     ThaiNationalID Record;
     std::string TemplateText;
     std::string LogLine;

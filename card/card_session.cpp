@@ -4,7 +4,6 @@
 #include "card/text_tools.h"
 #include "pcsc/errortext.h"
 
-#include <algorithm>
 #include <cstdio>
 
 std::string FailedLine(const std::string& what, scard::Result code) {
@@ -19,72 +18,53 @@ std::string StatusWordHex(std::uint16_t statusWord) {
     return hex;
 }
 
-CardSession::CardSession(TPCSC& pcsc, LogSink addLog) : Pcsc(pcsc), AddLog(std::move(addLog)) {}
-
-void CardSession::SyncReaderList() {
-    const std::vector<std::string> known = Pcsc.ReaderNames();
-    const auto holds = [](const std::vector<std::string>& list, const std::string& name) {
-        return std::find(list.begin(), list.end(), name) != list.end();
-    };
-    for (auto item = ReaderList.size(); item-- > 0;) {
-        if (!holds(known, ReaderList[item])) {
-            ReaderList.erase(ReaderList.begin() + static_cast<long>(item));
-        }
-    }
-    for (const std::string& name : known) {
-        if (!holds(ReaderList, name)) {
-            ReaderList.push_back(name);
-        }
-    }
+CardSession::CardSession(const std::string& libraryFile, LogSink addLog)
+    : Raw(libraryFile), AddLog(std::move(addLog)) {
+    Raw.Load();
 }
 
-void CardSession::ChooseReader(std::string name) {
-    ChosenReader = std::move(name);
+CardSession::~CardSession() {
+    Release();
+    Line.reset();
+    Raw.Unload();
 }
 
-TPCSCReader* CardSession::FirstReader() const {
-    if (!ChosenReader.empty()) {
-        return std::find(ReaderList.begin(), ReaderList.end(), ChosenReader) != ReaderList.end()
-                   ? Pcsc.ReaderByName(ChosenReader)
-                   : nullptr;
+TPCSCReader& CardSession::Use(const std::string& readerName) {
+    if (!Line || Line->ReaderName != readerName) {
+        Release();
+        Line = std::make_unique<TPCSCReader>(readerName, Raw);
     }
-    return ReaderList.empty() ? nullptr : Pcsc.ReaderByName(ReaderList.front());
-}
-
-bool CardSession::CardReady() const {
-    const TPCSCReader* reader = FirstReader();
-    return reader != nullptr && HoldsCard(reader->State) && !reader->IsConnected();
+    return *Line;
 }
 
 scard::Result CardSession::ConnectShared() {
-    TPCSCReader* reader = FirstReader();
-    if (reader == nullptr) {
+    if (!Line) {
         return scard::E_NO_READERS_AVAILABLE;
     }
-    const scard::Result result = reader->Connect(scard::SHARE_SHARED);
+    const scard::Result result = Line->Connect(scard::SHARE_SHARED);
     AddLog(result == scard::S_SUCCESS ? "Step 1 Card Connected."
                                       : FailedLine("Card connect", result));
     return result;
 }
 
-bool CardSession::Disconnect() {
-    TPCSCReader* reader = FirstReader();
-    if (reader == nullptr) {
-        return false;
-    }
-    const scard::Result result = reader->Disconnect(scard::UNPOWER_CARD);
+void CardSession::Disconnect() {
+    const scard::Result result = Line ? Line->Disconnect(scard::UNPOWER_CARD) : scard::S_SUCCESS;
     AddLog(result == scard::S_SUCCESS ? "Card Disconnected."
                                       : FailedLine("Card Disconnect", result));
-    return true;
+}
+
+void CardSession::Release() {
+    if (Line) {
+        Line->Disconnect(scard::LEAVE_CARD);
+    }
 }
 
 ApduAnswer CardSession::Exchange(const std::string& commandHex) {
-    TPCSCReader* reader = FirstReader();
-    if (reader == nullptr) {
+    if (!Line) {
         return ApduAnswer();
     }
     scard::Result result = scard::S_SUCCESS;
-    const ApduAnswer answer = ExchangeWithReader(*reader, commandHex, result);
+    const ApduAnswer answer = ExchangeWithReader(*Line, commandHex, result);
     if (answer.Failed) {
         AddLog(FailedLine("Command Transmit", result));
     }
@@ -107,10 +87,10 @@ std::string CardSession::SendApdu(const std::string& commandHex) {
 }
 
 void CardSession::Transmit(const std::string& commandText) {
-    TPCSCReader* reader = FirstReader();
-    if (reader == nullptr) {
+    if (!Line) {
         return;
     }
+    TPCSCReader* reader = Line.get();
     const Bytes command = HexToBytes(commandText);
     AddLog("Sending APDU to card: " + BytesToHex(command));
     Bytes response;
@@ -129,14 +109,10 @@ void CardSession::Transmit(const std::string& commandText) {
     }
 }
 
-ConnectionControls CardSession::Controls(const std::string& commandText) const {
+ConnectionControls ControlsFor(bool cardIn, bool connected, const std::string& commandText) {
     ConnectionControls controls;
-    const TPCSCReader* reader = FirstReader();
-    if (reader == nullptr) {
-        return controls;
-    }
-    controls.ConnectShared = CardReady();
-    if (reader->IsConnected()) {
+    controls.ConnectShared = cardIn && !connected;
+    if (connected) {
         controls.Disconnect = true;
         controls.CommandBox = true;
         controls.Transmit = TrimText(commandText).size() > 1;

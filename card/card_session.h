@@ -1,11 +1,12 @@
 #pragma once
 
 #include "card/apdu_answer.h"
-#include "pcsc/component.h"
+#include "pcsc/raw.h"
+#include "pcsc/reader.h"
 
 #include <functional>
+#include <memory>
 #include <string>
-#include <vector>
 
 // Which connection controls of the main window are usable.
 struct ConnectionControls {
@@ -16,44 +17,56 @@ struct ConnectionControls {
     bool Transmit = false;
 };
 
-// The main window's side of the smart-card component: the one card connection
-// to the first listed reader, the exchanges of the reading sequence and of
-// the diagnostic console, and the lines they write to the log panel.
+// The controls for the reader being read: whether its card is in, whether
+// the program holds a connection to it, and the console's command text.
+ConnectionControls ControlsFor(bool cardIn, bool connected, const std::string& commandText);
+
+// The program's one card connection, the exchanges of the reading sequence
+// and of the diagnostic console, and the lines they write to the log panel.
+// It has a binding and a context of its own and is used by one thread (the
+// reading engine's card thread), so a call that never comes back holds
+// nothing that the monitor or another connection needs.
 class CardSession {
 public:
     using LogSink = std::function<void(const std::string& line)>;
 
-    CardSession(TPCSC& pcsc, LogSink addLog);
+    CardSession(const std::string& libraryFile, LogSink addLog);
+    ~CardSession();
+    CardSession(const CardSession&) = delete;
+    CardSession& operator=(const CardSession&) = delete;
 
-    // The reader names the connection operations use, in the component's
-    // order; the first one is the reader every exchange goes to, unless
-    // another one is chosen.
-    std::vector<std::string> ReaderList;
-    void SyncReaderList();
-    void ChooseReader(std::string name);
-    // The reader the session acts on; nothing while it is not listed.
-    TPCSCReader* FirstReader() const;
-    // Its card is in and no connection to it is open: a read may start.
-    bool CardReady() const;
+    // The reader of the connection, open or last asked for; nothing before.
+    TPCSCReader* Reader() const { return Line.get(); }
+    bool IsConnected() const { return Line && Line->IsConnected(); }
+    // When the library call now running began; nothing between calls.
+    std::optional<std::chrono::steady_clock::time_point> CallStart() const {
+        return Raw.CallStart();
+    }
 
-    // The connection's result; E_NO_READERS_AVAILABLE without a first
-    // reader, and then nothing is logged.
+    // The reader the connection goes to from now on; a connection to
+    // another reader is closed first, its card left as it is.
+    TPCSCReader& Use(const std::string& readerName);
+    // A shared connection to the card in that reader; E_NO_READERS_AVAILABLE
+    // before any reader is used, and then nothing is logged.
     scard::Result ConnectShared();
-    // Returns whether a first reader existed to act on.
-    bool Disconnect();
-    // One exchange with the card in the first reader; a failure at the PC/SC
-    // level is logged and marked in the answer.
+    // Closes the connection, powering the card down, with its line in the
+    // log; the line says so also when no connection was open.
+    void Disconnect();
+    // Closes the connection quietly, the card left as it is for others.
+    void Release();
+    // One exchange with the card; a failure at the PC/SC level is logged
+    // and marked in the answer.
     ApduAnswer Exchange(const std::string& commandHex);
     // Data as hex text; two hex digits for status 61xx without data; the
     // empty text for everything else.
     std::string SendApdu(const std::string& commandHex);
+    // The console: the command sent as typed, the answer told in the log.
     void Transmit(const std::string& commandText);
-    ConnectionControls Controls(const std::string& commandText) const;
 
 private:
-    TPCSC& Pcsc;
+    TPCSCRaw Raw;
     LogSink AddLog;
-    std::string ChosenReader;
+    std::unique_ptr<TPCSCReader> Line;
 };
 
 // One exchange with the card in a reader, the transmission's result code in

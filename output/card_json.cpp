@@ -29,6 +29,7 @@ QString StatusOnReadDay(const ThaiNationalID& record) {
 QJsonObject CardJson(const CardRead& read, bool withPhoto) {
     const ThaiNationalID& r = read.Record;
     QJsonObject card{
+        {"reader", Text(read.Reader)},
         {"version", r.VER},
         {"citizenId", Text(r.CID)},
         {"cidValid", HasValidCheckDigit(r.CID)},

@@ -2,6 +2,7 @@
 
 #include "pcsc/raw.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -9,6 +10,9 @@
 #include <thread>
 
 namespace {
+
+// A free card answers the probe within this; longer, it is held.
+constexpr std::chrono::milliseconds kFreeAtOnce{250};
 
 struct ProbeOutcome {
     std::mutex Lock;
@@ -59,7 +63,7 @@ void ProbeConnection(const std::string& libraryFile, const std::string& readerNa
 } // namespace
 
 bool CardFreeWithin(const std::string& libraryFile, const std::string& readerName,
-                    std::chrono::milliseconds limit) {
+                    std::chrono::milliseconds limit, const std::function<void()>& onWaiting) {
     if (!Waiting().Add(readerName)) {
         return false;
     }
@@ -71,6 +75,30 @@ bool CardFreeWithin(const std::string& libraryFile, const std::string& readerNam
         outcome->Finished = true;
         outcome->Changed.notify_all();
     }).detach();
+    const auto finished = [&outcome] { return outcome->Finished; };
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     std::unique_lock<std::mutex> wait(outcome->Lock);
-    return outcome->Changed.wait_for(wait, limit, [&outcome] { return outcome->Finished; });
+    if (onWaiting && !outcome->Changed.wait_for(wait, std::min(limit, kFreeAtOnce), finished)) {
+        wait.unlock();
+        onWaiting();
+        wait.lock();
+    }
+    return outcome->Changed.wait_until(wait, deadline, finished);
+}
+
+void HeldCardAllowance::Renew(std::chrono::milliseconds total, std::function<void()> onWaiting) {
+    Left = total;
+    OnWaiting = std::move(onWaiting);
+}
+
+bool HeldCardAllowance::WaitUntilFree(const std::string& libraryFile,
+                                      const std::string& readerName) {
+    const auto start = std::chrono::steady_clock::now();
+    // A free card always gets its moment to answer, also when the allowance is spent.
+    const bool free = CardFreeWithin(libraryFile, readerName, std::max(Left, kFreeAtOnce),
+                                     Left > kFreeAtOnce ? OnWaiting : std::function<void()>());
+    const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    Left = std::max(std::chrono::milliseconds(0), Left - spent);
+    return free;
 }

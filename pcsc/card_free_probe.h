@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 // While another program holds a reader's card in a transaction, the PC/SC
@@ -12,6 +13,23 @@
 //
 // True when the card could be connected to within the limit, and also when
 // the connection failed for another reason: that is for the caller's own
-// connection to report.
+// connection to report. `onWaiting` is told once when the card is not free
+// at once, before the rest of the limit is waited for.
 bool CardFreeWithin(const std::string& libraryFile, const std::string& readerName,
-                    std::chrono::milliseconds limit);
+                    std::chrono::milliseconds limit, const std::function<void()>& onWaiting = {});
+
+// How long a connection may still wait, in all, for a card that another
+// program holds: every wait spends from it, until it is given anew.
+class HeldCardAllowance {
+public:
+    static constexpr std::chrono::milliseconds kRead{5000};
+
+    // A new allowance; `onWaiting` is told each time a wait begins.
+    void Renew(std::chrono::milliseconds total, std::function<void()> onWaiting = {});
+    // Waits for the card within what is left; false when it stayed held.
+    bool WaitUntilFree(const std::string& libraryFile, const std::string& readerName);
+
+private:
+    std::chrono::milliseconds Left = kRead;
+    std::function<void()> OnWaiting;
+};

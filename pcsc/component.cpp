@@ -194,7 +194,9 @@ void TPCSC::ReaderStateChanged(TPCSCReader& reader) {
     }
     switch (reader.State) {
     case rsAvailable:
-        NotifyCardInsert(*this, name, reader.Atr);
+        if (reader.ArrivedAnew) {
+            NotifyCardInsert(*this, name, reader.Atr);
+        }
         break;
     case rsNoCard:
         NotifyCardRemove(*this, name);

@@ -111,7 +111,19 @@ scard::Result TPCSCRaw::Call(Entry entry, Args... args) {
         return scard::E_UNSUPPORTED_FEATURE;
     }
     auto* function = reinterpret_cast<Function*>(Slots[entry]);
-    return static_cast<scard::Result>(function(args...));
+    CallStartTicks = std::max<std::chrono::steady_clock::rep>(
+        1, std::chrono::steady_clock::now().time_since_epoch().count());
+    const auto result = static_cast<scard::Result>(function(args...));
+    CallStartTicks = 0;
+    return result;
+}
+
+std::optional<std::chrono::steady_clock::time_point> TPCSCRaw::CallStart() const {
+    const std::chrono::steady_clock::rep ticks = CallStartTicks;
+    if (ticks == 0) {
+        return std::nullopt;
+    }
+    return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(ticks));
 }
 
 scard::Result TPCSCRaw::EstablishContext(DWORD scope, const void* reserved1, const void* reserved2,

@@ -5,7 +5,10 @@
 #include <PCSC/winscard.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,6 +85,11 @@ public:
     scard::Result BeginTransaction(SCARDHANDLE card);
     scard::Result EndTransaction(SCARDHANDLE card, DWORD disposition);
 
+    // When the call into the library now running began; nothing between
+    // calls. Meaningful for a binding that one thread calls (a card
+    // thread's), and safe to ask from any other thread.
+    std::optional<std::chrono::steady_clock::time_point> CallStart() const;
+
     bool Loaded = false;
     void* LibraryHandle = nullptr;
     std::array<void*, epCount> Slots{};
@@ -90,6 +98,7 @@ private:
     template <typename Function, typename... Args> scard::Result Call(Entry entry, Args... args);
 
     std::string LibraryName;
+    std::atomic<std::chrono::steady_clock::rep> CallStartTicks{0}; // 0: no call
 };
 
 // The standard SCARD_CTL_CODE: device type 0x31, buffered method, any access.

@@ -150,8 +150,8 @@ scard::Result TPCSCReader::BeginTransaction() {
     return CardFree() ? Raw.BeginTransaction(CardHandle) : scard::E_SHARING_VIOLATION;
 }
 
-bool TPCSCReader::CardFree() const {
-    return !Raw.Loaded || CardFreeWithin(Raw.Library(), ReaderName, kHeldCardWait);
+bool TPCSCReader::CardFree() {
+    return !Raw.Loaded || HeldCard.WaitUntilFree(Raw.Library(), ReaderName);
 }
 
 scard::Result TPCSCReader::EndTransaction(std::uint32_t disposition) {
@@ -168,10 +168,17 @@ void TPCSCReader::UpdateStatus() {
     const std::size_t atrLength = std::min<std::size_t>(record.cbAtr, sizeof(record.rgbAtr));
     const TReaderState newState =
         ReaderStateFromFlags(State, static_cast<std::uint32_t>(record.dwEventState), atrLength);
+    OwnUseSeen = OwnUseSeen || OwnConnection;
+    const bool ownReturn =
+        newState == rsAvailable && OwnUseSeen && (State == rsShared || State == rsExclusive);
+    if (!HoldsCard(newState) || (newState == rsAvailable && !OwnConnection)) {
+        OwnUseSeen = OwnConnection;
+    }
     if (newState == State) {
         return;
     }
     State = newState;
+    ArrivedAnew = newState == rsAvailable && !ownReturn;
     if (State == rsExclusive || State == rsShared) {
         return;
     }
@@ -226,6 +233,9 @@ void TPCSCReader::ReadIfdVersion() {
 }
 
 void TPCSCReader::ReadAttributes() {
+    // The attributes only describe the reader: a card that another program
+    // holds is not waited for beyond the moment a free one takes to answer.
+    HeldCard.Renew(std::chrono::milliseconds(0));
     if (Connect(scard::SHARE_DIRECT) != scard::S_SUCCESS) {
         return;
     }

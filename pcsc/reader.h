@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pcsc/card_free_probe.h"
 #include "pcsc/hex.h"
 #include "pcsc/raw.h"
 
@@ -35,8 +36,8 @@ public:
 
     bool IsConnected() const { return CardHandle != kNotConnected; }
 
-    // Both wait at most kHeldCardWait while another program holds the card
-    // in a transaction, then answer E_SHARING_VIOLATION.
+    // Both wait within HeldCard while another program holds the card in a
+    // transaction, then answer E_SHARING_VIOLATION.
     scard::Result Connect(std::uint32_t shareMode);
     scard::Result Disconnect(std::uint32_t disposition);
     // The last two response bytes become the status word; the response
@@ -52,7 +53,6 @@ public:
     void ClearAtr();
 
     static constexpr SCARDHANDLE kNotConnected = -1;
-    static constexpr std::chrono::milliseconds kHeldCardWait{5000};
     static constexpr std::size_t kResponseBufferSize = 66000;
 
     std::function<void(TPCSCReader&)> OnStateChange;
@@ -73,9 +73,22 @@ public:
     bool AtrValid = false;
     Bytes Atr;
     bool DirectConnection = false;
+    // How long connections and transactions may still wait for a held card.
+    HeldCardAllowance HeldCard;
+    // The program holds a connection to this card through another reader
+    // object (its card thread's), or is about to: set by the owner. The card
+    // that becomes available again when that connection closes has not
+    // arrived anew, so its return is no insertion.
+    bool OwnConnection = false;
+    // The last change to rsAvailable was a card's arrival (or another
+    // program letting it go), not the program's own connection closing.
+    bool ArrivedAnew = false;
 
 private:
-    bool CardFree() const;
+    bool CardFree();
+    // The program's own connection was open at some moment since the card
+    // was last seen available without one.
+    bool OwnUseSeen = false;
     std::string TextAttribute(std::uint32_t attribute);
     void ReadVendorControl();
     void ReadIfdVersion();

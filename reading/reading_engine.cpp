@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -25,6 +26,8 @@ QString Text(const std::string& text) {
 
 const std::string kDataIncomplete = "The card could not be read completely.";
 const std::string kPhotoIncomplete = "The picture could not be read completely.";
+const std::string kWaitingForHeldCard =
+    "Another program holds the card: waiting for it to let the card go.";
 // An answer that gives data or says that data waits.
 bool IsReadyAnswer(const ApduAnswer& answer) {
     return !answer.Failed &&
@@ -35,21 +38,68 @@ bool IsReadyAnswer(const ApduAnswer& answer) {
 // does not answer: about two of the service's polls of a reader.
 constexpr int kCardTypeTries = 4;
 constexpr int kCardSettleMs = 300;
+// How often the card thread's calls are looked at while it has work.
+constexpr int kWatchIntervalMs = 250;
+
+// The stage's exchanges run while the card is held for this program alone;
+// why it could not be held, when it could not (and then nothing ran).
+std::optional<std::string> WithCardHeld(CardSession& session,
+                                        const std::function<void()>& exchanges) {
+    const CardTransaction hold(session.Reader());
+    if (!hold.Failure()) {
+        exchanges();
+    }
+    return hold.Failure();
+}
+
+ExchangeFunction ExchangeOf(CardSession& session) {
+    return [&session](const std::string& command) { return session.Exchange(command); };
+}
+
+bool Contains(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
 
 } // namespace
+
+// What the card thread found in a stage, handed back to the engine.
+struct ReadingEngine::CardTypeOutcome {
+    scard::Result Connection = scard::S_SUCCESS;
+    int Type = kUnknownCard;
+    bool Failed = false;   // an exchange failed, or the card could not be held
+    bool Released = false; // the connection was closed for another try
+};
+
+struct ReadingEngine::DataOutcome {
+    FieldsRead Fields;
+    std::optional<std::string> Unheld;
+    bool NotReady = false; // a quick read's first command was not answered
+};
+
+struct ReadingEngine::PhotoOutcome {
+    PhotoRead Photo;
+    std::optional<std::string> Unheld;
+};
 
 ReadingEngine::ReadingEngine(std::filesystem::path settingsFile, ReadHost& host,
                              const std::string& pcscLibrary)
     : SettingsFile(std::move(settingsFile)), Host(host),
-      Pcsc(std::make_unique<TPCSC>(UiThread, pcscLibrary)),
-      CardLink(std::make_unique<CardSession>(*Pcsc,
-                                             [this](const std::string& line) { AddLog(line); })) {}
+      Pcsc(std::make_unique<TPCSC>(UiThread, pcscLibrary)), Card(NewCardThread()) {
+    Watchdog.setInterval(kWatchIntervalMs);
+    connect(&Watchdog, &QTimer::timeout, this, &ReadingEngine::WatchCardThread);
+}
 
 ReadingEngine::~ReadingEngine() {
-    // The delivery goes before the component whose queue it serves.
+    // The card thread goes first: it tells nothing more once it is told to
+    // end. The delivery goes before the component whose queue it serves.
+    Card.reset();
     Delivery.reset();
-    CardLink.reset();
     Pcsc.reset();
+}
+
+std::unique_ptr<CardThread> ReadingEngine::NewCardThread() {
+    return std::make_unique<CardThread>(Pcsc->Raw->Library(), UiThread,
+                                        [this](const std::string& line) { AddLog(line); });
 }
 
 void ReadingEngine::AddLog(const std::string& line) {
@@ -91,66 +141,196 @@ void ReadingEngine::ConnectComponent() {
 }
 
 void ReadingEngine::OnReaderFound(const std::string& name) {
-    CardLink->SyncReaderList();
     emit ReaderAdded(Text(name));
 }
 
 void ReadingEngine::OnReaderRemoved(const std::string& name) {
-    CardLink->SyncReaderList();
+    if (Connected == name) {
+        Connected.clear();
+    }
     emit ReaderRemoved(Text(name));
 }
 
+// A card that arrives is read in its reader, unless another reader is pinned.
 void ReadingEngine::OnCardInsert(const std::string& name, const Bytes& atr) {
     if (Pcsc->ReaderByName(name) == nullptr || atr.empty()) {
         return;
     }
     emit CardInserted(Text(name), Text(BytesToHex(atr)));
-    if (Host.ReadsOnInsertion()) {
-        StartRead();
+    if (Host.ReadsOnInsertion() && IsPinned(name)) {
+        StartReadOf(name);
     }
 }
 
 // A card pulled closes the connection, but only its own: a card pulled from
-// another reader leaves an open connection to the session's reader (and the
-// read under way on it) alone.
+// another reader leaves an open connection (and the read under way on it)
+// alone.
 void ReadingEngine::OnCardRemove(const std::string& name) {
-    const TPCSCReader* reader = CardLink->FirstReader();
-    if (reader == nullptr || reader->ReaderName == name || !reader->IsConnected()) {
+    emit CardRemoved(Text(name));
+    if (Connected.empty() || Connected == name) {
         Disconnect();
     }
-    emit CardRemoved(Text(name));
 }
 
 QStringList ReadingEngine::ReaderNames() const {
     QStringList names;
-    for (const std::string& name : CardLink->ReaderList) {
+    for (const std::string& name : Pcsc->ReaderNames()) {
         names.append(Text(name));
     }
     return names;
 }
 
-scard::Result ReadingEngine::ConnectShared() {
-    const scard::Result result = CardLink->ConnectShared();
+void ReadingEngine::PinReader(std::string namePart) {
+    Pinned = std::move(namePart);
+}
+
+void ReadingEngine::ChooseReader(std::string name) {
+    Chosen = std::move(name);
+}
+
+bool ReadingEngine::IsPinned(const std::string& reader) const {
+    return Pinned.empty() || ReaderToRead() == reader;
+}
+
+std::string ReadingEngine::ReaderToRead() const {
+    const std::vector<std::string> names = Pcsc->ReaderNames();
+    if (!Pinned.empty()) {
+        if (Contains(names, Pinned)) {
+            return Pinned;
+        }
+        const auto holding = std::find_if(names.begin(), names.end(), [this](const auto& name) {
+            return name.find(Pinned) != std::string::npos;
+        });
+        return holding == names.end() ? std::string() : *holding;
+    }
+    if (!Chosen.empty() && Contains(names, Chosen)) {
+        return Chosen;
+    }
+    const auto withCard = std::find_if(names.begin(), names.end(), [this](const auto& name) {
+        const TPCSCReader* reader = Pcsc->ReaderByName(name);
+        return reader != nullptr && HoldsCard(reader->State);
+    });
+    if (withCard != names.end()) {
+        return *withCard;
+    }
+    return names.empty() ? std::string() : names.front();
+}
+
+std::string ReadingEngine::ReaderBeingRead() const {
+    if (Reading) {
+        return ReadReader;
+    }
+    return Connected.empty() ? ReaderToRead() : Connected;
+}
+
+bool ReadingEngine::Concerns(const std::string& reader) const {
+    return reader == ReaderBeingRead() ||
+           (Host.ReadsOnInsertion() && IsPinned(reader) && CanRead(reader));
+}
+
+ConnectionControls ReadingEngine::Controls(const std::string& commandText) const {
+    const std::string name = ReaderBeingRead();
+    const TPCSCReader* reader = Pcsc->ReaderByName(name);
+    if (reader == nullptr) {
+        return {};
+    }
+    return ControlsFor(HoldsCard(reader->State), Connected == name, commandText);
+}
+
+// The connection is marked at once, before the card thread opens it: the
+// reader's poll must not take the card's return to "available", once the
+// connection closes, for a new card.
+void ReadingEngine::MarkConnection(const std::string& reader) {
+    if (!Connected.empty()) {
+        if (TPCSCReader* previous = Pcsc->ReaderByName(Connected)) {
+            previous->OwnConnection = false;
+        }
+    }
+    Connected = reader;
+    if (TPCSCReader* current = Pcsc->ReaderByName(reader)) {
+        current->OwnConnection = true;
+    }
+}
+
+void ReadingEngine::ConnectShared() {
+    const std::string reader = ReaderBeingRead();
+    if (Pcsc->ReaderByName(reader) == nullptr) {
+        return;
+    }
+    MarkConnection(reader);
     emit ConnectionChanged();
-    return result;
+    RunCardWork(PendingWork::None, [this, reader](CardThread::Work& work) {
+        work.Session.Use(reader);
+        const scard::Result result = work.Session.ConnectShared();
+        work.Reply([this, reader, result] {
+            if (result != scard::S_SUCCESS && Connected == reader) {
+                MarkConnection({});
+            }
+            emit ConnectionChanged();
+        });
+    });
 }
 
 void ReadingEngine::Disconnect() {
-    CardLink->Disconnect();
+    if (Pcsc->ReaderByName(ReaderBeingRead()) == nullptr) {
+        return;
+    }
+    MarkConnection({});
+    emit ConnectionChanged();
+    RunCardWork(PendingWork::None, [](CardThread::Work& work) { work.Session.Disconnect(); });
+}
+
+void ReadingEngine::Transmit(const std::string& commandText) {
+    RunCardWork(PendingWork::None, [this, commandText](CardThread::Work& work) {
+        work.Session.Transmit(commandText);
+        work.Reply([this] { emit ConnectionChanged(); });
+    });
+}
+
+void ReadingEngine::RunCardWork(PendingWork pending, CardThread::Job job) {
+    if (pending != PendingWork::None) {
+        Pending = pending;
+    }
+    Card->Run(std::move(job));
+    if (!Watchdog.isActive()) {
+        Watchdog.start();
+    }
+}
+
+void ReadingEngine::WatchCardThread() {
+    if (Card->CallLasted() >= kNoAnswerDeadline) {
+        ReaderDoesNotAnswer();
+    } else if (!Card->Busy()) {
+        Watchdog.stop();
+    }
+}
+
+// A call into the reader that never came back: the card thread is let go
+// with it, and the read waiting on it ends in words. The next card thread
+// serves the next read.
+void ReadingEngine::ReaderDoesNotAnswer() {
+    Watchdog.stop();
+    const std::string reader = Connected.empty() ? ReadReader : Connected;
+    Card = NewCardThread();
+    MarkConnection({});
+    const std::string reason = "The reader does not answer: " + reader + " gave no answer for " +
+                               std::to_string(kNoAnswerDeadline.count() / 1000) +
+                               " seconds. Take the card out, and unplug the reader if it goes on.";
+    AddLog(reason);
+    const PendingWork pending = std::exchange(Pending, PendingWork::None);
+    if (Reading && pending == PendingWork::Photo && Current) {
+        StopPhotoStage(Current, reason);
+    } else if (Reading && pending != PendingWork::None) {
+        if (pending == PendingWork::Data) {
+            emit StageEnded(ReadStage::Data);
+        }
+        FinishBeforeData(ReadEnd::NoAnswer, reason,
+                         pending == PendingWork::Data ? kThaiIdCard : kUnknownCard);
+    }
     emit ConnectionChanged();
 }
 
-// The stage's exchanges run while the card is held for this program alone;
-// why it could not be held, when it could not (and then nothing ran).
-std::optional<std::string> ReadingEngine::WithCardHeld(const std::function<void()>& exchanges) {
-    const CardTransaction hold(CardLink->FirstReader());
-    if (!hold.Failure()) {
-        exchanges();
-    }
-    return hold.Failure();
-}
-
-// The lines of a stage that ended incomplete; its reason for the read.
+// The stage's lines when it ended incomplete; its reason for the read.
 std::string ReadingEngine::LogIncomplete(const std::optional<std::string>& unheld,
                                          const std::string& incomplete) {
     if (unheld) {
@@ -160,54 +340,44 @@ std::string ReadingEngine::LogIncomplete(const std::optional<std::string>& unhel
     return unheld.value_or(incomplete);
 }
 
+bool ReadingEngine::CanRead(const std::string& reader) const {
+    const TPCSCReader* found = Pcsc->ReaderByName(reader);
+    return !Reading && found != nullptr && HoldsCard(found->State) && Connected != reader;
+}
+
 bool ReadingEngine::CanStartRead() const {
-    return CardLink->CardReady() && !Reading;
+    return CanRead(ReaderToRead());
 }
 
 bool ReadingEngine::RequestRead() {
     if (!CanStartRead()) {
         return false;
     }
-    QTimer::singleShot(0, this, &ReadingEngine::StartRead);
+    QTimer::singleShot(0, this, qOverload<>(&ReadingEngine::StartRead));
     return true;
 }
 
-ExchangeFunction ReadingEngine::Exchange() {
-    return [this](const std::string& command) { return CardLink->Exchange(command); };
-}
-
-// The exchanges of the data stage, each of the read commands told as a
-// step. In a quick read, a first command that fails or is refused means a
-// card not ready yet: nothing more is sent, and the stage is tried again
-// after the usual wait.
-ExchangeFunction ReadingEngine::DataStageExchange() {
-    NotReadyForQuickRead = false;
-    return [this](const std::string& command) {
-        if (NotReadyForQuickRead) {
-            return ApduAnswer(); // failed, not sent
-        }
-        const auto* read = std::find(kReadCommands.begin(), kReadCommands.end(), command);
-        if (read != kReadCommands.end()) {
-            emit ReadProgress(QStringLiteral("data"),
-                              static_cast<int>(read - kReadCommands.begin()) + 1,
-                              static_cast<int>(kReadCommands.size()));
-        }
-        ApduAnswer answer = CardLink->Exchange(command);
-        if (Choices.Quick && !QuickReadRetried && read == kReadCommands.begin() &&
-            !IsReadyAnswer(answer)) {
-            NotReadyForQuickRead = true;
-        }
-        return answer;
-    };
-}
-
 bool ReadingEngine::StartRead() {
-    if (!CanStartRead()) {
+    return StartReadOf(ReaderToRead());
+}
+
+bool ReadingEngine::StartReadOf(const std::string& reader) {
+    if (!CanRead(reader)) {
         return false;
     }
     Choices = Host.Choices();
-    emit ReadStarted();
+    ReadReader = reader;
+    emit ReadStarted(Text(reader));
     BeginRead();
+    RunCardWork(PendingWork::None, [this, reader](CardThread::Work& work) {
+        work.Session.Use(reader);
+        work.Session.Reader()->HeldCard.Renew(HeldCardAllowance::kRead, [&work, this, reader] {
+            work.Reply([this, reader] {
+                AddLog(kWaitingForHeldCard);
+                emit WaitingForHeldCard(Text(reader));
+            });
+        });
+    });
     CheckCardType(kCardTypeTries);
     return true;
 }
@@ -217,35 +387,55 @@ bool ReadingEngine::StartRead() {
 // through, and a card swapped quickly may first be reported with the answer
 // of the one before. While an exchange of a check that found no type fails,
 // the check runs again a little later on a new connection, a few times;
-// after the last it ends the read with no connection left open, so that the
-// card's next arrival can be read.
+// after the last it ends the read with no connection left open. The card is
+// then left alone until it is put in again.
 void ReadingEngine::CheckCardType(int triesLeft) {
-    if (ConnectShared() == scard::E_SHARING_VIOLATION) {
+    MarkConnection(ReadReader);
+    emit ConnectionChanged();
+    RunCardWork(PendingWork::CardType, [this, triesLeft](CardThread::Work& work) {
+        CardTypeOutcome outcome;
+        outcome.Connection = work.Session.ConnectShared();
+        if (outcome.Connection != scard::E_SHARING_VIOLATION) {
+            outcome.Failed =
+                WithCardHeld(work.Session,
+                             [&work, &outcome] {
+                                 outcome.Type = DetectCardType([&](const std::string& command) {
+                                     ApduAnswer answer = work.Session.Exchange(command);
+                                     outcome.Failed = outcome.Failed || answer.Failed;
+                                     return answer;
+                                 });
+                             })
+                    .has_value() ||
+                outcome.Failed;
+            if (outcome.Type == kUnknownCard && outcome.Failed) {
+                work.Session.Release();
+                outcome.Released = true;
+            }
+        }
+        work.Reply([this, outcome, triesLeft] { CardTypeChecked(outcome, triesLeft); });
+    });
+}
+
+void ReadingEngine::CardTypeChecked(const CardTypeOutcome& outcome, int triesLeft) {
+    Pending = PendingWork::None;
+    if (!Reading) {
+        return;
+    }
+    if (outcome.Connection != scard::S_SUCCESS || outcome.Released) {
+        MarkConnection({});
+        emit ConnectionChanged();
+    }
+    if (outcome.Connection == scard::E_SHARING_VIOLATION) {
         // Trying again would only wait as long again.
         AddLog(kCardHeldElsewhere);
         FinishBeforeData(ReadEnd::Incomplete, kCardHeldElsewhere, kUnknownCard);
         return;
     }
-    int type = kUnknownCard;
-    bool failed = false;
-    const bool unheld = WithCardHeld([this, &type, &failed] {
-                            type = DetectCardType([this, &failed](const std::string& command) {
-                                ApduAnswer answer = CardLink->Exchange(command);
-                                failed = failed || answer.Failed;
-                                return answer;
-                            });
-                        }).has_value();
-    failed = failed || unheld;
-    if (type == kUnknownCard && failed) {
-        if (TPCSCReader* reader = CardLink->FirstReader()) {
-            reader->Disconnect(scard::LEAVE_CARD);
-        }
-        if (triesLeft > 1) {
-            RetryCardType(triesLeft - 1);
-            return;
-        }
+    if (outcome.Released && triesLeft > 1) {
+        RetryCardType(triesLeft - 1);
+        return;
     }
-    EndCardTypeCheck(type);
+    EndCardTypeCheck(outcome.Type);
 }
 
 void ReadingEngine::RetryCardType(int triesLeft) {
@@ -253,7 +443,8 @@ void ReadingEngine::RetryCardType(int triesLeft) {
         if (!Reading) {
             return;
         }
-        if (CardLink->CardReady()) {
+        const TPCSCReader* reader = Pcsc->ReaderByName(ReadReader);
+        if (reader != nullptr && HoldsCard(reader->State)) {
             CheckCardType(triesLeft);
         } else if (triesLeft > 1) {
             RetryCardType(triesLeft - 1);
@@ -284,7 +475,7 @@ void ReadingEngine::EndCardTypeCheck(int type) {
 void ReadingEngine::BeginRead() {
     Reading = true;
     QuickReadRetried = false;
-    ResponseForm = GetResponseForm{};
+    ResponseForm = std::make_shared<GetResponseForm>();
     Current = nullptr;
     Pcsc->Events->HoldInsertions(true);
 }
@@ -292,18 +483,20 @@ void ReadingEngine::BeginRead() {
 void ReadingEngine::Finish(const CardReadPtr& read) {
     Reading = false;
     Current = nullptr;
+    Pending = PendingWork::None;
     Pcsc->Events->HoldInsertions(false);
     emit ReadFinished(read);
 }
 
 void ReadingEngine::FinishBeforeData(ReadEnd end, std::string reason, int type,
                                      ThaiNationalID record) {
-    const TPCSCReader* reader = CardLink->FirstReader();
+    const TPCSCReader* reader = Pcsc->ReaderByName(ReadReader);
     emit EndedBeforeData(reader != nullptr && HoldsCard(reader->State));
     auto read = std::make_shared<CardRead>();
     read->End = end;
     read->Reason = std::move(reason);
     read->CardType = type;
+    read->Reader = ReadReader;
     read->Record = std::move(record);
     Finish(read);
 }
@@ -315,30 +508,65 @@ void ReadingEngine::ReadData() {
     emit StageStarted(ReadStage::Data);
     std::string templateText = LoadFillFormTemplate(SettingsFile, Choices.TemplateNumber).Value;
     AddLog("Step 2 Read card information.");
-    FieldsRead fields;
-    const std::optional<std::string> unheld = WithCardHeld(
-        [this, &fields] { fields = ReadCardFields(DataStageExchange(), ResponseForm); });
-    if (!unheld && NotReadyForQuickRead) {
+    // In a quick read, a first command that fails or is refused means a card
+    // not ready yet: nothing more is sent, and the stage is tried again
+    // after the usual wait.
+    const bool quick = Choices.Quick && !QuickReadRetried;
+    RunCardWork(PendingWork::Data, [this, quick, form = ResponseForm,
+                                    templateText =
+                                        std::move(templateText)](CardThread::Work& work) mutable {
+        DataOutcome outcome;
+        const ExchangeFunction exchange = [&](const std::string& command) {
+            if (outcome.NotReady) {
+                return ApduAnswer(); // failed, not sent
+            }
+            const auto* read = std::find(kReadCommands.begin(), kReadCommands.end(), command);
+            if (read != kReadCommands.end()) {
+                const int step = static_cast<int>(read - kReadCommands.begin()) + 1;
+                work.Reply([this, step] {
+                    emit ReadProgress(QStringLiteral("data"), step,
+                                      static_cast<int>(kReadCommands.size()));
+                });
+            }
+            ApduAnswer answer = work.Session.Exchange(command);
+            outcome.NotReady = quick && read == kReadCommands.begin() && !IsReadyAnswer(answer);
+            return answer;
+        };
+        outcome.Unheld =
+            WithCardHeld(work.Session, [&] { outcome.Fields = ReadCardFields(exchange, *form); });
+        work.Reply([this, outcome = std::move(outcome), templateText = std::move(templateText)] {
+            DataStageRead(outcome, templateText);
+        });
+    });
+}
+
+void ReadingEngine::DataStageRead(DataOutcome outcome, std::string templateText) {
+    Pending = PendingWork::None;
+    if (!Reading) {
+        return;
+    }
+    if (!outcome.Unheld && outcome.NotReady) {
         // The card was not ready yet: it gets the usual wait, once.
-        NotReadyForQuickRead = false;
         QuickReadRetried = true;
         AddLog("The card is not ready yet: it is read again in a moment.");
         emit StageEnded(ReadStage::Data);
         Host.StartWait(ReadStage::Data, kWaitBeforeDataMs);
         return;
     }
-    if (unheld || !fields.Complete) {
+    if (outcome.Unheld || !outcome.Fields.Complete) {
         // Half a card is no record of anyone: nothing is shown, saved or typed.
-        const std::string reason = LogIncomplete(unheld, kDataIncomplete);
+        const std::string reason = LogIncomplete(outcome.Unheld, kDataIncomplete);
         emit StageEnded(ReadStage::Data);
-        FinishBeforeData(ReadEnd::Incomplete, reason, kThaiIdCard, std::move(fields.Record));
+        FinishBeforeData(ReadEnd::Incomplete, reason, kThaiIdCard,
+                         std::move(outcome.Fields.Record));
         return;
     }
-    if (!HasValidCheckDigit(fields.Record.CID)) {
-        AddLog("The check digit of the identification number " + fields.Record.CID +
+    if (!HasValidCheckDigit(outcome.Fields.Record.CID)) {
+        AddLog("The check digit of the identification number " + outcome.Fields.Record.CID +
                " does not match: the number is shown and saved as read.");
     }
-    const CardReadPtr read = CompleteRead(std::move(fields.Record), std::move(templateText));
+    const CardReadPtr read =
+        CompleteRead(std::move(outcome.Fields.Record), std::move(templateText));
     Current = read;
     emit DataRead(read);
     if (read->PhotoWanted) {
@@ -361,6 +589,7 @@ CardReadPtr ReadingEngine::CompleteRead(ThaiNationalID record, std::string templ
     CompleteRecord(record, ReadMoment{Clock.Today(), Clock.Time(), Choices.Ages, Choices.Custom});
     auto read = std::make_shared<CardRead>();
     read->CardType = kThaiIdCard;
+    read->Reader = ReadReader;
     read->Record = std::move(record);
     read->TemplateText = std::move(templateText);
     read->PhotoWanted = Choices.Photo;
@@ -391,28 +620,41 @@ void ReadingEngine::ReadPhoto() {
     if (!Reading || !Current) {
         return;
     }
-    const CardReadPtr read = Current;
     emit StageStarted(ReadStage::Photo);
     AddLog("Step 3 Read the picture.");
-    PhotoRead photo;
-    const std::optional<std::string> unheld = WithCardHeld([this, &photo] {
-        photo = ReadPhotoBytes(Exchange(), ResponseForm, [this](int piece) {
-            emit ReadProgress(QStringLiteral("photo"), piece, kPhotoPieces);
+    RunCardWork(PendingWork::Photo, [this, form = ResponseForm](CardThread::Work& work) {
+        PhotoOutcome outcome;
+        outcome.Unheld = WithCardHeld(work.Session, [&] {
+            outcome.Photo = ReadPhotoBytes(ExchangeOf(work.Session), *form, [&](int piece) {
+                work.Reply([this, piece] {
+                    emit ReadProgress(QStringLiteral("photo"), piece, kPhotoPieces);
+                });
+            });
         });
+        work.Reply([this, outcome = std::move(outcome)] { PhotoStageRead(outcome); });
     });
-    if (unheld || !photo.Complete) {
-        StopPhotoStage(read, LogIncomplete(unheld, kPhotoIncomplete));
+}
+
+void ReadingEngine::PhotoStageRead(PhotoOutcome outcome) {
+    Pending = PendingWork::None;
+    if (!Reading || !Current) {
         return;
     }
-    const CardReadPtr withPhoto = WithPhoto(read, photo.Bytes);
+    const CardReadPtr read = Current;
+    if (outcome.Unheld || !outcome.Photo.Complete) {
+        StopPhotoStage(read, LogIncomplete(outcome.Unheld, kPhotoIncomplete));
+        return;
+    }
+    const std::string& bytes = outcome.Photo.Bytes;
+    const CardReadPtr withPhoto = WithPhoto(read, bytes);
     if (Choices.TemporaryPhoto) {
-        if (const FileOutcome failed = WriteTemporaryPhoto(photo.Bytes)) {
+        if (const FileOutcome failed = WriteTemporaryPhoto(bytes)) {
             emit FileError(Text(failed->Message));
             StopPhotoStage(withPhoto, "The picture could not be written: " + failed->Message);
             return;
         }
     }
-    const JpegResult image = DecodeJpeg(photo.Bytes);
+    const JpegResult image = DecodeJpeg(bytes);
     if (!image.Error.isEmpty()) {
         AddLog("Picture error: " + image.Error.toStdString());
         StopPhotoStage(withPhoto, "Picture error: " + image.Error.toStdString());

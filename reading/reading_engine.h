@@ -5,6 +5,7 @@
 #include "card/reading_sequence.h"
 #include "pcsc/component.h"
 #include "pcsc/qt_ui_thread.h"
+#include "reading/card_thread.h"
 #include "reading/read_choices.h"
 #include "reading/read_clock.h"
 #include "reading/read_host.h"
@@ -13,6 +14,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <filesystem>
 #include <functional>
@@ -25,6 +27,10 @@
 // of insertions while a read runs, the card-type check, the data and photo
 // stages, the temporary photo, its copy beside the log and the log record.
 // A read produces one CardRead value, handed to every observer when it ends.
+// Every reader is read: a card that arrives is read in its own reader, and
+// a read asked for goes to the reader ReaderToRead names. The card work runs
+// on the engine's card thread; the engine itself and its signals live on
+// the thread that made it.
 //
 // The main window, the read from the command line and the local service
 // observe it through its signals; its host (one per program) gives the
@@ -41,8 +47,9 @@ public:
     bool Valid() const { return Pcsc->Valid; }
     // Starts watching the readers; says in the log whether it could.
     void Start();
-    // Reads the card in the session's reader now. False, and nothing happens,
-    // while a read runs or when that reader holds no card ready to read.
+    // Reads the card in the reader ReaderToRead names, now. False, and
+    // nothing happens, while a read runs or when that reader holds no card
+    // ready to read.
     bool StartRead();
     // The same, started from the event loop as a click would be: a caller in
     // the middle of its own work is not re-entered by the read.
@@ -56,13 +63,34 @@ public:
     void ReadPhoto();
 
     QStringList ReaderNames() const;
-    CardSession& Session() { return *CardLink; }
+    // Only the reader whose name holds this text is read (the first such
+    // in the list; an exact name wins); empty: any reader.
+    void PinReader(std::string namePart);
+    // The reader the user picked in the window's list; empty: none.
+    void ChooseReader(std::string name);
+    // Where a read asked for goes: the pinned reader; else the chosen one;
+    // else the first that holds a card; else the first listed. Empty when
+    // there is none.
+    std::string ReaderToRead() const;
+    // The reader of the read under way or of the open connection, else the
+    // one a read asked for would go to.
+    std::string ReaderBeingRead() const;
+    // Whether a card event of the reader concerns the reader being read, or
+    // a read that the card's arrival is about to start.
+    bool Concerns(const std::string& reader) const;
     TPCSC& Component() { return *Pcsc; }
     // The moment a read is stamped with; tests set their own.
     void SetClock(ReadClock clock) { Clock = std::move(clock); }
-    // The connection to the session's reader, with its line in the log.
-    scard::Result ConnectShared();
+    // The connection to the reader being read, with its line in the log.
+    void ConnectShared();
     void Disconnect();
+    // The console: a command sent to the connected card, told in the log.
+    void Transmit(const std::string& commandText);
+    ConnectionControls Controls(const std::string& commandText) const;
+
+    // How long a call into the PC/SC library may go unanswered before the
+    // read ends without it.
+    static constexpr std::chrono::milliseconds kNoAnswerDeadline{5000};
 
 signals:
     void ReaderAdded(const QString& reader);
@@ -73,7 +101,7 @@ signals:
     void CardError(const QString& reader);
     // The card connection was opened or closed.
     void ConnectionChanged();
-    void ReadStarted();
+    void ReadStarted(const QString& reader);
     // The index of the card's type in kCardTypes, or kUnknownCard.
     void CardTypeFound(int type);
     // A stage begins or has ended, on every path.
@@ -81,6 +109,8 @@ signals:
     void StageEnded(ReadStage stage);
     // The stage ("data" or "photo") and the step about to run, of so many.
     void ReadProgress(const QString& stage, int step, int of);
+    // Another program holds the card: the read waits for it a while.
+    void WaitingForHeldCard(const QString& reader);
     // The read's data with its values of this moment, before the photo.
     void DataRead(CardReadPtr read);
     // The read with its photo, and the photo as a picture.
@@ -100,23 +130,38 @@ signals:
     void FileError(const QString& message);
 
 private:
+    // The card-thread work a read waits on, for ending it when the reader
+    // does not answer.
+    enum class PendingWork { None, CardType, Data, Photo };
+    struct CardTypeOutcome;
+    struct DataOutcome;
+    struct PhotoOutcome;
+
     void ConnectComponent();
     void OnReaderFound(const std::string& name);
     void OnReaderRemoved(const std::string& name);
     void OnCardInsert(const std::string& name, const Bytes& atr);
     void OnCardRemove(const std::string& name);
+    bool CanRead(const std::string& reader) const;
+    bool IsPinned(const std::string& reader) const;
+    bool StartReadOf(const std::string& reader);
+    void RunCardWork(PendingWork pending, CardThread::Job job);
+    void MarkConnection(const std::string& reader);
     void CheckCardType(int triesLeft);
+    void CardTypeChecked(const CardTypeOutcome& outcome, int triesLeft);
     void RetryCardType(int triesLeft);
     void EndCardTypeCheck(int type);
+    void DataStageRead(DataOutcome outcome, std::string templateText);
+    void PhotoStageRead(PhotoOutcome outcome);
     void BeginRead();
     void Finish(const CardReadPtr& read);
     void FinishBeforeData(ReadEnd end, std::string reason, int type, ThaiNationalID record = {});
     void StopPhotoStage(const CardReadPtr& read, const std::string& reason);
-    std::optional<std::string> WithCardHeld(const std::function<void()>& exchanges);
+    void WatchCardThread();
+    void ReaderDoesNotAnswer();
+    std::unique_ptr<CardThread> NewCardThread();
     std::string LogIncomplete(const std::optional<std::string>& unheld,
                               const std::string& incomplete);
-    ExchangeFunction Exchange();
-    ExchangeFunction DataStageExchange();
     CardReadPtr CompleteRead(ThaiNationalID record, std::string templateText) const;
     std::string BuildLogLine(const CardRead& read) const;
     void WriteLogRecord(const CardRead& read);
@@ -127,16 +172,24 @@ private:
     ReadHost& Host;
     QtUiThread UiThread;
     std::unique_ptr<TPCSC> Pcsc;
-    std::unique_ptr<CardSession> CardLink;
     std::unique_ptr<QtEventDelivery> Delivery;
+    std::unique_ptr<CardThread> Card;
+    // Looks after the card thread's calls while it has work.
+    QTimer Watchdog;
+    PendingWork Pending = PendingWork::None;
     ReadClock Clock;
+    std::string Pinned;
+    std::string Chosen;
+    // The reader the card thread holds a connection to, or is about to;
+    // empty without one.
+    std::string Connected;
+    // The reader of the read under way, or of the last one.
+    std::string ReadReader;
     // The read in progress.
     bool Reading = false;
     ReadChoices Choices;
-    GetResponseForm ResponseForm;
+    std::shared_ptr<GetResponseForm> ResponseForm;
     CardReadPtr Current;
-    // The first command of a quick read's data stage was not answered, and
-    // whether the stage was tried again for it already.
-    bool NotReadyForQuickRead = false;
+    // The data stage was tried again for a quick read's card not ready yet.
     bool QuickReadRetried = false;
 };

@@ -1,4 +1,4 @@
-// The main window's connection, exchange and console lines, against the
+// The card connection, its exchanges and the console's lines, against the
 // stand-in PC/SC library that answers whatever a test needs.
 
 #include "card/card_session.h"
@@ -10,26 +10,17 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-// The monitor is never started here: the tests refresh and poll by hand.
-struct NoUiThread : UserInterfaceThread {
-    void Post(std::function<void()>) override {}
-};
-
 class CardSessionWithFakeLibrary : public testing::Test {
 protected:
     void SetUp() override {
         Fake.SetReaders({"Reader 0", "Reader 1"});
         Fake.SetReaderState("Reader 0", 0x20, "3B 67 00");
-        Pcsc.RefreshReaderList();
-        Pcsc.PollReaders();
-        Session.SyncReaderList();
+        Session.Use("Reader 0");
     }
 
     FakePcscControl Fake;
-    NoUiThread Ui;
-    TPCSC Pcsc{Ui, Fake.Path()};
     Strings Log;
-    CardSession Session{Pcsc, [this](const std::string& line) { Log.push_back(line); }};
+    CardSession Session{Fake.Path(), [this](const std::string& line) { Log.push_back(line); }};
 };
 
 } // namespace
@@ -90,38 +81,45 @@ TEST_F(CardSessionWithFakeLibrary, TheConsoleLogsTheNormalisedCommandAndTheAnswe
                           "end a non-existent transaction.)");
 }
 
-TEST_F(CardSessionWithFakeLibrary, ControlsFollowTheFirstReaderAndItsConnection) {
+TEST(ConnectionControls, FollowTheCardAndTheConnection) {
     const auto state = [](const ConnectionControls& c) {
         return std::to_string(c.ConnectShared) + std::to_string(c.Start) +
                std::to_string(c.Disconnect) + std::to_string(c.CommandBox) +
                std::to_string(c.Transmit);
     };
-    EXPECT_EQ(state(Session.Controls("x")), "11000") << "card present, not connected";
-    ASSERT_EQ(Session.ConnectShared(), scard::S_SUCCESS);
-    EXPECT_EQ(state(Session.Controls(" 0 ")), "00110") << "connected, one character";
-    EXPECT_EQ(state(Session.Controls("00C00000")), "00111");
-    ASSERT_TRUE(Session.Disconnect());
-    EXPECT_EQ(Log.back(), "Card Disconnected.");
-
-    Fake.SetReaderState("Reader 0", 0x10);
-    Pcsc.PollReaders();
-    EXPECT_EQ(state(Session.Controls("x")), "00000") << "no card in the first reader";
-
-    Fake.SetReaders({});
-    Pcsc.RefreshReaderList();
-    Session.SyncReaderList();
-    EXPECT_TRUE(Session.ReaderList.empty());
-    EXPECT_EQ(state(Session.Controls("x")), "00000");
-    Log.clear();
-    EXPECT_EQ(Session.ConnectShared(), scard::E_NO_READERS_AVAILABLE);
-    EXPECT_FALSE(Session.Disconnect());
-    EXPECT_TRUE(Log.empty()) << "without a reader nothing is logged";
+    const struct {
+        bool CardIn;
+        bool Connected;
+        const char* Command;
+        const char* Controls;
+    } cases[] = {
+        {true, false, "x", "11000"},  // a card ready to read
+        {true, true, " 0 ", "00110"}, // connected, a command of one character
+        {true, true, "00C00000", "00111"},  {false, false, "00C00000", "00000"}, // no card
+        {false, true, "00C00000", "00111"}, // the card went, the connection not yet
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(state(ControlsFor(c.CardIn, c.Connected, c.Command)), c.Controls)
+            << c.CardIn << c.Connected << c.Command;
+    }
 }
 
-TEST_F(CardSessionWithFakeLibrary, TheReaderListFollowsTheComponentInItsOrder) {
-    EXPECT_EQ(Session.ReaderList, (Strings{"Reader 0", "Reader 1"}));
-    Fake.SetReaders({"Reader 1", "Reader 2"});
-    Pcsc.RefreshReaderList();
-    Session.SyncReaderList();
-    EXPECT_EQ(Session.ReaderList, (Strings{"Reader 1", "Reader 2"}));
+TEST_F(CardSessionWithFakeLibrary, ConnectionsGoToTheReaderInUseAndAreTold) {
+    ASSERT_EQ(Session.ConnectShared(), scard::S_SUCCESS);
+    EXPECT_TRUE(Session.IsConnected());
+    Session.Disconnect();
+    EXPECT_FALSE(Session.IsConnected());
+    Session.Disconnect();
+    EXPECT_EQ(Log, (Strings{"Step 1 Card Connected.", "Card Disconnected.", "Card Disconnected."}))
+        << "a disconnection without a connection is told too";
+
+    ASSERT_EQ(Session.ConnectShared(), scard::S_SUCCESS);
+    Session.Use("Reader 1");
+    EXPECT_FALSE(Session.IsConnected()) << "the other reader's connection was closed";
+    EXPECT_EQ(Session.Reader()->ReaderName, "Reader 1");
+
+    Log.clear();
+    CardSession unused(Fake.Path(), [this](const std::string& line) { Log.push_back(line); });
+    EXPECT_EQ(unused.ConnectShared(), scard::E_NO_READERS_AVAILABLE);
+    EXPECT_TRUE(Log.empty()) << "without a reader nothing is logged";
 }
