@@ -43,7 +43,8 @@ void AdjustChoices(const CommandLine& line, ReadChoices& choices) {
     choices.TemporaryPhoto = false;
 }
 
-// The reader asked for is the only one read; without one, any reader is.
+// The reader asked for is the only one read; without one, the settings' reader
+// or any reader is.
 std::optional<ReadExit> ChooseReader(ReadingEngine& engine, const CommandLine& line) {
     std::vector<std::string> names;
     engine.Component().ListReaderNames(names);
@@ -53,7 +54,9 @@ std::optional<ReadExit> ChooseReader(ReadingEngine& engine, const CommandLine& l
     if (!line.Reader.empty() && std::find(names.begin(), names.end(), line.Reader) == names.end()) {
         return Fail(ReadExit::NoReader, "There is no reader named \"" + line.Reader + "\".");
     }
-    engine.PinReader(line.Reader);
+    if (!line.Reader.empty()) {
+        engine.PinReader(line.Reader);
+    }
     return std::nullopt;
 }
 

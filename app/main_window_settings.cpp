@@ -79,7 +79,9 @@ void TForm1::getConfigINI() {
     const Loaded<ConfigSettings> loaded = ReadConfigSettings(SettingsFile);
     ReportOutcome(loaded.Error);
     Config = loaded.Value.Options;
-    QuickRead = ReadMainSettings(SettingsFile, DocumentsFolder().toStdString()).Value.QUICKREAD;
+    const MainSettings main = ReadMainSettings(SettingsFile, DocumentsFolder().toStdString()).Value;
+    QuickRead = main.QUICKREAD;
+    ReadEngine->PinReader(main.READER);
     Modes.TemplateNumber = Config.TEMPLATE;
     Modes.TemplateHasText = loaded.Value.TemplateHasText;
     ShowState();

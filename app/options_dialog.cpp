@@ -124,8 +124,21 @@ void TfrmOption::getINI() {
     ui->dType1->setChecked(stored.DATATYPE != 1 && stored.DATATYPE != 2);
     ui->dType2->setChecked(stored.DATATYPE == 1);
     ui->dType3->setChecked(stored.DATATYPE == 2);
-    ui->ckQuickRead->setChecked(ReadMainSettings(SettingsFile, {}).Value.QUICKREAD);
+    const MainSettings main = ReadMainSettings(SettingsFile, {}).Value;
+    ui->ckQuickRead->setChecked(main.QUICKREAD);
+    ListReaders(QString::fromStdString(main.READER));
     cbMacroChange();
+}
+
+// The readers listed now to choose from, the first entry empty for any
+// reader; the stored text stays as typed, listed or not.
+void TfrmOption::ListReaders(const QString& stored) {
+    ui->cbReader->clear();
+    ui->cbReader->addItem(QString());
+    if (KnownReaders) {
+        ui->cbReader->addItems(KnownReaders());
+    }
+    ui->cbReader->setCurrentText(stored);
 }
 
 int TfrmOption::SelectedDataType() const {
@@ -151,7 +164,8 @@ void TfrmOption::setINI() {
     chosen.DATATYPE = SelectedDataType();
     FileOutcome failed = WriteOptionsSettings(SettingsFile, chosen);
     if (!failed) {
-        failed = WriteQuickRead(SettingsFile, ui->ckQuickRead->isChecked());
+        failed = WriteReadOptions(SettingsFile, ui->ckQuickRead->isChecked(),
+                                  ui->cbReader->currentText().trimmed().toStdString());
     }
     if (failed) {
         ShowFileErrorMessageAndWait(this, QString::fromStdString(failed->Message));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 
 #include <memory>
 
@@ -25,6 +26,9 @@ public:
 
     TfrmOption(std::filesystem::path settingsFile, DesignerOpener openDesigner,
                QWidget* parent = nullptr);
+
+    // The readers to offer for the pinned reader.
+    std::function<QStringList()> KnownReaders;
 
     void getINI();
     // Shows why when the file cannot be written.
@@ -52,6 +56,7 @@ private:
     std::unique_ptr<Ui::TfrmOption> ui;
     void ConnectControls();
     int SelectedDataType() const;
+    void ListReaders(const QString& stored);
     void KeepAutoRunOnlyForATemplateWithText();
 
     std::filesystem::path SettingsFile;

@@ -60,6 +60,7 @@ int RunKoraven(QApplication& app, const CommandLine& line,
         }
     }
     auto* options = new TfrmOption(settingsFile, designer.Open, form.get());
+    options->KnownReaders = [engine = &form->Engine()] { return engine->ReaderNames(); };
     form->SetDialogs(options, about);
 
     const std::unique_ptr<LocalService> service = StartLocalService(

@@ -84,7 +84,8 @@ struct ReadingEngine::PhotoOutcome {
 ReadingEngine::ReadingEngine(std::filesystem::path settingsFile, ReadHost& host,
                              const std::string& pcscLibrary)
     : SettingsFile(std::move(settingsFile)), Host(host),
-      Pcsc(std::make_unique<TPCSC>(UiThread, pcscLibrary)), Card(NewCardThread()) {
+      Pcsc(std::make_unique<TPCSC>(UiThread, pcscLibrary)), Card(NewCardThread()),
+      Pinned(ReadMainSettings(SettingsFile, {}).Value.READER) {
     Watchdog.setInterval(kWatchIntervalMs);
     connect(&Watchdog, &QTimer::timeout, this, &ReadingEngine::WatchCardThread);
 }

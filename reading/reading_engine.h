@@ -64,7 +64,8 @@ public:
 
     QStringList ReaderNames() const;
     // Only the reader whose name holds this text is read (the first such
-    // in the list; an exact name wins); empty: any reader.
+    // in the list; an exact name wins); empty: any reader. The settings
+    // file's READER until then.
     void PinReader(std::string namePart);
     // The reader the user picked in the window's list; empty: none.
     void ChooseReader(std::string name);
@@ -176,9 +177,9 @@ private:
     std::unique_ptr<CardThread> Card;
     // Looks after the card thread's calls while it has work.
     QTimer Watchdog;
+    std::string Pinned;
     PendingWork Pending = PendingWork::None;
     ReadClock Clock;
-    std::string Pinned;
     std::string Chosen;
     // The reader the card thread holds a connection to, or is about to;
     // empty without one.

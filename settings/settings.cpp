@@ -28,6 +28,7 @@ MainSettings MainSettingsFrom(const IniValues& ini, const std::string& documents
     settings.PATH = ini.ReadText(kConfigSection, "PATH", documentsFolder);
     settings.REMARK = ini.ReadText(kConfigSection, "REMARK");
     settings.QUICKREAD = ini.ReadBool(kMainSection, "QUICKREAD", false);
+    settings.READER = ini.ReadText(kMainSection, "READER");
     settings.KEYSENDER = ini.ReadText(kMainSection, "KEYSENDER");
     return settings;
 }
@@ -129,8 +130,10 @@ FileOutcome WriteMainSettings(const std::filesystem::path& file, const MainSetti
     return WriteIniFile(file, entries);
 }
 
-FileOutcome WriteQuickRead(const std::filesystem::path& file, bool quickRead) {
-    return WriteIniFile(file, {MainEntry("QUICKREAD", BoolText(quickRead))});
+FileOutcome WriteReadOptions(const std::filesystem::path& file, bool quickRead,
+                             const std::string& reader) {
+    return WriteIniFile(file,
+                        {MainEntry("QUICKREAD", BoolText(quickRead)), MainEntry("READER", reader)});
 }
 
 FileOutcome WriteOptionsSettings(const std::filesystem::path& file,

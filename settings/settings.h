@@ -21,8 +21,11 @@ struct MainSettings {
     std::string REMARK;
     // The read starts as soon as the card's type is known, and the photo
     // right after the data. Written by the options dialog alone
-    // (WriteQuickRead), never by WriteMainSettings.
+    // (WriteReadOptions), never by WriteMainSettings.
     bool QUICKREAD = false;
+    // Only the reader whose name holds this text is read; empty: any reader.
+    // Written by the options dialog alone (WriteReadOptions).
+    std::string READER;
     // How Fill Form presses keys in other programs: empty or "auto" lets the
     // session decide, a sender's name forces it. Set by hand, never written.
     std::string KEYSENDER;
@@ -78,8 +81,10 @@ Loaded<ConfigSettings> ReadConfigSettings(const std::filesystem::path& file);
 // of the file stays.
 FileOutcome WriteMainSettings(const std::filesystem::path& file, const MainSettings& settings);
 
-// Writes QUICKREAD of section MAIN; every other key of the file stays.
-FileOutcome WriteQuickRead(const std::filesystem::path& file, bool quickRead);
+// Writes QUICKREAD and READER of section MAIN in one save; every other key
+// of the file stays.
+FileOutcome WriteReadOptions(const std::filesystem::path& file, bool quickRead,
+                             const std::string& reader);
 
 // Writes TEMPLATE, AUTOFILL, CIDSTYLE, DATESTYLE, YEARSTYLE, LOGSTYLE, SPLITTER,
 // SEXFORM, DATATYPE; every other key of the file stays.

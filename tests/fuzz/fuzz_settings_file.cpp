@@ -58,7 +58,8 @@ SettingsRead ReadSettings(const std::filesystem::path& file) {
 
 void SaveSettings(const std::filesystem::path& file, const SettingsRead& read) {
     FuzzCheck(!WriteMainSettings(file, read.Main), "the main settings are saved");
-    FuzzCheck(!WriteQuickRead(file, read.Main.QUICKREAD), "the quick read is saved");
+    FuzzCheck(!WriteReadOptions(file, read.Main.QUICKREAD, read.Main.READER),
+              "the read options are saved");
     FuzzCheck(!WriteOptionsSettings(file, read.Options), "the options are saved");
     for (int number = 1; number <= kTemplates; ++number) {
         FuzzCheck(!saveTemplate(file, number, read.Templates[static_cast<std::size_t>(number)]),

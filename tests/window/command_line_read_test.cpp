@@ -223,7 +223,7 @@ TEST_F(CommandLineRead, EachWayItCanEndHasItsExitCode) {
     EXPECT_EQ(run.Error, "koraven: There is no reader named \"Virtual PCD 09 09\".");
     run = RunRead({"--timeout", "1"});
     EXPECT_EQ(exitOf(run), ReadExit::NoCard);
-    EXPECT_EQ(run.Error, "koraven: No card came into Virtual PCD 00 00 within 1 seconds.");
+    EXPECT_EQ(run.Error, "koraven: No card came into any reader within 1 seconds.");
     EXPECT_TRUE(run.Out.isEmpty());
     {
         VirtualCard visa("john", pcsc_service::kPort1, "--kind visa");

@@ -111,11 +111,14 @@ TEST_F(MainWindowTest, AManualReadWaitsForTheButtonAndForTheDisconnect) {
     EXPECT_EQ(LogLines().count("Step 1 Card Connected."), 1);
 
     Control<QPushButton>("DisconnectButton")->click();
-    EXPECT_EQ(LogLines().last(), "Card Disconnected.");
     EXPECT_FALSE(Control<QPushButton>("DisconnectButton")->isVisible());
-    ASSERT_TRUE(RunEventLoopUntil([&] { return Panel(1) == "Card inserted"; }))
-        << "the card is reported again once it is free";
-    EXPECT_TRUE(Control<QPushButton>("btnStart")->isEnabled());
+    ASSERT_TRUE(WaitForLog("Card Disconnected.", 3)) << Log();
+    EXPECT_EQ(LogLines().last(), "Card Disconnected.");
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Control<QPushButton>("btnStart")->isEnabled(); }))
+        << "the card can be read again once it is free";
+    RunEventLoopFor(500);
+    EXPECT_EQ(Panel(1), "บัตรประชาชนไทย")
+        << "the program's own connection closing brings no new card";
     EXPECT_EQ(QFile::exists(QString::fromStdString(DataPath() + "/KORAVEN/Data.txt")), false)
         << "auto-save is off";
 }

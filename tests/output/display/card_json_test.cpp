@@ -11,6 +11,7 @@ CardRead SampleRead() {
     CardRead read;
     read.Record = SampleCard();
     read.Photo = std::string("\xFF\xD8\xFF\x00jpeg", 8);
+    read.Reader = "Virtual PCD 00 01";
     return read;
 }
 
@@ -38,10 +39,11 @@ TEST(CardJson, NamesEveryFieldAndGivesDatesBothWays) {
     EXPECT_EQ(card["readDateIso"].toString(), "2024-03-03");
     EXPECT_EQ(card["readTime"].toString(), "09:05");
     EXPECT_EQ(card["cardStatus"].toString(), "ประเภทบัตรตลอดชีพ");
+    EXPECT_EQ(card["reader"].toString(), "Virtual PCD 00 01");
     EXPECT_FALSE(card.contains("photo"));
     // One name for each of the record's 37 fields, four more for the dates
-    // in ISO form, and the status and check.
-    EXPECT_EQ(card.size(), 37 + 4 + 2);
+    // in ISO form, the status and check, and the reader.
+    EXPECT_EQ(card.size(), 37 + 4 + 2 + 1);
 }
 
 TEST(CardJson, CarriesThePhotoOnlyWhenAskedAndRead) {
