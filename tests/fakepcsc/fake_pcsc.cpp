@@ -38,10 +38,12 @@ struct AppletCard {
     int TransmitsLeft = -1; // pulled when it reaches 0; -1 never
 };
 
-// An open connection: the reader it goes to, and how it shares the card.
+// An open connection: the reader it goes to, how it shares the card, and
+// the context it was made in.
 struct Connection {
     std::string Reader;
     DWORD ShareMode = SCARD_SHARE_SHARED;
+    SCARDCONTEXT Context = 0;
 };
 
 struct State {
@@ -92,6 +94,25 @@ void PullLocked(AppletCard& card) {
     card.In = false;
     gState.Cards[card.Reader] = CardSlot{SCARD_STATE_EMPTY, {}};
     gWake.notify_all();
+}
+
+// What pcscd adds to the state of a reader holding a card while connections
+// to it are open: EXCLUSIVE for an exclusive one, else INUSE for a shared
+// one. Direct connections do not count.
+[[maybe_unused]] DWORD SharingFlags(const std::string& reader) {
+    DWORD flags = 0;
+    for (const auto& [handle, connection] : gState.Connections) {
+        if (connection.Reader != reader) {
+            continue;
+        }
+        if (connection.ShareMode == SCARD_SHARE_EXCLUSIVE) {
+            return SCARD_STATE_EXCLUSIVE;
+        }
+        if (connection.ShareMode == SCARD_SHARE_SHARED) {
+            flags = SCARD_STATE_INUSE;
+        }
+    }
+    return flags;
 }
 
 } // namespace
@@ -237,6 +258,14 @@ FAKE_API LONG SCardEstablishContext(DWORD, LPCVOID, LPCVOID, LPSCARDCONTEXT cont
 FAKE_API LONG SCardReleaseContext(SCARDCONTEXT context) {
     std::lock_guard<std::mutex> guard(gLock);
     Log("release:" + std::to_string(context));
+    // As pcscd does, the connections made in the context close with it.
+    std::erase_if(gState.Connections, [context](const auto& entry) {
+        const bool closes = entry.second.Context == context;
+        if (closes && gState.Holder == entry.first) {
+            gState.Holder = 0;
+        }
+        return closes;
+    });
     return SCARD_S_SUCCESS;
 }
 
@@ -296,6 +325,9 @@ FAKE_API LONG SCardGetStatusChange(SCARDCONTEXT, DWORD, SCARD_READERSTATE* state
         }
         const CardSlot& slot = gState.Cards[state.szReader];
         state.dwEventState = slot.EventState;
+        if ((slot.EventState & SCARD_STATE_PRESENT) != 0) {
+            state.dwEventState |= SharingFlags(state.szReader);
+        }
         state.cbAtr = std::min<DWORD>(slot.Atr.size(), sizeof state.rgbAtr);
         std::copy_n(slot.Atr.begin(), state.cbAtr, state.rgbAtr);
     }
@@ -303,8 +335,8 @@ FAKE_API LONG SCardGetStatusChange(SCARDCONTEXT, DWORD, SCARD_READERSTATE* state
 }
 #endif
 
-FAKE_API LONG SCardConnect(SCARDCONTEXT, LPCSTR reader, DWORD shareMode, DWORD, LPSCARDHANDLE card,
-                           LPDWORD active) {
+FAKE_API LONG SCardConnect(SCARDCONTEXT context, LPCSTR reader, DWORD shareMode, DWORD,
+                           LPSCARDHANDLE card, LPDWORD active) {
     std::lock_guard<std::mutex> guard(gLock);
     Log(std::string("connect:") + reader);
     if (const auto played = PlayedIn(reader)) {
@@ -316,7 +348,7 @@ FAKE_API LONG SCardConnect(SCARDCONTEXT, LPCSTR reader, DWORD shareMode, DWORD, 
         }
     }
     *card = gState.NextHandle++;
-    gState.Connections[*card] = Connection{reader, shareMode};
+    gState.Connections[*card] = Connection{reader, shareMode, context};
     *active = gState.ActiveProtocol;
     return SCARD_S_SUCCESS;
 }

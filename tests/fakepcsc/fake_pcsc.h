@@ -5,6 +5,12 @@
 // ("establish:N", "list:N", "release:N", "cancel:N", "status:NAME", and the
 // reader acted on: "connect:NAME", "disconnect:NAME", "reconnect:NAME",
 // "begin:NAME" for a transaction).
+//
+// As pcscd does, a status query of a reader holding a card adds
+// SCARD_STATE_INUSE while a shared connection to it is open, or
+// SCARD_STATE_EXCLUSIVE for an exclusive one; direct connections do not
+// count. A connection is open until it is disconnected or the context it
+// was made in is released.
 extern "C" {
 void FakePcsc_Reset();
 // The bytes the next transmissions return (status word included), and the
@@ -15,7 +21,8 @@ void FakePcsc_SetActiveProtocol(unsigned long protocol);
 int FakePcsc_TransmitCount();
 // The readers the service lists, one name a line.
 void FakePcsc_SetReaders(const char* names);
-// The event state (and ATR) a status query of one reader reports.
+// The event state (and ATR) a status query of one reader reports, with the
+// flags of its open connections added when it holds a card.
 void FakePcsc_SetReaderState(const char* name, unsigned long eventState, const unsigned char* atr,
                              unsigned long atrLength);
 // 0: the plug-and-play pseudo-reader never reports a change to a query that

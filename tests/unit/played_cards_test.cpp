@@ -1,5 +1,6 @@
 // The stand-in PC/SC library's played cards as the binding sees them: a card
-// per reader, the reset of a reconnection and a reader that hangs.
+// per reader, the sharing flags pcscd reports for open connections, the
+// reset of a reconnection and a reader that hangs.
 
 #include "pcsc/reader.h"
 #include "tests/support/fake_pcsc_control.h"
@@ -94,6 +95,58 @@ TEST_F(PlayedCards, EachReaderAnswersFromItsOwnCardUntilThatCardLeaves) {
     }
 }
 
+// As pcscd reports it: a card held by a shared connection is in use, one
+// held exclusively is exclusive, and a direct connection leaves it free.
+TEST_F(PlayedCards, AnOpenConnectionMarksTheCardUntilItCloses) {
+    Insert(kReader0, "somchai");
+    Fake.SetReaderState(kReader1, SCARD_STATE_PRESENT, "3B 67 00");
+    const struct {
+        std::uint32_t ShareMode;
+        DWORD Added;
+    } cases[] = {
+        {scard::SHARE_SHARED, SCARD_STATE_INUSE},
+        {SCARD_SHARE_EXCLUSIVE, SCARD_STATE_EXCLUSIVE},
+        {scard::SHARE_DIRECT, 0},
+    };
+    for (const auto& c : cases) {
+        for (const std::string& reader : {kReader0, kReader1}) {
+            SCOPED_TRACE(reader + " share mode " + std::to_string(c.ShareMode));
+            TPCSCReader connection(reader, Raw);
+            ASSERT_EQ(connection.Connect(c.ShareMode), 0u);
+            EXPECT_EQ(EventState(reader), SCARD_STATE_PRESENT | c.Added);
+            EXPECT_EQ(EventState(reader == kReader0 ? kReader1 : kReader0),
+                      DWORD{SCARD_STATE_PRESENT});
+            Fake.ClearLog();
+            ASSERT_EQ(connection.Disconnect(scard::LEAVE_CARD), 0u);
+            EXPECT_EQ(Fake.Log(), Strings{"disconnect:" + reader});
+            EXPECT_EQ(EventState(reader), DWORD{SCARD_STATE_PRESENT});
+        }
+    }
+    // Two shared connections: in use until the last one closes.
+    ASSERT_EQ(Reader0.Connect(scard::SHARE_SHARED), 0u);
+    TPCSCReader second(kReader0, Raw);
+    ASSERT_EQ(second.Connect(scard::SHARE_SHARED), 0u);
+    ASSERT_EQ(Reader0.Disconnect(scard::LEAVE_CARD), 0u);
+    EXPECT_EQ(EventState(kReader0), DWORD{SCARD_STATE_PRESENT | SCARD_STATE_INUSE});
+    ASSERT_EQ(second.Disconnect(scard::LEAVE_CARD), 0u);
+    EXPECT_EQ(EventState(kReader0), DWORD{SCARD_STATE_PRESENT});
+    // Releasing a context closes the connections made in it, as pcscd does.
+    SCARDCONTEXT other = 0;
+    ASSERT_EQ(Raw.EstablishContext(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &other), 0u);
+    SCARDHANDLE handle = 0;
+    DWORD active = 0;
+    ASSERT_EQ(Raw.Connect(other, kReader0.c_str(), SCARD_SHARE_EXCLUSIVE, SCARD_PROTOCOL_T0,
+                          &handle, &active),
+              0u);
+    EXPECT_EQ(EventState(kReader0), DWORD{SCARD_STATE_PRESENT | SCARD_STATE_EXCLUSIVE});
+    ASSERT_EQ(Raw.ReleaseContext(other), 0u);
+    EXPECT_EQ(EventState(kReader0), DWORD{SCARD_STATE_PRESENT});
+    // An empty reader is never in use.
+    Fake.SetReaderState(kReader1, SCARD_STATE_EMPTY);
+    ASSERT_EQ(Reader1.Connect(scard::SHARE_SHARED), 0u);
+    EXPECT_EQ(EventState(kReader1), DWORD{SCARD_STATE_EMPTY});
+}
+
 TEST_F(PlayedCards, AReconnectionThatResetsTheCardForgetsItsSelection) {
     Insert(kReader0, "somchai");
     auto* reconnect = reinterpret_cast<decltype(&SCardReconnect)>(Raw.Slots[TPCSCRaw::epReconnect]);
@@ -153,7 +206,7 @@ TEST_F(PlayedCards, AHungTransmissionEndsWhenTheCardLeavesOrTheHangEnds) {
         while (Fake.TransmitCount() == before) {
             std::this_thread::yield();
         }
-        EXPECT_EQ(EventState(kReader0), DWORD{SCARD_STATE_PRESENT});
+        EXPECT_EQ(EventState(kReader0), DWORD{SCARD_STATE_PRESENT | SCARD_STATE_INUSE});
         EXPECT_EQ(Reader1.Connect(scard::SHARE_DIRECT), 0u);
         EXPECT_EQ(Reader1.Disconnect(scard::LEAVE_CARD), 0u);
         if (c.Pull) {
