@@ -9,6 +9,7 @@
 #include <winscard.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -37,6 +38,14 @@ struct AppletCard {
     int TransmitsLeft = -1; // pulled when it reaches 0; -1 never
 };
 
+// An open connection: the reader it goes to, how it shares the card, and
+// the context it was made in.
+struct Connection {
+    std::string Reader;
+    DWORD ShareMode = SCARD_SHARE_SHARED;
+    SCARDCONTEXT Context = 0;
+};
+
 struct State {
     std::vector<unsigned char> Answer;
     long TransmitResult = SCARD_S_SUCCESS;
@@ -50,18 +59,22 @@ struct State {
     bool FailListingCall = false; // the call that fills the buffer, not the sizing one
     SCARDCONTEXT NextContext = 1;
     std::vector<std::string> Log;
-    std::shared_ptr<AppletCard> Card;
-    int FailTransmits = 0; // the next transmissions to the played card fail
+    std::map<std::string, std::shared_ptr<AppletCard>> Played; // by reader
+    std::shared_ptr<AppletCard> Last;                          // the card inserted last
+    int FailTransmits = 0; // the next transmissions to the card inserted last fail
     long FailTransmitCode = SCARD_S_SUCCESS;
+    bool HangTransmits = false; // transmissions to a played card wait
     SCARDHANDLE NextHandle = 7;
-    std::map<SCARDHANDLE, std::string> Connections; // handle to reader
-    SCARDHANDLE Holder = 0;                         // the handle in a transaction
+    std::map<SCARDHANDLE, Connection> Connections;
+    SCARDHANDLE Holder = 0; // the handle in a transaction
     int TransactionsBegun = 0;
     int TransmitsOutsideTransactions = 0;
 };
 
 std::mutex gLock;
 State gState;
+// Wakes transmissions held by HangTransmits: the hang ends, or a card leaves.
+std::condition_variable gWake;
 
 void Log(const std::string& entry) {
     gState.Log.push_back(entry);
@@ -71,11 +84,43 @@ void Log(const std::string& entry) {
     return std::find(gState.Readers.begin(), gState.Readers.end(), name) != gState.Readers.end();
 }
 
+// The card played into the reader, pulled or not; null when none was.
+std::shared_ptr<AppletCard> PlayedIn(const std::string& reader) {
+    const auto found = gState.Played.find(reader);
+    return found != gState.Played.end() ? found->second : nullptr;
+}
+
+void PullLocked(AppletCard& card) {
+    card.In = false;
+    gState.Cards[card.Reader] = CardSlot{SCARD_STATE_EMPTY, {}};
+    gWake.notify_all();
+}
+
+// What pcscd adds to the state of a reader holding a card while connections
+// to it are open: EXCLUSIVE for an exclusive one, else INUSE for a shared
+// one. Direct connections do not count.
+[[maybe_unused]] DWORD SharingFlags(const std::string& reader) {
+    DWORD flags = 0;
+    for (const auto& [handle, connection] : gState.Connections) {
+        if (connection.Reader != reader) {
+            continue;
+        }
+        if (connection.ShareMode == SCARD_SHARE_EXCLUSIVE) {
+            return SCARD_STATE_EXCLUSIVE;
+        }
+        if (connection.ShareMode == SCARD_SHARE_SHARED) {
+            flags = SCARD_STATE_INUSE;
+        }
+    }
+    return flags;
+}
+
 } // namespace
 
 FAKE_API void FakePcsc_Reset() {
     std::lock_guard<std::mutex> guard(gLock);
     gState = State{};
+    gWake.notify_all();
 }
 
 FAKE_API void FakePcsc_SetTransmitAnswer(const unsigned char* bytes, unsigned long length,
@@ -149,32 +194,43 @@ FAKE_API int FakePcsc_InsertCard(const char* reader, const char* cardFile, int k
     card->Applet = std::make_unique<CardApplet>(card->Profile, static_cast<CardKind>(kind));
     card->In = true;
     std::lock_guard<std::mutex> guard(gLock);
+    if (const auto replaced = PlayedIn(reader)) {
+        replaced->In = false; // taken out for the new one
+        gWake.notify_all();
+    }
     gState.Cards[reader] = CardSlot{SCARD_STATE_PRESENT, card->Profile.Atr};
-    gState.Card = card;
+    gState.Played[reader] = card;
+    gState.Last = card;
     return 1;
 }
 
-namespace {
-
-void PullLocked(AppletCard& card) {
-    card.In = false;
-    gState.Cards[card.Reader] = CardSlot{SCARD_STATE_EMPTY, {}};
-}
-
-} // namespace
-
 FAKE_API void FakePcsc_PullCard() {
     std::lock_guard<std::mutex> guard(gLock);
-    if (gState.Card) {
-        PullLocked(*gState.Card);
+    for (const auto& [reader, card] : gState.Played) {
+        PullLocked(*card);
+    }
+}
+
+FAKE_API void FakePcsc_PullCardFrom(const char* reader) {
+    std::lock_guard<std::mutex> guard(gLock);
+    if (const auto card = PlayedIn(reader)) {
+        PullLocked(*card);
+    } else {
+        gState.Cards[reader] = CardSlot{SCARD_STATE_EMPTY, {}};
     }
 }
 
 FAKE_API void FakePcsc_PullCardAfter(int transmits) {
     std::lock_guard<std::mutex> guard(gLock);
-    if (gState.Card) {
-        gState.Card->TransmitsLeft = transmits;
+    if (gState.Last) {
+        gState.Last->TransmitsLeft = transmits;
     }
+}
+
+FAKE_API void FakePcsc_HangTransmits(int on) {
+    std::lock_guard<std::mutex> guard(gLock);
+    gState.HangTransmits = on != 0;
+    gWake.notify_all();
 }
 
 FAKE_API void FakePcsc_FailCardTransmits(int count, long code) {
@@ -202,6 +258,14 @@ FAKE_API LONG SCardEstablishContext(DWORD, LPCVOID, LPCVOID, LPSCARDCONTEXT cont
 FAKE_API LONG SCardReleaseContext(SCARDCONTEXT context) {
     std::lock_guard<std::mutex> guard(gLock);
     Log("release:" + std::to_string(context));
+    // As pcscd does, the connections made in the context close with it.
+    std::erase_if(gState.Connections, [context](const auto& entry) {
+        const bool closes = entry.second.Context == context;
+        if (closes && gState.Holder == entry.first) {
+            gState.Holder = 0;
+        }
+        return closes;
+    });
     return SCARD_S_SUCCESS;
 }
 
@@ -261,6 +325,9 @@ FAKE_API LONG SCardGetStatusChange(SCARDCONTEXT, DWORD, SCARD_READERSTATE* state
         }
         const CardSlot& slot = gState.Cards[state.szReader];
         state.dwEventState = slot.EventState;
+        if ((slot.EventState & SCARD_STATE_PRESENT) != 0) {
+            state.dwEventState |= SharingFlags(state.szReader);
+        }
         state.cbAtr = std::min<DWORD>(slot.Atr.size(), sizeof state.rgbAtr);
         std::copy_n(slot.Atr.begin(), state.cbAtr, state.rgbAtr);
     }
@@ -268,11 +335,11 @@ FAKE_API LONG SCardGetStatusChange(SCARDCONTEXT, DWORD, SCARD_READERSTATE* state
 }
 #endif
 
-FAKE_API LONG SCardConnect(SCARDCONTEXT, LPCSTR reader, DWORD shareMode, DWORD, LPSCARDHANDLE card,
-                           LPDWORD active) {
+FAKE_API LONG SCardConnect(SCARDCONTEXT context, LPCSTR reader, DWORD shareMode, DWORD,
+                           LPSCARDHANDLE card, LPDWORD active) {
     std::lock_guard<std::mutex> guard(gLock);
-    const std::shared_ptr<AppletCard>& played = gState.Card;
-    if (played && played->Reader == reader) {
+    Log(std::string("connect:") + reader);
+    if (const auto played = PlayedIn(reader)) {
         if (!played->In) {
             return SCARD_E_NO_SMARTCARD;
         }
@@ -281,20 +348,45 @@ FAKE_API LONG SCardConnect(SCARDCONTEXT, LPCSTR reader, DWORD shareMode, DWORD, 
         }
     }
     *card = gState.NextHandle++;
-    gState.Connections[*card] = reader;
+    gState.Connections[*card] = Connection{reader, shareMode, context};
     *active = gState.ActiveProtocol;
     return SCARD_S_SUCCESS;
 }
 
 #ifndef FAKE_OMIT_RECONNECT
-FAKE_API LONG SCardReconnect(SCARDHANDLE, DWORD, DWORD, DWORD, LPDWORD) {
+FAKE_API LONG SCardReconnect(SCARDHANDLE card, DWORD shareMode, DWORD, DWORD initialization,
+                             LPDWORD active) {
+    std::lock_guard<std::mutex> guard(gLock);
+    const auto connection = gState.Connections.find(card);
+    if (connection == gState.Connections.end()) {
+        return SCARD_E_INVALID_HANDLE;
+    }
+    Log("reconnect:" + connection->second.Reader);
+    if (const auto played = PlayedIn(connection->second.Reader)) {
+        if (!played->In) {
+            return SCARD_W_REMOVED_CARD;
+        }
+        // Reset and unpower power the card up anew; leaving or ejecting it
+        // keeps its state.
+        if (initialization == SCARD_RESET_CARD || initialization == SCARD_UNPOWER_CARD) {
+            played->Applet->Reset();
+        }
+    }
+    connection->second.ShareMode = shareMode;
+    if (active != nullptr) {
+        *active = gState.ActiveProtocol;
+    }
     return SCARD_S_SUCCESS;
 }
 #endif
 
 FAKE_API LONG SCardDisconnect(SCARDHANDLE card, DWORD) {
     std::lock_guard<std::mutex> guard(gLock);
-    gState.Connections.erase(card);
+    const auto connection = gState.Connections.find(card);
+    if (connection != gState.Connections.end()) {
+        Log("disconnect:" + connection->second.Reader);
+        gState.Connections.erase(connection);
+    }
     if (gState.Holder == card) {
         gState.Holder = 0;
     }
@@ -304,9 +396,11 @@ FAKE_API LONG SCardDisconnect(SCARDHANDLE card, DWORD) {
 #ifndef FAKE_OMIT_TRANSACTION
 FAKE_API LONG SCardBeginTransaction(SCARDHANDLE card) {
     std::lock_guard<std::mutex> guard(gLock);
-    if (gState.Connections.count(card) == 0) {
+    const auto connection = gState.Connections.find(card);
+    if (connection == gState.Connections.end()) {
         return SCARD_E_INVALID_HANDLE;
     }
+    Log("begin:" + connection->second.Reader);
     gState.Holder = card;
     ++gState.TransactionsBegun;
     return SCARD_S_SUCCESS;
@@ -334,13 +428,17 @@ FAKE_API LONG SCardStatus(SCARDHANDLE, LPSTR, LPDWORD, LPDWORD, LPDWORD, LPBYTE,
 
 namespace {
 
-// The played card's answer when the connection goes to its reader; the
-// scripted answer otherwise.
-LONG AnswerOfPlayedCard(SCARDHANDLE card, LPCBYTE command, DWORD commandLength,
-                        std::vector<unsigned char>& answer) {
-    const std::shared_ptr<AppletCard>& played = gState.Card;
+// The card played into the reader the connection goes to; null when there is
+// none, or the handle is unknown.
+std::shared_ptr<AppletCard> PlayedFor(SCARDHANDLE card) {
     const auto connection = gState.Connections.find(card);
-    if (!played || connection == gState.Connections.end() || connection->second != played->Reader) {
+    return connection != gState.Connections.end() ? PlayedIn(connection->second.Reader) : nullptr;
+}
+
+// The played card's answer; the scripted answer when there is no played card.
+LONG Answer(const std::shared_ptr<AppletCard>& played, LPCBYTE command, DWORD commandLength,
+            std::vector<unsigned char>& answer) {
+    if (!played) {
         answer = gState.Answer;
         return gState.TransmitResult;
     }
@@ -353,7 +451,7 @@ LONG AnswerOfPlayedCard(SCARDHANDLE card, LPCBYTE command, DWORD commandLength,
     if (!played->In) {
         return SCARD_W_REMOVED_CARD;
     }
-    if (gState.FailTransmits > 0) {
+    if (gState.FailTransmits > 0 && played == gState.Last) {
         --gState.FailTransmits;
         return gState.FailTransmitCode;
     }
@@ -366,13 +464,19 @@ LONG AnswerOfPlayedCard(SCARDHANDLE card, LPCBYTE command, DWORD commandLength,
 FAKE_API LONG SCardTransmit(SCARDHANDLE card, const SCARD_IO_REQUEST*, LPCBYTE command,
                             DWORD commandLength, SCARD_IO_REQUEST*, LPBYTE response,
                             LPDWORD length) {
-    std::lock_guard<std::mutex> guard(gLock);
+    std::unique_lock<std::mutex> lock(gLock);
     ++gState.TransmitCount;
     if (gState.Holder != card) {
         ++gState.TransmitsOutsideTransactions;
     }
+    const std::shared_ptr<AppletCard> played = PlayedFor(card);
+    if (played && played->In) {
+        // A reader that hangs: the answer waits, with the library free for
+        // other calls, until the hang ends or the card leaves.
+        gWake.wait(lock, [&] { return !gState.HangTransmits || !played->In; });
+    }
     std::vector<unsigned char> answer;
-    const LONG result = AnswerOfPlayedCard(card, command, commandLength, answer);
+    const LONG result = Answer(played, command, commandLength, answer);
     if (result != SCARD_S_SUCCESS) {
         return result;
     }

@@ -96,6 +96,14 @@ void FakePcscControl::PullCard() {
     Entry<decltype(FakePcsc_PullCard)>("FakePcsc_PullCard")();
 }
 
+void FakePcscControl::PullCardFrom(const std::string& reader) {
+    Entry<decltype(FakePcsc_PullCardFrom)>("FakePcsc_PullCardFrom")(reader.c_str());
+}
+
+void FakePcscControl::HangTransmits(bool on) {
+    Entry<decltype(FakePcsc_HangTransmits)>("FakePcsc_HangTransmits")(on ? 1 : 0);
+}
+
 void FakePcscControl::PullCardAfter(int transmits) {
     Entry<decltype(FakePcsc_PullCardAfter)>("FakePcsc_PullCardAfter")(transmits);
 }

@@ -35,14 +35,22 @@ public:
     enum class ListingCall { Sizing, Listing };
     void FailListings(long code, int count, ListingCall call = ListingCall::Sizing);
     // A card file of the virtual card tool played into the reader, answering
-    // as its applet does; false when the file cannot be read.
+    // as its applet does, in place of a card played there before; cards in
+    // other readers stay. False when the file cannot be read.
     bool InsertCard(const std::string& reader, const std::string& cardFile,
                     CardKind kind = CardKind::ThaiId);
+    // Every played card leaves its reader.
     void PullCard();
-    // The card leaves after so many more transmissions to it.
+    // The card in that reader leaves it.
+    void PullCardFrom(const std::string& reader);
+    // The card inserted last leaves after so many more transmissions to it.
     void PullCardAfter(int transmits);
-    // The next `count` transmissions to the played card fail with `code`.
+    // The next `count` transmissions to the card inserted last fail with
+    // `code`.
     void FailCardTransmits(int count, long code);
+    // While on, transmissions to played cards wait, as in a reader that
+    // hangs, until it is switched off or their card leaves.
+    void HangTransmits(bool on);
     // The transactions begun so far, and the transmissions outside any.
     std::pair<int, int> TransactionCounts();
     std::vector<std::string> Log();

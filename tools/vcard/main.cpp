@@ -31,6 +31,7 @@ struct Options {
     int WaitSeconds = 10;
     int Baud = 0; // 0: answer at once
     std::string TraceFile;
+    int SilentAfter = -1; // APDUs answered after each power-on or reset; -1: all
 };
 
 const char* kUsage =
@@ -47,9 +48,14 @@ const char* kUsage =
     "  --atr \"HEX\"    answer to reset, overriding the card file\n"
     "  --wait S       seconds to keep trying to reach the reader (default 10)\n"
     "  --baud N       answer at the pace of a card line of N bit/s (12 etu a byte)\n"
+    "  --silent-after N\n"
+    "                 a chip that hangs: after each power-on or reset, answer the first\n"
+    "                 N commands and never any further one (power, reset and ATR\n"
+    "                 messages are still answered); 0 answers no command at all\n"
     "  --trace FILE   append a line for every message from the reader, with the time\n"
     "                 of the monotonic clock in microseconds: \"T inserted\", \"T pulled\",\n"
-    "                 \"T control N\", \"T apdu T-ANSWERED COMMAND ANSWER\" (hex)\n"
+    "                 \"T control N\", \"T apdu T-ANSWERED COMMAND ANSWER\" (hex),\n"
+    "                 \"T unanswered COMMAND\"\n"
     "Lines on standard input: \"pull\" takes the card out, \"insert\" puts it back, \"quit\".\n";
 
 bool ParseKind(const std::string& text, CardKind& kind) {
@@ -105,6 +111,10 @@ bool ParseOptions(int argc, char* argv[], Options& options) {
             if (!ParseNumber(argv[++i], options.Baud) || options.Baud == 0) {
                 return false;
             }
+        } else if (arg == "--silent-after" && hasValue) {
+            if (!ParseNumber(argv[++i], options.SilentAfter)) {
+                return false;
+            }
         } else if (arg == "--trace" && hasValue) {
             options.TraceFile = argv[++i];
         } else if (!arg.empty() && arg[0] != '-' && options.CardFile.empty()) {
@@ -117,6 +127,16 @@ bool ParseOptions(int argc, char* argv[], Options& options) {
 }
 
 using Clock = std::chrono::steady_clock;
+
+std::string Hex(const Bytes& bytes) {
+    static const char* kDigits = "0123456789ABCDEF";
+    std::string text;
+    for (const auto byte : bytes) {
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 0x0F];
+    }
+    return text.empty() ? "-" : text;
+}
 
 // Every message the card sees, for counting exchanges and timing them from
 // outside; a no-op without --trace.
@@ -150,15 +170,6 @@ private:
     static long long Micros(Clock::time_point time) {
         return std::chrono::duration_cast<std::chrono::microseconds>(time.time_since_epoch())
             .count();
-    }
-    static std::string Hex(const Bytes& bytes) {
-        static const char* kDigits = "0123456789ABCDEF";
-        std::string text;
-        for (const auto byte : bytes) {
-            text += kDigits[byte >> 4];
-            text += kDigits[byte & 0x0F];
-        }
-        return text.empty() ? "-" : text;
     }
     std::FILE* File;
 };
@@ -196,17 +207,31 @@ void WaitForTheWire(Clock::time_point arrived, std::size_t bytes, int baud) {
     }
 }
 
+// The card in the reader: its applet, and the commands it has answered
+// since the last power-on or reset.
+struct PlayedCard {
+    CardApplet& Applet;
+    const CardProfile& Profile;
+    int Answered = 0;
+};
+
 // Answers one message from the reader; false when the link is gone.
-bool ServeReader(VpcdLink& link, CardApplet& applet, const CardProfile& profile, int baud,
-                 Trace& trace) {
+bool ServeReader(VpcdLink& link, PlayedCard& card, const Options& options, Trace& trace) {
     const auto message = link.Receive();
     const auto arrived = Clock::now();
     if (!message) {
         return false;
     }
     if (message->size() != 1) {
-        const Bytes answer = applet.Process(*message);
-        WaitForTheWire(arrived, message->size() + answer.size(), baud);
+        if (options.SilentAfter >= 0 && card.Answered >= options.SilentAfter) {
+            // A chip that hangs: the command is taken and never answered,
+            // and the reader waits for its answer for ever.
+            trace.Event("unanswered " + Hex(*message));
+            return true;
+        }
+        ++card.Answered;
+        const Bytes answer = card.Applet.Process(*message);
+        WaitForTheWire(arrived, message->size() + answer.size(), options.Baud);
         const bool sent = link.Send(answer);
         trace.Exchange(arrived, *message, answer);
         return sent;
@@ -215,11 +240,14 @@ bool ServeReader(VpcdLink& link, CardApplet& applet, const CardProfile& profile,
     switch ((*message)[0]) {
     case VpcdLink::kPowerOn:
     case VpcdLink::kReset:
+        card.Answered = 0;
+        card.Applet.Reset();
+        return true;
     case VpcdLink::kPowerOff:
-        applet.Reset();
+        card.Applet.Reset();
         return true;
     case VpcdLink::kGetAtr:
-        return link.Send(profile.Atr);
+        return link.Send(card.Profile.Atr);
     default:
         return true;
     }
@@ -244,6 +272,7 @@ Command ReadCommand(bool& inputOpen) {
 
 int Play(const Options& options, const CardProfile& profile) {
     CardApplet applet(profile, options.Kind);
+    PlayedCard card{applet, profile};
     VpcdLink link;
     Trace trace(options.TraceFile);
     if (!Insert(link, options, trace)) {
@@ -257,7 +286,7 @@ int Play(const Options& options, const CardProfile& profile) {
             continue; // interrupted by a signal
         }
         if (link.IsOpen() && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0 &&
-            !ServeReader(link, applet, profile, options.Baud, trace)) {
+            !ServeReader(link, card, options, trace)) {
             std::cerr << "koraven-vcard: the reader closed the link\n";
             return 1;
         }
