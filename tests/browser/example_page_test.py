@@ -144,8 +144,8 @@ class ExamplePage(unittest.TestCase):
         self.browser.find_element(By.ID, "read").click()
         self.wait_for_text("progress", lambda text: text.startswith("อ่านบัตรไม่สำเร็จ"))
         self.assertEqual(self.text("progress"),
-                         "อ่านบัตรไม่สำเร็จ: A read is running, or the first reader holds no "
-                         "card ready to read.")
+                         "อ่านบัตรไม่สำเร็จ: A read is running, or no reader holds a card "
+                         "ready to read.")
 
     def test_a_page_of_another_origin_shows_the_origin_to_allow(self):
         self.open_page("localhost")

@@ -103,6 +103,7 @@ TEST_F(MainWindowTest, AManualReadWaitsForTheButtonAndForTheDisconnect) {
 
     Control<QPushButton>("btnStart")->click();
     ASSERT_TRUE(WaitForLog("Step 2 Read card information.")) << Log();
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Control<QToolBar>("TBar")->isEnabled(); }));
     EXPECT_EQ(Control<QLabel>("lbTName")->text(), "นาง มาลี ศรีสุข");
     EXPECT_TRUE(Control<QPushButton>("DisconnectButton")->isVisible());
     EXPECT_FALSE(Control<QPushButton>("btnStart")->isEnabled());
