@@ -8,6 +8,9 @@
 
 #include <winscard.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
@@ -73,6 +76,7 @@ struct State {
 
 std::mutex gLock;
 State gState;
+std::atomic<int> gTransmitDelayMs{0};
 // Wakes transmissions held by HangTransmits: the hang ends, or a card leaves.
 std::condition_variable gWake;
 
@@ -121,6 +125,7 @@ FAKE_API void FakePcsc_Reset() {
     std::lock_guard<std::mutex> guard(gLock);
     gState = State{};
     gWake.notify_all();
+    gTransmitDelayMs = 0;
 }
 
 FAKE_API void FakePcsc_SetTransmitAnswer(const unsigned char* bytes, unsigned long length,
@@ -461,9 +466,14 @@ LONG Answer(const std::shared_ptr<AppletCard>& played, LPCBYTE command, DWORD co
 
 } // namespace
 
+FAKE_API void FakePcsc_SetTransmitDelay(int milliseconds) {
+    gTransmitDelayMs = milliseconds;
+}
+
 FAKE_API LONG SCardTransmit(SCARDHANDLE card, const SCARD_IO_REQUEST*, LPCBYTE command,
                             DWORD commandLength, SCARD_IO_REQUEST*, LPBYTE response,
                             LPDWORD length) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(gTransmitDelayMs.load()));
     std::unique_lock<std::mutex> lock(gLock);
     ++gState.TransmitCount;
     if (gState.Holder != card) {

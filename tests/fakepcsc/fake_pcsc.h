@@ -53,6 +53,9 @@ void FakePcsc_FailCardTransmits(int count, long code);
 // leaves (then SCARD_W_REMOVED_CARD). Other calls go on meanwhile; Reset
 // switches it off.
 void FakePcsc_HangTransmits(int on);
+// Every transmission takes so many milliseconds more, as a slow card line
+// does; other calls go on meanwhile.
+void FakePcsc_SetTransmitDelay(int milliseconds);
 // The transactions begun, and the transmissions made outside any.
 void FakePcsc_TransactionCounts(int* begun, int* transmitsOutside);
 // The call log, one entry a line; returns its length.

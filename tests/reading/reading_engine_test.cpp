@@ -417,3 +417,149 @@ TEST_F(ReadingEngineTest, InsertionsWaitUntilTheRunningReadHasEnded) {
     EXPECT_EQ(Steps, (Strings{"inserted Reader 0", "data stage", "data shown", "type", "finished",
                               "inserted Reader 1"}));
 }
+
+// Every reader is read: the card goes to the reader it arrived in, a card of
+// another kind in one reader does not keep an ID card in another from being
+// read, and a pinned reader is the only one read.
+TEST_F(ReadingEngineTest, EachCardIsReadInTheReaderItArrivedIn) {
+    struct Card {
+        std::string Reader;
+        const char* File;
+        CardKind Kind;
+    };
+    struct Read {
+        std::string Reader;
+        ReadEnd End;
+        std::string Cid; // of a whole read
+    };
+    const std::string somchai = CardFileRecord("somchai").CID;
+    const std::string malee = CardFileRecord("malee").CID;
+    const struct Case {
+        const char* Name;
+        std::vector<Card> Cards; // each inserted once the reads before have ended
+        std::string Pinned;
+        std::vector<Read> Reads;
+    } cases[] = {
+        {"the second reader only",
+         {{kReader1, "somchai", CardKind::ThaiId}},
+         "",
+         {{kReader1, ReadEnd::Complete, somchai}}},
+        {"a bank card before an ID card",
+         {{kReader0, "john", CardKind::Visa}, {kReader1, "malee", CardKind::ThaiId}},
+         "",
+         {{kReader0, ReadEnd::NotThaiCard, ""}, {kReader1, ReadEnd::Complete, malee}}},
+        {"two ID cards one after the other",
+         {{kReader0, "somchai", CardKind::ThaiId}, {kReader1, "malee", CardKind::ThaiId}},
+         "",
+         {{kReader0, ReadEnd::Complete, somchai}, {kReader1, ReadEnd::Complete, malee}}},
+        {"the pinned reader alone",
+         {{kReader0, "somchai", CardKind::ThaiId}, {kReader1, "malee", CardKind::ThaiId}},
+         "der 1",
+         {{kReader1, ReadEnd::Complete, malee}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        Finished.clear();
+        Fake.PullCard();
+        SetUp();
+        Engine->PinReader(c.Pinned);
+        Engine->Start();
+        for (const Card& card : c.Cards) {
+            const std::size_t before = Finished.size();
+            ASSERT_TRUE(Fake.InsertCard(card.Reader, VirtualCard::CardFile(card.File), card.Kind));
+            if (card.Reader == c.Reads.front().Reader || c.Pinned.empty()) {
+                ASSERT_TRUE(RunEventLoopUntil([&] { return Finished.size() > before; }));
+            }
+        }
+        RunEventLoopFor(300); // no read more
+        ASSERT_EQ(Finished.size(), c.Reads.size());
+        for (std::size_t i = 0; i < c.Reads.size(); ++i) {
+            EXPECT_EQ(Finished[i]->Reader, c.Reads[i].Reader) << i;
+            EXPECT_EQ(Finished[i]->End, c.Reads[i].End) << i;
+            EXPECT_EQ(Finished[i]->Record.CID, c.Reads[i].Cid) << i;
+        }
+    }
+}
+
+// Where a read asked for goes: the pinned reader, the reader picked, the
+// first that holds a card, the first listed.
+TEST_F(ReadingEngineTest, AReadAskedForGoesToThePinnedPickedOrFirstHoldingReader) {
+    Host.Automatic = false;
+    const struct {
+        bool CardIn0;
+        bool CardIn1;
+        std::string Picked;
+        std::string Pinned;
+        std::string ToRead;
+    } cases[] = {
+        {false, false, "", "", kReader0},       {false, true, "", "", kReader1},
+        {true, true, "", "", kReader0},         {true, true, kReader1, "", kReader1},
+        {true, true, kReader1, "0", kReader0},  {true, false, "", kReader1, kReader1},
+        {true, true, "", "no such reader", ""},
+    };
+    Engine->Start();
+    for (const auto& c : cases) {
+        for (const auto& [reader, in] : {std::pair{kReader0, c.CardIn0}, {kReader1, c.CardIn1}}) {
+            Fake.SetReaderState(reader, in ? kPresent : 0x10, in ? "3B 67 00" : "");
+        }
+        Engine->ChooseReader(c.Picked);
+        Engine->PinReader(c.Pinned);
+        ASSERT_TRUE(RunEventLoopUntil([&] {
+            return Engine->Component().ReaderByName(kReader1) != nullptr &&
+                   HoldsCard(Engine->Component().ReaderByName(kReader1)->State) == c.CardIn1 &&
+                   HoldsCard(Engine->Component().ReaderByName(kReader0)->State) == c.CardIn0;
+        }));
+        EXPECT_EQ(Engine->ReaderToRead(), c.ToRead)
+            << c.CardIn0 << c.CardIn1 << " picked " << c.Picked << " pinned " << c.Pinned;
+    }
+}
+
+// The program's own connection makes the service report the card in use;
+// its closing (after a read, or for another try of the card-type check) is
+// no new card. A card whose exchanges keep failing is tried a few times and
+// then left alone while it stays in; one that answers on a later try is read
+// whole, once.
+TEST_F(ReadingEngineTest, TheProgramsOwnConnectionClosingIsNoNewCard) {
+    for (const int failures : {1, 1000}) {
+        SCOPED_TRACE(failures);
+        TearDown();
+        Finished.clear();
+        Steps.clear();
+        Fake.PullCard();
+        SetUp();
+        // Slow enough that the monitor sees the card in use between tries.
+        Fake.SetTransmitDelay(150);
+        Fake.FailCardTransmits(failures, 0x80100016);
+        const CardReadPtr read = Read(VirtualCard::CardFile("malee"));
+        Fake.SetTransmitDelay(0);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->End, failures == 1 ? ReadEnd::Complete : ReadEnd::NotThaiCard);
+        const int transmits = Fake.TransmitCount();
+        RunEventLoopFor(2000);
+        EXPECT_EQ(std::count(Steps.begin(), Steps.end(), "inserted Reader 0"), 1);
+        EXPECT_EQ(Finished.size(), 1u);
+        EXPECT_EQ(Fake.TransmitCount(), transmits) << "the card is left alone";
+    }
+}
+
+// A reader that never answers: the read ends in words once the deadline
+// has passed, the engine answers throughout, and the next card is read.
+TEST_F(ReadingEngineTest, AReaderThatNeverAnswersEndsTheReadInWordsAndTheNextCardIsRead) {
+    Fake.HangTransmits(true);
+    const CardReadPtr silent = Read(VirtualCard::CardFile("somchai"));
+    ASSERT_TRUE(silent);
+    EXPECT_EQ(silent->End, ReadEnd::NoAnswer);
+    EXPECT_EQ(silent->Reason, "The reader does not answer: Reader 0 gave no answer for 5 seconds. "
+                              "Take the card out, and unplug the reader if it goes on.");
+    EXPECT_EQ(Logged.back(), silent->Reason);
+    EXPECT_FALSE(Engine->IsReading());
+
+    Fake.PullCard(); // the hung call comes back
+    Fake.HangTransmits(false);
+    RunEventLoopFor(300);
+    const CardReadPtr next = Read(VirtualCard::CardFile("malee"));
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->End, ReadEnd::Complete) << next->Reason;
+    EXPECT_EQ(next->Record.CID, CardFileRecord("malee").CID);
+}

@@ -100,6 +100,10 @@ void FakePcscControl::PullCardFrom(const std::string& reader) {
     Entry<decltype(FakePcsc_PullCardFrom)>("FakePcsc_PullCardFrom")(reader.c_str());
 }
 
+void FakePcscControl::SetTransmitDelay(int milliseconds) {
+    Entry<decltype(FakePcsc_SetTransmitDelay)>("FakePcsc_SetTransmitDelay")(milliseconds);
+}
+
 void FakePcscControl::HangTransmits(bool on) {
     Entry<decltype(FakePcsc_HangTransmits)>("FakePcsc_HangTransmits")(on ? 1 : 0);
 }

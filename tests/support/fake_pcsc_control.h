@@ -51,6 +51,8 @@ public:
     // While on, transmissions to played cards wait, as in a reader that
     // hangs, until it is switched off or their card leaves.
     void HangTransmits(bool on);
+    // Every transmission takes so much longer, as on a slow card line.
+    void SetTransmitDelay(int milliseconds);
     // The transactions begun so far, and the transmissions outside any.
     std::pair<int, int> TransactionCounts();
     std::vector<std::string> Log();
