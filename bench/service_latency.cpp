@@ -1,7 +1,9 @@
 // Time from a read's end in the window to its "read.completed" at the
-// service's clients, with 1 and with 50 clients: the real window and service
-// in this process, the clients in a thread of their own (their own event
-// loop, as a browser's would be), the real pcscd and the virtual card.
+// service's clients, with 1 and with 50 clients, and the worst answer to a
+// client's ping while a whole read (data and photo) runs: the real window
+// and service in this process, the clients in a thread of their own (their
+// own event loop, as a browser's would be), the real pcscd and the virtual
+// card.
 //   bench_service [READS]
 
 #include "app/local_service.h"
@@ -10,10 +12,12 @@
 #include "tests/support/virtual_card.h"
 #include "tests/support/x_server.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QTcpServer>
 #include <QThread>
+#include <QTimer>
 #include <QWebSocket>
 
 #include <algorithm>
@@ -55,6 +59,20 @@ public:
             socket->open(QUrl(QStringLiteral("ws://127.0.0.1:%1/?token=%2").arg(port).arg(kToken)));
         }
     }
+    // One client pings every 20 ms; the longest wait for a pong is kept.
+    void StartPinging() {
+        auto* socket = findChild<QWebSocket*>();
+        connect(socket, &QWebSocket::pong, this, [this](quint64 elapsed) {
+            WorstPongMs = std::max<long long>(WorstPongMs, static_cast<long long>(elapsed));
+            ++Pongs;
+        });
+        auto* timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, socket, [socket] { socket->ping(); });
+        timer->start(20);
+    }
+    std::atomic<long long> WorstPongMs{0};
+    std::atomic<int> Pongs{0};
+
     std::vector<long long> TakeArrivals() {
         const std::lock_guard<std::mutex> lock(Mutex);
         return std::exchange(Arrivals, {});
@@ -123,6 +141,44 @@ void Measure(quint16 port, int clientCount, int reads, const long long& finished
     thread.wait();
 }
 
+// The worst wait for a pong over whole reads with their photo: the thread
+// that serves the pages must never wait on the card.
+void MeasurePings(quint16 port, int reads) {
+    QThread thread;
+    Clients clients;
+    clients.moveToThread(&thread);
+    thread.start();
+    QMetaObject::invokeMethod(&clients, [&] { clients.Open(port, 1); });
+    RunUntil([&] { return clients.Greeted == 1; }, 20000);
+    QMetaObject::invokeMethod(&clients, [&] { clients.StartPinging(); });
+    std::vector<double> worst;
+    for (int read = 0; read < reads; ++read) {
+        clients.WorstPongMs = 0;
+        VirtualCard card("somchai");
+        std::vector<long long> arrivals;
+        RunUntil(
+            [&] {
+                const auto more = clients.TakeArrivals();
+                arrivals.insert(arrivals.end(), more.begin(), more.end());
+                return !arrivals.empty();
+            },
+            20000);
+        worst.push_back(static_cast<double>(clients.WorstPongMs.load()));
+        std::printf("  read %d with its photo: worst ping %.0f ms\n", read + 1, worst.back());
+        card.Pull();
+        pcsc_service::WaitForCard(pcsc_service::kReader0, false);
+        RunUntil([] { return false; }, 300);
+    }
+    std::printf("| worst ping of a client during a read (data and photo), %d pings a second "
+                "| %.0f ms at worst over %d reads | under 100 ms |\n",
+                50, *std::max_element(worst.begin(), worst.end()), reads);
+    QMetaObject::invokeMethod(&clients, [&] {
+        qDeleteAll(clients.findChildren<QWebSocket*>());
+        QThread::currentThread()->quit();
+    });
+    thread.wait();
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -161,6 +217,8 @@ int main(int argc, char* argv[]) {
         for (int clientCount : {1, 50}) {
             Measure(port, clientCount, reads, finished);
         }
+        window.findChild<QAction*>(QStringLiteral("btReadPic"))->trigger();
+        MeasurePings(port, reads);
         window.hide();
     }
     std::error_code ignored;

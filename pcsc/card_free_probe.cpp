@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <thread>
 
 namespace {
@@ -20,13 +20,21 @@ struct ProbeOutcome {
     bool Finished = false;
 };
 
-// The readers whose probe still waits: while one does, the card is still
-// held, and no second probe piles up behind it.
+// The probe of each reader that still waits: while one does, the card is
+// still held, and a later caller waits on that probe instead of piling a
+// second one up behind it.
 class WaitingProbes {
 public:
-    bool Add(const std::string& readerName) {
+    // The probe already waiting for the reader, or a new one that the
+    // caller starts (`started`).
+    std::shared_ptr<ProbeOutcome> Join(const std::string& readerName, bool& started) {
         const std::lock_guard<std::mutex> guard(Lock);
-        return Readers.insert(readerName).second;
+        std::shared_ptr<ProbeOutcome>& probe = Readers[readerName];
+        started = !probe;
+        if (started) {
+            probe = std::make_shared<ProbeOutcome>();
+        }
+        return probe;
     }
     void Remove(const std::string& readerName) {
         const std::lock_guard<std::mutex> guard(Lock);
@@ -35,7 +43,7 @@ public:
 
 private:
     std::mutex Lock;
-    std::set<std::string> Readers;
+    std::map<std::string, std::shared_ptr<ProbeOutcome>> Readers;
 };
 
 WaitingProbes& Waiting() {
@@ -64,17 +72,17 @@ void ProbeConnection(const std::string& libraryFile, const std::string& readerNa
 
 bool CardFreeWithin(const std::string& libraryFile, const std::string& readerName,
                     std::chrono::milliseconds limit, const std::function<void()>& onWaiting) {
-    if (!Waiting().Add(readerName)) {
-        return false;
+    bool started = false;
+    auto outcome = Waiting().Join(readerName, started);
+    if (started) {
+        std::thread([outcome, libraryFile, readerName] {
+            ProbeConnection(libraryFile, readerName);
+            Waiting().Remove(readerName);
+            const std::lock_guard<std::mutex> guard(outcome->Lock);
+            outcome->Finished = true;
+            outcome->Changed.notify_all();
+        }).detach();
     }
-    auto outcome = std::make_shared<ProbeOutcome>();
-    std::thread([outcome, libraryFile, readerName] {
-        ProbeConnection(libraryFile, readerName);
-        Waiting().Remove(readerName);
-        const std::lock_guard<std::mutex> guard(outcome->Lock);
-        outcome->Finished = true;
-        outcome->Changed.notify_all();
-    }).detach();
     const auto finished = [&outcome] { return outcome->Finished; };
     const auto deadline = std::chrono::steady_clock::now() + limit;
     std::unique_lock<std::mutex> wait(outcome->Lock);

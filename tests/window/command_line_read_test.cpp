@@ -9,13 +9,17 @@
 #include "tests/support/virtual_card.h"
 #include "tests/window/main_window_fixture.h"
 
+#include <QDir>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QToolBar>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -254,4 +258,138 @@ TEST_F(CommandLineRead, EachWayItCanEndHasItsExitCode) {
         EXPECT_EQ(run.Error, "koraven: The picture could not be read completely.");
         EXPECT_TRUE(run.Out.isEmpty());
     }
+}
+
+namespace {
+
+struct PlayedCard {
+    int Port;
+    const char* Card;
+    const char* Args;
+};
+
+const char* const kSomchaiCid = "3409900123451";
+
+// The citizen numbers of the records the window's log holds, in order.
+QStringList RecordedNumbers(const std::string& dataPath) {
+    QStringList numbers;
+    const QStringList lines =
+        QString::fromStdString(ReadBytes(dataPath + "/KORAVEN/Data.txt")).split("\r\n");
+    for (const QString& line : lines.mid(1)) {
+        if (!line.isEmpty()) {
+            numbers.append(line.split(',').value(2).remove('"'));
+        }
+    }
+    return numbers;
+}
+
+} // namespace
+
+// Every reader is read, by the window in automatic mode and by the read from
+// the command line: the right card, record and photo, whatever reader holds
+// it and whatever sits in the other one; a pinned reader wins.
+TEST_F(CommandLineRead, EveryReaderIsReadAndTheRightCardWins) {
+    const std::string malee = CardFileRecord("malee").CID;
+    const struct Case {
+        const char* Name;
+        std::vector<PlayedCard> Cards; // put in one after the other
+        std::string Pinned;
+        QStringList Records;     // the window's, in order
+        std::string CommandLine; // the card the command line prints
+    } cases[] = {
+        {"the second reader only",
+         {{pcsc_service::kPort1, "somchai", ""}},
+         "",
+         {kSomchaiCid},
+         kSomchaiCid},
+        {"a bank card in the first, the ID card in the second",
+         {{pcsc_service::kPort0, "john", "--kind visa"}, {pcsc_service::kPort1, "malee", ""}},
+         "",
+         {QString::fromStdString(malee)},
+         malee},
+        {"two ID cards, one after the other",
+         {{pcsc_service::kPort0, "somchai", ""}, {pcsc_service::kPort1, "malee", ""}},
+         "",
+         {kSomchaiCid, QString::fromStdString(malee)},
+         kSomchaiCid},
+        {"the pinned reader",
+         {{pcsc_service::kPort0, "somchai", ""}, {pcsc_service::kPort1, "malee", ""}},
+         "PCD 00 01",
+         {QString::fromStdString(malee)},
+         malee},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QDir(QString::fromStdString(DataPath() + "/KORAVEN")).removeRecursively();
+        WriteSettings("[MAIN]\r\nAUTORUN=1\r\nAUTOSAVE=1\r\nPICTURE=1\r\nREADER=" + c.Pinned +
+                      "\r\n[CONFIG]\r\nPATH=" + DataPath() + "\r\n");
+        Open();
+        std::vector<std::unique_ptr<VirtualCard>> cards;
+        for (const PlayedCard& played : c.Cards) {
+            const bool refused = std::string(played.Args) == "--kind visa";
+            if (refused) {
+                AnswerNextMessage("ตกลง");
+            }
+            const int before = RecordedNumbers(DataPath()).size();
+            cards.push_back(std::make_unique<VirtualCard>(played.Card, played.Port, played.Args));
+            ASSERT_TRUE(RunEventLoopUntil([&] {
+                return refused ? !Answered.Text.isEmpty()
+                               : RecordedNumbers(DataPath()).size() > before || !c.Pinned.empty();
+            })) << Log();
+        }
+        ASSERT_TRUE(RunEventLoopUntil([&] {
+            return RecordedNumbers(DataPath()).size() == c.Records.size() &&
+                   Control<QToolBar>("TBar")->isEnabled() && !Window->Engine().IsReading();
+        })) << Log();
+        RunEventLoopFor(500);
+        EXPECT_EQ(RecordedNumbers(DataPath()), c.Records) << Log();
+        for (const QString& number : c.Records) {
+            const std::string card = number == kSomchaiCid ? "somchai" : "malee";
+            EXPECT_EQ(ReadBytes(DataPath() + "/KORAVEN/" + number.toStdString() + ".jpg"),
+                      CardFilePhoto(card));
+        }
+        Window->hide();
+        Window.reset();
+
+        const ReadRun run =
+            RunRead({"--ini", QString::fromStdString(SettingsPath()), "--timeout", "5"});
+        ASSERT_EQ(run.Exit, 0) << run.Error.toStdString();
+        const QJsonObject printed = QJsonDocument::fromJson(run.Out).object();
+        EXPECT_EQ(printed["citizenId"].toString().toStdString(), c.CommandLine);
+        cards.clear();
+        ASSERT_TRUE(pcsc_service::WaitForCard(pcsc_service::kReader0, false));
+        ASSERT_TRUE(pcsc_service::WaitForCard(pcsc_service::kReader1, false));
+    }
+}
+
+// A chip that never answers: the window says so and stays usable, the read
+// from the command line ends by its deadline with its own exit code, and the
+// next good card is read.
+TEST_F(CommandLineRead, AChipThatNeverAnswersEndsTheReadInWords) {
+    WriteSettings("[MAIN]\r\nAUTORUN=1\r\nAUTOSAVE=1\r\n[CONFIG]\r\nPATH=" + DataPath() + "\r\n");
+    {
+        VirtualCard silent("somchai", pcsc_service::kPort0, "--silent-after 0");
+        const ReadRun run =
+            RunRead({"--ini", QString::fromStdString(SettingsPath()), "--timeout", "30"});
+        EXPECT_EQ(static_cast<ReadExit>(run.Exit), ReadExit::NoAnswer);
+        EXPECT_EQ(run.Error, "koraven: The reader does not answer: Virtual PCD 00 00 gave no "
+                             "answer for 5 seconds. Take the card out, and unplug the reader if "
+                             "it goes on.");
+    }
+    ASSERT_TRUE(pcsc_service::WaitForCard(pcsc_service::kReader0, false));
+    Open();
+    {
+        VirtualCard silent("somchai", pcsc_service::kPort0, "--silent-after 1");
+        ASSERT_TRUE(WaitForLog("The reader does not answer: Virtual PCD 00 00 gave no answer for 5 "
+                               "seconds. Take the card out, and unplug the reader if it goes on."))
+            << Log();
+        EXPECT_TRUE(Control<QToolBar>("TBar")->isEnabled());
+        EXPECT_FALSE(Window->Engine().IsReading());
+    }
+    ASSERT_TRUE(pcsc_service::WaitForCard(pcsc_service::kReader0, false));
+    VirtualCard good("malee");
+    ASSERT_TRUE(RunEventLoopUntil([&] { return !RecordedNumbers(DataPath()).isEmpty(); }, 20000))
+        << Log();
+    EXPECT_EQ(RecordedNumbers(DataPath()),
+              QStringList{QString::fromStdString(CardFileRecord("malee").CID)});
 }

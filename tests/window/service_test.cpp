@@ -3,6 +3,7 @@
 
 #include "app/command_line.h"
 #include "app/local_service.h"
+#include "card/card_transaction.h"
 #include "output/card_json.h"
 #include "tests/support/raw_websocket.h"
 #include "tests/support/sample_card.h"
@@ -15,6 +16,7 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -551,4 +553,57 @@ TEST_F(ServiceTest, AHundredClientsAndOneLeavingMidReadDoNotDisturbTheRead) {
     EXPECT_EQ(Control<QLabel>("lbTName")->text(), "นาย สมชาย ใจดี");
     EXPECT_EQ(Records().size(), 1);
     EXPECT_EQ(Service->AdmittedClients(), kMaxServiceClients - 1);
+}
+
+// While another program holds the card, a read asked for waits for it away
+// from the thread that serves the pages: another client's pings are answered
+// all the while, the window says it waits, and the read ends with the
+// sentence. Once the card is let go it is read.
+TEST_F(ServiceTest, WhileAnotherProgramHoldsTheCardThePagesAreStillAnswered) {
+    ASSERT_NO_FATAL_FAILURE(OpenWithService("[MAIN]\r\nAUTOSAVE=1\r\n", "PHOTO=0\r\n"));
+    auto asker = Connect({}, "token=" + ProgramToken());
+    auto pinger = Connect({}, "token=" + ProgramToken());
+    ASSERT_TRUE(asker->WaitFor("hello"));
+    ASSERT_TRUE(pinger->WaitFor("hello"));
+    VirtualCard card("malee");
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Control<QPushButton>("btnStart")->isEnabled(); }));
+
+    TPCSCRaw raw;
+    ASSERT_TRUE(raw.Load());
+    TPCSCReader otherProgram(pcsc_service::kReader0, raw);
+    ASSERT_EQ(otherProgram.Connect(scard::SHARE_SHARED), scard::S_SUCCESS);
+    ASSERT_EQ(otherProgram.BeginTransaction(), scard::S_SUCCESS);
+
+    int pings = 0;
+    int pongsWhileHeld = 0;
+    quint64 worst = 0;
+    QObject::connect(&pinger->Socket, &QWebSocket::pong, [&](quint64 elapsed) {
+        worst = std::max(worst, elapsed);
+        if (!asker->Types().contains("read.failed")) {
+            ++pongsWhileHeld;
+        }
+    });
+    QTimer pinging;
+    QObject::connect(&pinging, &QTimer::timeout, [&] {
+        ++pings;
+        pinger->Socket.ping();
+    });
+    pinging.start(200); // well within the rate a client may send at
+    asker->Send(R"({"type":"read"})");
+    ASSERT_TRUE(asker->WaitFor("read.failed"));
+    pinging.stop();
+    EXPECT_EQ(asker->First("read.failed")["message"].toString().toStdString(), kCardHeldElsewhere);
+    EXPECT_TRUE(
+        LogLines().contains("Another program holds the card: waiting for it to let the card go."))
+        << Log();
+    EXPECT_GE(pongsWhileHeld, pings / 2) << "pings were answered while the card was held";
+    std::printf("worst ping while another program held the card: %llu ms (%d pings)\n",
+                static_cast<unsigned long long>(worst), pings);
+
+    otherProgram.EndTransaction(scard::LEAVE_CARD);
+    otherProgram.Disconnect(scard::LEAVE_CARD);
+    asker->Send(R"({"type":"read"})");
+    ASSERT_TRUE(asker->WaitFor("read.completed")) << asker->Types().join(' ').toStdString();
+    EXPECT_EQ(asker->First("read.completed")["reader"].toString().toStdString(),
+              pcsc_service::kReader0);
 }
