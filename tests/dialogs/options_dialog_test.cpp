@@ -47,7 +47,8 @@ QStringList Lines(const std::filesystem::path& file) {
 
 const QStringList kDefaultsWritten = {"[CONFIG]",    "TEMPLATE=0",  "AUTOFILL=0", "CIDSTYLE=0",
                                       "DATESTYLE=0", "YEARSTYLE=1", "LOGSTYLE=0", "SPLITTER=0",
-                                      "SEXFORM=0",   "DATATYPE=0",  "[MAIN]",     "QUICKREAD=0"};
+                                      "SEXFORM=0",   "DATATYPE=0",  "[MAIN]",     "QUICKREAD=0",
+                                      "READER="};
 
 class OptionsDialogTest : public testing::Test {
 protected:
@@ -107,16 +108,20 @@ TEST_F(OptionsDialogTest, WithoutASettingsFileShowsTheDefaultsAndOkWritesThem) {
     EXPECT_EQ(Lines(SettingsFile()), kDefaultsWritten);
 }
 
-TEST_F(OptionsDialogTest, TheQuickReadIsKeptInSectionMainAndShownAgain) {
+TEST_F(OptionsDialogTest, TheQuickReadAndThePinnedReaderAreKeptInSectionMainAndShownAgain) {
     std::ofstream(SettingsFile()) << "[MAIN]\nAUTORUN=1\n";
     QWidget& form = Open();
     Find<QCheckBox>(form, "ckQuickRead")->click();
+    Find<QComboBox>(form, "cbReader")->setCurrentText(" PCD 00 01 ");
     ClickWithTheMouse(*Find<QPushButton>(form, "Button1"));
     ASSERT_TRUE(RunEventLoopUntil([&] { return !Dialog->isVisible(); }));
-    EXPECT_TRUE(ReadMainSettings(SettingsFile(), {}).Value.QUICKREAD);
-    EXPECT_EQ(ReadMainSettings(SettingsFile(), {}).Value.AUTORUN, 1);
+    const MainSettings saved = ReadMainSettings(SettingsFile(), {}).Value;
+    EXPECT_TRUE(saved.QUICKREAD);
+    EXPECT_EQ(saved.READER, "PCD 00 01");
+    EXPECT_EQ(saved.AUTORUN, 1);
     Dialog->show();
     EXPECT_TRUE(Find<QCheckBox>(form, "ckQuickRead")->isChecked());
+    EXPECT_EQ(Find<QComboBox>(form, "cbReader")->currentText(), "PCD 00 01");
 }
 
 TEST_F(OptionsDialogTest, AutomaticFillFormCanOnlyBeTickedForATemplateWithText) {

@@ -28,7 +28,8 @@ TEST_F(MainWindowTest, AnAutomaticReadFillsTheWindowTheLogAndThePhoto) {
     Open();
     VirtualCard card("somchai");
     ASSERT_TRUE(WaitForLog("Step 3 Read the picture.")) << Log();
-    ASSERT_TRUE(RunEventLoopUntil([&] { return Control<QToolBar>("TBar")->isEnabled(); }));
+    ASSERT_TRUE(RunEventLoopUntil(
+        [&] { return Control<QToolBar>("TBar")->isEnabled() && !Window->Engine().IsReading(); }));
 
     EXPECT_EQ(LogLines(),
               (QStringList{"Windows Smartcard Service Ready.", "Card Disconnected.",
@@ -103,7 +104,8 @@ TEST_F(MainWindowTest, AManualReadWaitsForTheButtonAndForTheDisconnect) {
 
     Control<QPushButton>("btnStart")->click();
     ASSERT_TRUE(WaitForLog("Step 2 Read card information.")) << Log();
-    ASSERT_TRUE(RunEventLoopUntil([&] { return Control<QToolBar>("TBar")->isEnabled(); }));
+    ASSERT_TRUE(RunEventLoopUntil(
+        [&] { return Control<QToolBar>("TBar")->isEnabled() && !Window->Engine().IsReading(); }));
     EXPECT_EQ(Control<QLabel>("lbTName")->text(), "นาง มาลี ศรีสุข");
     EXPECT_TRUE(Control<QPushButton>("DisconnectButton")->isVisible());
     EXPECT_FALSE(Control<QPushButton>("btnStart")->isEnabled());

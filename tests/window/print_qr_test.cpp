@@ -64,7 +64,8 @@ TEST_F(PrintAndQRTest, TheReportCarriesTheReadAndItsPhotoWhileThePhotoExists) {
     Open();
     VirtualCard card("malee");
     ASSERT_TRUE(WaitForLog("Step 3 Read the picture.")) << Log();
-    ASSERT_TRUE(RunEventLoopUntil([&] { return Control<QToolBar>("TBar")->isEnabled(); }));
+    ASSERT_TRUE(RunEventLoopUntil(
+        [&] { return Control<QToolBar>("TBar")->isEnabled() && !Window->Engine().IsReading(); }));
     EXPECT_TRUE(Control<QAction>("btPrint")->isEnabled());
 
     const QString withPhoto = ReportPdf("with-photo.pdf");
