@@ -59,7 +59,8 @@ public:
             socket->open(QUrl(QStringLiteral("ws://127.0.0.1:%1/?token=%2").arg(port).arg(kToken)));
         }
     }
-    // One client pings every 20 ms; the longest wait for a pong is kept.
+    // One client pings every 100 ms (within the rate a client may send at);
+    // the longest wait for a pong is kept.
     void StartPinging() {
         auto* socket = findChild<QWebSocket*>();
         connect(socket, &QWebSocket::pong, this, [this](quint64 elapsed) {
@@ -68,7 +69,7 @@ public:
         });
         auto* timer = new QTimer(this);
         connect(timer, &QTimer::timeout, socket, [socket] { socket->ping(); });
-        timer->start(20);
+        timer->start(100);
     }
     std::atomic<long long> WorstPongMs{0};
     std::atomic<int> Pongs{0};
@@ -169,10 +170,11 @@ void MeasurePings(quint16 port, int reads) {
         pcsc_service::WaitForCard(pcsc_service::kReader0, false);
         RunUntil([] { return false; }, 300);
     }
-    std::printf("| worst ping of a client during a read (data and photo), %d pings a second "
-                "| %.0f ms at worst over %d reads | under 100 ms |\n",
-                50, *std::max_element(worst.begin(), worst.end()), reads);
+    std::printf("| worst ping of a client during a read (data and photo), %d pings (%d a "
+                "second) | %.0f ms at worst over %d reads | under 100 ms |\n",
+                clients.Pongs.load(), 10, *std::max_element(worst.begin(), worst.end()), reads);
     QMetaObject::invokeMethod(&clients, [&] {
+        qDeleteAll(clients.findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly));
         qDeleteAll(clients.findChildren<QWebSocket*>());
         QThread::currentThread()->quit();
     });
