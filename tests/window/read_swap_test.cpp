@@ -130,9 +130,11 @@ TEST_P(ReadSwapTest, ACardSwappedInDuringTheWaitsOfAReadIsReadAfterIt) {
     CardSwap swap(
         Window.get(),
         [&] {
-            // In the wait before the data, or with the data read, before the photo.
-            const bool dataRead = LogLines().contains("Step 2 Read card information.");
-            return Window->Engine().IsReading() && dataRead == photo &&
+            // In the wait before the data (the card's type known), or with the
+            // data read, before the photo.
+            const bool typeKnown = Panel(1) == "บัตรประชาชนไทย";
+            const bool dataRead = !Control<QLabel>("lbNID")->text().isEmpty();
+            return Window->Engine().IsReading() && typeKnown && dataRead == photo &&
                    !LogLines().contains("Step 3 Read the picture.");
         },
         first, kMalee.Card);
