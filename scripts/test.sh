@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs every test twice: as built, and
 # under AddressSanitizer and UndefinedBehaviorSanitizer (all but the soak);
-# then the card monitor and its shutdown under ThreadSanitizer; then the
-# Debian package is built, installed on this machine and tried. Integration
+# then the card monitor, the reading engine's card thread and their shutdown
+# under ThreadSanitizer; then the Debian package is built, installed on this
+# machine and tried. Integration
 # tests start pcscd themselves when it does not run, window tests their own
 # X server. KORAVEN_SOAK_READS sets the length of the soak (100 reads). The
 # fuzz harnesses run briefly between the sanitizers' stages.
@@ -32,13 +33,13 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 echo "== every parser of outside input fuzzed for 20 s (libFuzzer)"
 "$root/scripts/fuzz.sh" 20
 
-echo "== the card monitor and its shutdown under ThreadSanitizer"
+echo "== the card monitor, the card thread and their shutdown under ThreadSanitizer"
 cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKORAVEN_SANITIZE_THREAD=ON >/dev/null
-cmake --build "$root/build-tsan" --target component_tests integration_tests
+cmake --build "$root/build-tsan" --target component_tests integration_tests reading_tests
 (cd "$root/build-tsan" &&
     TSAN_OPTIONS="suppressions=$root/tests/tsan.supp" \
-        ctest --output-on-failure --timeout 600 -R "ComponentWith|Component\.|RealMonitor")
+        ctest --output-on-failure --timeout 600 -R "ComponentWith|Component\.|RealMonitor|ReadingEngine")
 
 echo "== the Debian package, installed and tried from PATH"
 "$root/scripts/check-package.sh" "$root/build"

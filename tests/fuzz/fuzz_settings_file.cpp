@@ -34,10 +34,10 @@ struct SettingsRead {
         const OptionsSettings& o = Options;
         const ServiceSettings& s = Service;
         return std::tuple(m.AUTORUN != 0, m.AUTOSAVE, m.PICTURE, m.YEARSOLD, m.CUST, m.CUSTTXT,
-                          m.PATH, m.REMARK, m.QUICKREAD, o.TEMPLATE, o.AUTOFILL, o.CIDSTYLE,
-                          o.DATESTYLE, o.YearStyleChoice(), o.LOGSTYLE, o.SPLITTER, o.SEXFORM,
-                          o.DATATYPE, Config.Options.TEMPLATE, Config.TemplateHasText, s.ENABLED,
-                          s.PORT, s.ORIGINS, s.TOKEN, s.PHOTO, Templates);
+                          m.PATH, m.REMARK, m.QUICKREAD, m.READER, o.TEMPLATE, o.AUTOFILL,
+                          o.CIDSTYLE, o.DATESTYLE, o.YearStyleChoice(), o.LOGSTYLE, o.SPLITTER,
+                          o.SEXFORM, o.DATATYPE, Config.Options.TEMPLATE, Config.TemplateHasText,
+                          s.ENABLED, s.PORT, s.ORIGINS, s.TOKEN, s.PHOTO, Templates);
     }
 };
 
@@ -81,6 +81,7 @@ SettingsRead Changed(SettingsRead read) {
     }
     m.PATH += "/p";
     m.REMARK += "r";
+    m.READER += "d";
     OptionsSettings& o = read.Options;
     for (int* number : {&o.TEMPLATE, &o.CIDSTYLE, &o.DATESTYLE, &o.LOGSTYLE, &o.SPLITTER,
                         &o.SEXFORM, &o.DATATYPE}) {
