@@ -125,6 +125,9 @@ void LocalService::ExamineHandshake(QTcpSocket* socket) {
     case HandshakeVerdict::DataBehindHead:
         RejectHandshake(socket, "400 Bad Request");
         return;
+    case HandshakeVerdict::WrongVersion:
+        RejectHandshake(socket, "426 Upgrade Required", "Sec-WebSocket-Version: 13\r\n");
+        return;
     case HandshakeVerdict::Upgrade:
         Upgrade(socket);
         return;
@@ -135,12 +138,12 @@ void LocalService::EndHandshake(QTcpSocket* socket) {
     std::erase(UnfinishedHeads, socket);
 }
 
-void LocalService::RejectHandshake(QTcpSocket* socket, const char* status) {
+void LocalService::RejectHandshake(QTcpSocket* socket, const char* status, const char* headers) {
     EndHandshake(socket);
     socket->disconnect(this);
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    socket->write(QByteArray("HTTP/1.1 ") + status +
-                  "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    socket->write(QByteArray("HTTP/1.1 ") + status + "\r\n" + headers +
+                  "Content-Length: 0\r\nConnection: close\r\n\r\n");
     socket->disconnectFromHost();
 }
 

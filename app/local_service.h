@@ -63,7 +63,8 @@ private:
 
     void AcceptConnections(QTcpServer& server);
     void ExamineHandshake(QTcpSocket* socket);
-    void RejectHandshake(QTcpSocket* socket, const char* status);
+    // Answers with the status (and the headers, each ended by CR LF) and closes.
+    void RejectHandshake(QTcpSocket* socket, const char* status, const char* headers = "");
     // The connection no longer counts as waiting for its request.
     void EndHandshake(QTcpSocket* socket);
     void Upgrade(QTcpSocket* socket);

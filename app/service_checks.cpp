@@ -8,16 +8,79 @@ std::optional<QByteArray> RequestHead(const QByteArray& received) {
     return received.left(end + 2);
 }
 
+namespace {
+
+// The header lines of a head, after its request line.
+QList<QByteArray> HeaderLines(const QByteArray& head) {
+    QList<QByteArray> lines = head.split('\n');
+    lines.removeFirst();
+    for (QByteArray& line : lines) {
+        if (line.endsWith('\r')) {
+            line.chop(1);
+        }
+    }
+    lines.removeAll(QByteArray());
+    return lines;
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// "name: value", the name without blanks around it: a blank before the
+// colon, or a line folded onto the one before, is no header.
+bool IsHeaderLine(const QByteArray& line) {
+    const qsizetype colon = line.indexOf(':');
+    return colon > 0 && !IsBlank(line[0]) && !IsBlank(line[colon - 1]);
+}
+
+bool IsNamed(const QByteArray& line, const QByteArray& name) {
+    const qsizetype colon = line.indexOf(':');
+    return colon > 0 && line.left(colon).compare(name, Qt::CaseInsensitive) == 0;
+}
+
+// Whether a comma-separated header value lists the token, in any case.
+bool ListsToken(const std::optional<QByteArray>& value, const QByteArray& token) {
+    if (!value) {
+        return false;
+    }
+    for (const QByteArray& item : value->split(',')) {
+        if (item.trimmed().compare(token, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// 16 bytes in base64 with nothing else: 22 digits and "==".
+bool IsWebSocketKey(const QByteArray& key) {
+    const auto decoded =
+        QByteArray::fromBase64Encoding(key, QByteArray::AbortOnBase64DecodingErrors);
+    return key.size() == 24 && decoded && decoded.decoded.size() == 16;
+}
+
+} // namespace
+
 std::optional<QByteArray> HeaderValue(const QByteArray& head, const QByteArray& name) {
-    const QList<QByteArray> lines = head.split('\n');
-    for (qsizetype index = 1; index < lines.size(); ++index) {
-        const QByteArray& line = lines[index];
-        const qsizetype colon = line.indexOf(':');
-        if (colon > 0 && line.left(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0) {
-            return line.mid(colon + 1).trimmed();
+    for (const QByteArray& line : HeaderLines(head)) {
+        if (IsNamed(line, name)) {
+            return line.mid(line.indexOf(':') + 1).trimmed();
         }
     }
     return std::nullopt;
+}
+
+bool HasWellFormedHeaders(const QByteArray& head) {
+    int hosts = 0;
+    int origins = 0;
+    for (const QByteArray& line : HeaderLines(head)) {
+        if (!IsHeaderLine(line)) {
+            return false;
+        }
+        hosts += IsNamed(line, "Host") ? 1 : 0;
+        origins += IsNamed(line, "Origin") ? 1 : 0;
+    }
+    return hosts <= 1 && origins <= 1;
 }
 
 QUrl RequestTarget(const QByteArray& head) {
@@ -25,12 +88,17 @@ QUrl RequestTarget(const QByteArray& head) {
     return QUrl(QString::fromUtf8(words.value(1)));
 }
 
+bool IsWebSocketVersion13(const QByteArray& head) {
+    return HeaderValue(head, "Sec-WebSocket-Version") == QByteArray("13");
+}
+
 std::optional<QByteArray> WebSocketKey(const QByteArray& head) {
-    const QByteArray upgrade = HeaderValue(head, "Upgrade").value_or("").toLower();
+    const QList<QByteArray> requestLine = head.left(head.indexOf('\n')).trimmed().split(' ');
     const std::optional<QByteArray> key = HeaderValue(head, "Sec-WebSocket-Key");
-    if (!head.startsWith("GET ") || upgrade != "websocket" ||
-        HeaderValue(head, "Sec-WebSocket-Version") != QByteArray("13") || !key ||
-        QByteArray::fromBase64(*key).size() != 16) {
+    if (requestLine.size() != 3 || requestLine[0] != "GET" || requestLine[2] != "HTTP/1.1" ||
+        !ListsToken(HeaderValue(head, "Upgrade"), "websocket") ||
+        !ListsToken(HeaderValue(head, "Connection"), "upgrade") || !IsWebSocketVersion13(head) ||
+        !key || !IsWebSocketKey(*key)) {
         return std::nullopt;
     }
     return key;
@@ -89,6 +157,9 @@ HandshakeVerdict ExamineRequestHead(const QByteArray& received, quint16 port,
         return received.size() > kMaxRequestHeadBytes ? HandshakeVerdict::TooLarge
                                                       : HandshakeVerdict::Incomplete;
     }
+    if (!HasWellFormedHeaders(*head)) {
+        return HandshakeVerdict::NotWebSocket;
+    }
     const std::optional<QByteArray> host = HeaderValue(*head, "Host");
     if (!host || !IsLoopbackHost(*host, port)) {
         return HandshakeVerdict::Forbidden;
@@ -98,6 +169,9 @@ HandshakeVerdict ExamineRequestHead(const QByteArray& received, quint16 port,
     if (origin &&
         (origin->isEmpty() || !IsAllowedOrigin(QString::fromUtf8(*origin), allowedOrigins))) {
         return HandshakeVerdict::Forbidden;
+    }
+    if (HeaderValue(*head, "Sec-WebSocket-Version") && !IsWebSocketVersion13(*head)) {
+        return HandshakeVerdict::WrongVersion;
     }
     if (!WebSocketKey(*head)) {
         return HandshakeVerdict::NotWebSocket;

@@ -26,12 +26,18 @@ std::optional<QByteArray> RequestHead(const QByteArray& received);
 // The value of a header of a request head (name in any letter case), without
 // the blanks around it; nothing when the header is missing.
 std::optional<QByteArray> HeaderValue(const QByteArray& head, const QByteArray& name);
+// Every header line is "name: value" with no blank before the colon and
+// none folded, and Host and Origin come at most once each.
+bool HasWellFormedHeaders(const QByteArray& head);
 
 // The address a request asks for ("/?token=..."), from its request line.
 QUrl RequestTarget(const QByteArray& head);
-// The Sec-WebSocket-Key of a request for a WebSocket of the version this
-// service speaks (13); nothing when the request is not one.
+// The Sec-WebSocket-Key of an HTTP/1.1 GET for a WebSocket of the version
+// this service speaks (13), its Connection listing "upgrade" and its Upgrade
+// "websocket" (any letter case), the key 16 bytes in strict base64; nothing
+// when the request is not one.
 std::optional<QByteArray> WebSocketKey(const QByteArray& head);
+bool IsWebSocketVersion13(const QByteArray& head);
 
 // Whether a Host header names this computer's loopback interface with the
 // service's port: "localhost:P", "127.0.0.1:P" or "[::1]:P". Any other name
@@ -63,6 +69,7 @@ enum class HandshakeVerdict {
     TooLarge,
     Forbidden,
     NotWebSocket,
+    WrongVersion, // a WebSocket of another version: told which one is spoken
     DataBehindHead,
     Upgrade
 };

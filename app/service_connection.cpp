@@ -56,7 +56,7 @@ void ServiceConnection::Handle(const WebSocketEvent& event) {
         emit BinaryReceived();
         return;
     case WebSocketEvent::Kind::Ping:
-        Socket->write(ServerFrame(kOpPong, event.Data));
+        Send(ServerFrame(kOpPong, event.Data));
         return;
     case WebSocketEvent::Kind::Pong:
         emit PongReceived();
@@ -74,7 +74,13 @@ void ServiceConnection::SendText(const QByteArray& utf8) {
     if (!IsOpen()) {
         return;
     }
-    Socket->write(ServerFrame(kOpText, utf8));
+    Send(ServerFrame(kOpText, utf8));
+}
+
+// Every frame counts toward the data a client leaves unread: one that never
+// reads is let go before it fills the memory, pongs included.
+void ServiceConnection::Send(const QByteArray& frame) {
+    Socket->write(frame);
     Socket->flush();
     if (Socket->bytesToWrite() > kMaxUnsentBytes) {
         Abort();

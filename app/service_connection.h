@@ -43,6 +43,7 @@ signals:
     void Closed();
 
 private:
+    void Send(const QByteArray& frame);
     void Handle(const WebSocketEvent& event);
 
     QTcpSocket* Socket;

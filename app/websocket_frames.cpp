@@ -126,12 +126,8 @@ WebSocketEvent WebSocketReader::Deliver(const Header& header, QByteArray payload
         return Event(WebSocketEvent::Kind::Ping, std::move(payload));
     case kOpPong:
         return Event(WebSocketEvent::Kind::Pong);
-    case kOpClose: {
-        const quint16 code = payload.size() >= 2
-                                 ? static_cast<quint16>(BigEndian(QByteArrayView(payload).first(2)))
-                                 : 0;
-        return Event(WebSocketEvent::Kind::Close, {}, code);
-    }
+    case kOpClose:
+        return CloseEvent(payload);
     case kOpContinuation:
         if (MessageOpCode < 0) {
             return Fault(kCloseProtocolError, QStringLiteral("continuation of no message"));
@@ -149,6 +145,30 @@ WebSocketEvent WebSocketReader::Deliver(const Header& header, QByteArray payload
         return Event(WebSocketEvent::Kind::Fragment);
     }
     return EndMessage(std::exchange(Message, {}));
+}
+
+// A close frame holds nothing, or a code a peer may send with a reason in
+// UTF-8 behind it.
+WebSocketEvent WebSocketReader::CloseEvent(const QByteArray& payload) {
+    if (payload.isEmpty()) {
+        return Event(WebSocketEvent::Kind::Close);
+    }
+    if (payload.size() == 1) {
+        return Fault(kCloseProtocolError, QStringLiteral("close frame of one byte"));
+    }
+    const auto code = static_cast<quint16>(BigEndian(QByteArrayView(payload).first(2)));
+    if (!IsSendableCloseCode(code)) {
+        return Fault(kCloseProtocolError, QStringLiteral("invalid close code"));
+    }
+    if (!IsValidUtf8(payload.mid(2))) {
+        return Fault(kCloseInvalidData, QStringLiteral("close reason is not UTF-8"));
+    }
+    return Event(WebSocketEvent::Kind::Close, {}, code);
+}
+
+bool IsSendableCloseCode(quint16 code) {
+    return (code >= 1000 && code <= 1003) || (code >= 1007 && code <= 1014) ||
+           (code >= 3000 && code <= 4999);
 }
 
 WebSocketEvent WebSocketReader::EndMessage(QByteArray message) {

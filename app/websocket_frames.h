@@ -49,6 +49,7 @@ private:
     std::optional<Header> TakeHeader(std::optional<WebSocketEvent>& fault) const;
     WebSocketEvent Deliver(const Header& header, QByteArray payload);
     WebSocketEvent EndMessage(QByteArray message);
+    WebSocketEvent CloseEvent(const QByteArray& payload);
 
     qsizetype MaxMessageBytes;
     QByteArray Buffer;
@@ -65,6 +66,10 @@ inline constexpr int kOpPong = 0xA;
 QByteArray ServerFrame(int opCode, QByteArrayView payload);
 // A close frame with its code and reason (cut to what a control frame holds).
 QByteArray CloseFrame(quint16 code, const QString& reason);
+// Whether a close frame may carry the code: 1000 to 1003, 1007 to 1014 and
+// 3000 to 4999. 1005, 1006 and 1015 only ever stand for a missing code or a
+// lost connection and are never sent.
+bool IsSendableCloseCode(quint16 code);
 
 // The answer that turns a request with this Sec-WebSocket-Key into a
 // WebSocket.

@@ -42,11 +42,35 @@ TEST(ServiceChecks, ARequestHeadUpgradesOnlyForTheLoopbackAndAnAllowedOrigin) {
         {"POST / HTTP/1.1\r\nHost: 127.0.0.1:47811\r\n" + kWebSocketHeaders + "\r\n",
          HandshakeVerdict::NotWebSocket},
         {Head("Host: 127.0.0.1:47811\r\n").replace("Version: 13", "Version: 8"),
-         HandshakeVerdict::NotWebSocket},
+         HandshakeVerdict::WrongVersion},
         {Head("Host: 127.0.0.1:47811\r\n").replace("dGhlIHNhbXBsZSBub25jZQ==", "c2hvcnQ="),
          HandshakeVerdict::NotWebSocket},
         {"GET / HTTP/1.1\r\nX: " + QByteArray(kMaxRequestHeadBytes, 'x'),
          HandshakeVerdict::TooLarge},
+        {Head("Host: 127.0.0.1:47811\r\n").replace("HTTP/1.1", "HTTP/1.0"),
+         HandshakeVerdict::NotWebSocket},
+        {Head("Host: 127.0.0.1:47811\r\n").replace("Connection: Upgrade\r\n", ""),
+         HandshakeVerdict::NotWebSocket},
+        {Head("Host: 127.0.0.1:47811\r\n").replace("Connection: Upgrade", "Connection: close"),
+         HandshakeVerdict::NotWebSocket},
+        {Head("Host: 127.0.0.1:47811\r\n")
+             .replace("Connection: Upgrade", "Connection: keep-alive, UPGRADE"),
+         HandshakeVerdict::Upgrade},
+        {Head("Host: 127.0.0.1:47811\r\n").replace("Upgrade: websocket", "Upgrade: WebSocket"),
+         HandshakeVerdict::Upgrade},
+        {Head("Host: 127.0.0.1:47811\r\n")
+             .replace("dGhlIHNhbXBsZSBub25jZQ==", "dGhlIHNhbXBsZSBub25jZQ*="),
+         HandshakeVerdict::NotWebSocket},
+        {Head("Host: 127.0.0.1:47811\r\n")
+             .replace("dGhlIHNhbXBsZSBub25jZQ==", "dGhlIHNhbXBs ZSBub25jZQ=="),
+         HandshakeVerdict::NotWebSocket},
+        {Head("Host: 127.0.0.1:47811\r\nHost: 127.0.0.1:47811\r\n"),
+         HandshakeVerdict::NotWebSocket},
+        {Head("Host: 127.0.0.1:47811\r\nOrigin: http://127.0.0.1:8080\r\n"
+              "Origin: http://127.0.0.1:8080\r\n"),
+         HandshakeVerdict::NotWebSocket},
+        {Head("Host : 127.0.0.1:47811\r\n"), HandshakeVerdict::NotWebSocket},
+        {Head("Host: 127.0.0.1:47811\r\n X: folded\r\n"), HandshakeVerdict::NotWebSocket},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ExamineRequestHead(c.Received, kPort, kOrigins), c.Verdict)

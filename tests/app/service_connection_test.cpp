@@ -3,6 +3,7 @@
 #include "app/service_checks.h"
 #include "app/service_connection.h"
 #include "tests/support/qt_wait.h"
+#include "tests/support/raw_websocket.h"
 
 #include <QCoreApplication>
 #include <QTcpServer>
@@ -33,13 +34,18 @@ int ConnectWithoutReading(quint16 port) {
     return client;
 }
 
+// The event loop a connection needs, for one test.
+struct Application {
+    int Argc = 1;
+    char Name[10] = "app_tests";
+    char* Argv[2] = {Name, nullptr};
+    QCoreApplication Instance{Argc, Argv};
+};
+
 } // namespace
 
 TEST(ServiceConnection, AClientThatReadsNothingIsLetGoOnceAMebibyteWaitsForIt) {
-    int argc = 1;
-    char name[] = "app_tests";
-    char* argv[] = {name, nullptr};
-    QCoreApplication application(argc, argv);
+    Application application;
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
     const int client = ConnectWithoutReading(server.serverPort());
@@ -56,5 +62,29 @@ TEST(ServiceConnection, AClientThatReadsNothingIsLetGoOnceAMebibyteWaitsForIt) {
     }
     EXPECT_FALSE(connection.IsOpen()) << "still open after " << sent << " bytes";
     EXPECT_GT(sent, kMaxUnsentBytes) << "let go before a mebibyte was waiting";
+    close(client);
+}
+
+// The pongs to a client that pings and never reads count the same.
+TEST(ServiceConnection, AClientThatPingsAndReadsNothingIsLetGoOnceAMebibyteWaitsForIt) {
+    Application application;
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    const int client = ConnectWithoutReading(server.serverPort());
+    ASSERT_GE(client, 0);
+    ASSERT_TRUE(RunEventLoopUntil([&] { return server.hasPendingConnections(); }));
+    ServiceConnection connection(server.nextPendingConnection(), {}, {}, nullptr);
+
+    const QByteArray ping = ClientFrame(true, 0x9, QByteArray(125, 'p'));
+    qint64 pinged = 0;
+    while (connection.IsOpen() && pinged < 64 * 1024 * 1024) {
+        if (send(client, ping.constData(), static_cast<std::size_t>(ping.size()), MSG_DONTWAIT) ==
+            ping.size()) {
+            pinged += 125;
+        }
+        QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(connection.IsOpen()) << "still open after pongs for " << pinged << " bytes";
+    EXPECT_GT(pinged, kMaxUnsentBytes) << "let go before a mebibyte was waiting";
     close(client);
 }

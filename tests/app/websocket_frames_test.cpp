@@ -81,11 +81,35 @@ TEST(WebSocketFrames, ClientFramesGiveOneEventEachWhateverPiecesTheyComeIn) {
          ClientFrame(false, 0x1, QByteArray(kLimit, 'x')) + ClientFrame(true, 0x0, "y"),
          {{Kind::Fragment, "", 0}, {Kind::Fault, "", 1009}}},
         {"a text that is not UTF-8", Text("\xff\xfe"), {{Kind::Fault, "", 1007}}},
+        {"a close without a code", ClientFrame(true, 0x8, ""), {{Kind::Close, "", 0}}},
+        {"a close of one byte", ClientFrame(true, 0x8, "\x03"), {{Kind::Fault, "", 1002}}},
+        {"a close whose reason is not UTF-8",
+         ClientFrame(true, 0x8, "\x03\xe8\xff"),
+         {{Kind::Fault, "", 1007}}},
+        {"the highest code of an application",
+         ClientFrame(true, 0x8, "\x13\x87"),
+         {{Kind::Close, "", 4999}}},
     };
     for (const auto& c : cases) {
         for (const qsizetype piece : {c.Bytes.size(), qsizetype{1}}) {
             EXPECT_EQ(ReadAll(c.Bytes, piece), c.Expected) << c.Case << ", pieces of " << piece;
         }
+    }
+}
+
+// A close frame's code must be one a peer may send: the others, 1005, 1006
+// and 1015 among them, are a protocol error and never echoed.
+TEST(WebSocketFrames, CloseCodesThatMayNotBeSentFailTheConnection) {
+    for (const quint16 code : {0, 999, 1004, 1005, 1006, 1015, 1016, 2999, 5000, 65535}) {
+        QByteArray payload;
+        payload.append(static_cast<char>(code >> 8)).append(static_cast<char>(code & 0xFF));
+        EXPECT_EQ(ReadAll(ClientFrame(true, 0x8, payload), payload.size() + 6),
+                  (std::vector<Seen>{{Kind::Fault, "", 1002}}))
+            << code;
+        EXPECT_FALSE(IsSendableCloseCode(code)) << code;
+    }
+    for (const quint16 code : {1000, 1003, 1007, 1014, 3000, 4999}) {
+        EXPECT_TRUE(IsSendableCloseCode(code)) << code;
     }
 }
 

@@ -15,6 +15,25 @@ const QStringList kOrigins =
     AllowedOrigins(QStringLiteral("http://localhost:8080  https://counter.example "));
 const QString kToken = QStringLiteral("s3cret-token");
 
+// Said again here in the plainest words: the request line ends in HTTP/1.1
+// and a Connection header lists "upgrade".
+bool IsHttp11WithConnectionUpgrade(const QByteArray& head) {
+    const QList<QByteArray> lines = head.toLower().split('\n');
+    if (!lines.value(0).trimmed().endsWith(" http/1.1")) {
+        return false;
+    }
+    for (const QByteArray& line : lines) {
+        if (line.startsWith("connection:")) {
+            for (const QByteArray& token : line.mid(11).split(',')) {
+                if (token.trimmed() == "upgrade") {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -32,6 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzCheck(IsLoopbackHost(HeaderValue(head, "Host").value_or(""), kPort),
               "only a loopback Host upgrades");
     FuzzCheck(WebSocketKey(head).has_value(), "only a request for a WebSocket upgrades");
+    FuzzCheck(IsHttp11WithConnectionUpgrade(head),
+              "only an HTTP/1.1 request with Connection: upgrade upgrades");
     const QString origin = QString::fromUtf8(HeaderValue(head, "Origin").value_or(""));
     FuzzCheck(IsAllowedOrigin(origin, kOrigins), "only an allowed origin or none upgrades");
     const QString token =

@@ -39,6 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case WebSocketEvent::Kind::Ping:
                 FuzzCheck(event.Data.size() <= 125, "a ping fits a control frame");
                 break;
+            case WebSocketEvent::Kind::Close:
+                // Echoed back as it is: never a code that stands for no code
+                // or a lost connection.
+                FuzzCheck(event.Code != 1005 && event.Code != 1006 && event.Code != 1015 &&
+                              (event.Code == 0 || (event.Code >= 1000 && event.Code < 5000)),
+                          "a close's code may be sent");
+                break;
             case WebSocketEvent::Kind::Fault:
                 failed = true;
                 FuzzCheck(event.Code >= 1002 && event.Code <= 1009, "a fault has a close code");

@@ -214,6 +214,12 @@ TEST_F(ServiceTest, RefusedClientsGetNothingAndTheWindowReadsOn) {
     }
     EXPECT_EQ(RawHandshakeAnswer(Port, "GET / HTTP/1.1\r\nX: " + QByteArray(9000, 'x')),
               "HTTP/1.1 431 Request Header Fields Too Large");
+    EXPECT_EQ(
+        RawHandshakeAnswer(Port, "GET /?token=s3cret-s3cret-s3cret HTTP/1.1\r\nHost: "
+                                 "localhost:" +
+                                     port + "\r\n" +
+                                     QByteArray(upgrade).replace("Version: 13", "Version: 8")),
+        "HTTP/1.1 426 Upgrade Required");
     // A frame sent before the upgrade would be read before the limits apply.
     EXPECT_EQ(RawHandshakeAnswer(
                   Port, "GET /?token=s3cret-s3cret-s3cret HTTP/1.1\r\nHost: localhost:" + port +
