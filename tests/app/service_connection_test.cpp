@@ -8,12 +8,16 @@
 #include <QCoreApplication>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -34,57 +38,56 @@ int ConnectWithoutReading(quint16 port) {
     return client;
 }
 
-// The event loop a connection needs, for one test.
-struct Application {
+// A connection of the service to a client that never reads, with the event
+// loop it needs; Feed is called until the connection is let go (or 64 MiB
+// have gone out) and tells how many bytes it made the service send.
+class UnreadClient : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Server.listen(QHostAddress::LocalHost));
+        Client = ConnectWithoutReading(Server.serverPort());
+        ASSERT_GE(Client, 0);
+        ASSERT_TRUE(RunEventLoopUntil([&] { return Server.hasPendingConnections(); }));
+        Connection = std::make_unique<ServiceConnection>(Server.nextPendingConnection(), QString(),
+                                                         QUrl(), nullptr);
+    }
+    void TearDown() override { close(Client); }
+
+    void FeedUntilLetGo(const std::function<qint64()>& feed) {
+        qint64 sent = 0;
+        while (Connection->IsOpen() && sent < 64 * 1024 * 1024) {
+            sent += feed();
+            QCoreApplication::processEvents();
+        }
+        EXPECT_FALSE(Connection->IsOpen()) << "still open after " << sent << " bytes";
+        EXPECT_GT(sent, kMaxUnsentBytes) << "let go before a mebibyte was waiting";
+    }
+
     int Argc = 1;
     char Name[10] = "app_tests";
     char* Argv[2] = {Name, nullptr};
-    QCoreApplication Instance{Argc, Argv};
+    QCoreApplication Application{Argc, Argv};
+    QTcpServer Server;
+    int Client = -1;
+    std::unique_ptr<ServiceConnection> Connection;
 };
 
 } // namespace
 
-TEST(ServiceConnection, AClientThatReadsNothingIsLetGoOnceAMebibyteWaitsForIt) {
-    Application application;
-    QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    const int client = ConnectWithoutReading(server.serverPort());
-    ASSERT_GE(client, 0);
-    ASSERT_TRUE(RunEventLoopUntil([&] { return server.hasPendingConnections(); }));
-    ServiceConnection connection(server.nextPendingConnection(), {}, {}, nullptr);
-
+TEST_F(UnreadClient, IsLetGoOnceAMebibyteWaitsForIt) {
     const QByteArray message(8192, 'x');
-    qint64 sent = 0;
-    while (connection.IsOpen() && sent < 64 * 1024 * 1024) {
-        connection.SendText(message);
-        sent += message.size();
-        QCoreApplication::processEvents();
-    }
-    EXPECT_FALSE(connection.IsOpen()) << "still open after " << sent << " bytes";
-    EXPECT_GT(sent, kMaxUnsentBytes) << "let go before a mebibyte was waiting";
-    close(client);
+    FeedUntilLetGo([&] {
+        Connection->SendText(message);
+        return message.size();
+    });
 }
 
 // The pongs to a client that pings and never reads count the same.
-TEST(ServiceConnection, AClientThatPingsAndReadsNothingIsLetGoOnceAMebibyteWaitsForIt) {
-    Application application;
-    QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    const int client = ConnectWithoutReading(server.serverPort());
-    ASSERT_GE(client, 0);
-    ASSERT_TRUE(RunEventLoopUntil([&] { return server.hasPendingConnections(); }));
-    ServiceConnection connection(server.nextPendingConnection(), {}, {}, nullptr);
-
+TEST_F(UnreadClient, ThatPingsIsLetGoOnceAMebibyteOfPongsWaitsForIt) {
     const QByteArray ping = ClientFrame(true, 0x9, QByteArray(125, 'p'));
-    qint64 pinged = 0;
-    while (connection.IsOpen() && pinged < 64 * 1024 * 1024) {
-        if (send(client, ping.constData(), static_cast<std::size_t>(ping.size()), MSG_DONTWAIT) ==
-            ping.size()) {
-            pinged += 125;
-        }
-        QCoreApplication::processEvents();
-    }
-    EXPECT_FALSE(connection.IsOpen()) << "still open after pongs for " << pinged << " bytes";
-    EXPECT_GT(pinged, kMaxUnsentBytes) << "let go before a mebibyte was waiting";
-    close(client);
+    FeedUntilLetGo([&]() -> qint64 {
+        const bool sent = send(Client, ping.constData(), static_cast<std::size_t>(ping.size()),
+                               MSG_DONTWAIT) == ping.size();
+        return sent ? 125 + 2 : 0; // each pong: the payload and its header
+    });
 }
