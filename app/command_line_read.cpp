@@ -51,12 +51,13 @@ std::optional<ReadExit> ChooseReader(ReadingEngine& engine, const CommandLine& l
     if (names.empty()) {
         return Fail(ReadExit::NoReader, "No card reader is connected.");
     }
-    if (!line.Reader.empty() && std::find(names.begin(), names.end(), line.Reader) == names.end()) {
+    if (line.Reader.empty()) {
+        return std::nullopt;
+    }
+    if (std::find(names.begin(), names.end(), line.Reader) == names.end()) {
         return Fail(ReadExit::NoReader, "There is no reader named \"" + line.Reader + "\".");
     }
-    if (!line.Reader.empty()) {
-        engine.PinReader(line.Reader);
-    }
+    engine.PinReader(line.Reader);
     return std::nullopt;
 }
 

@@ -52,6 +52,10 @@ bool ListsToken(const std::optional<QByteArray>& value, const QByteArray& token)
     return false;
 }
 
+bool IsWebSocketVersion13(const QByteArray& head) {
+    return HeaderValue(head, "Sec-WebSocket-Version") == QByteArray("13");
+}
+
 // 16 bytes in base64 with nothing else: 22 digits and "==".
 bool IsWebSocketKey(const QByteArray& key) {
     const auto decoded =
@@ -86,10 +90,6 @@ bool HasWellFormedHeaders(const QByteArray& head) {
 QUrl RequestTarget(const QByteArray& head) {
     const QList<QByteArray> words = head.left(head.indexOf('\n')).trimmed().split(' ');
     return QUrl(QString::fromUtf8(words.value(1)));
-}
-
-bool IsWebSocketVersion13(const QByteArray& head) {
-    return HeaderValue(head, "Sec-WebSocket-Version") == QByteArray("13");
 }
 
 std::optional<QByteArray> WebSocketKey(const QByteArray& head) {

@@ -37,7 +37,6 @@ QUrl RequestTarget(const QByteArray& head);
 // "websocket" (any letter case), the key 16 bytes in strict base64; nothing
 // when the request is not one.
 std::optional<QByteArray> WebSocketKey(const QByteArray& head);
-bool IsWebSocketVersion13(const QByteArray& head);
 
 // Whether a Host header names this computer's loopback interface with the
 // service's port: "localhost:P", "127.0.0.1:P" or "[::1]:P". Any other name

@@ -98,6 +98,25 @@ double Median(std::vector<double> values) {
     return values.empty() ? -1 : values[values.size() / 2];
 }
 
+// One read of the card: the times its read.completed reached the clients,
+// once `clients` of them have heard of it (or after 20 s); then the card is
+// taken out and the reader left empty a moment.
+std::vector<long long> OneRead(Clients& clients, int expected) {
+    VirtualCard card("somchai");
+    std::vector<long long> arrivals;
+    RunUntil(
+        [&] {
+            const auto more = clients.TakeArrivals();
+            arrivals.insert(arrivals.end(), more.begin(), more.end());
+            return static_cast<int>(arrivals.size()) >= expected;
+        },
+        20000);
+    card.Pull();
+    pcsc_service::WaitForCard(pcsc_service::kReader0, false);
+    RunUntil([] { return false; }, 300);
+    return arrivals;
+}
+
 void Measure(quint16 port, int clientCount, int reads, const long long& finished) {
     QThread thread;
     Clients clients;
@@ -109,15 +128,7 @@ void Measure(quint16 port, int clientCount, int reads, const long long& finished
     std::vector<double> first;
     std::vector<double> last;
     for (int read = 0; read < reads; ++read) {
-        VirtualCard card("somchai");
-        std::vector<long long> arrivals;
-        RunUntil(
-            [&] {
-                const auto more = clients.TakeArrivals();
-                arrivals.insert(arrivals.end(), more.begin(), more.end());
-                return static_cast<int>(arrivals.size()) == clientCount;
-            },
-            20000);
+        const std::vector<long long> arrivals = OneRead(clients, clientCount);
         if (static_cast<int>(arrivals.size()) != clientCount) {
             std::printf("  read %d: %zu of %d clients heard of it\n", read + 1, arrivals.size(),
                         clientCount);
@@ -128,9 +139,6 @@ void Measure(quint16 port, int clientCount, int reads, const long long& finished
         last.push_back(static_cast<double>(*latest - finished) / 1000.0);
         std::printf("  read %d: first client %.2f ms, last client %.2f ms\n", read + 1,
                     first.back(), last.back());
-        card.Pull();
-        pcsc_service::WaitForCard(pcsc_service::kReader0, false);
-        RunUntil([] { return false; }, 300);
     }
     std::printf("| read end -> read.completed, %d client%s | %.2f ms median to the first, "
                 "%.2f ms median to the last | a few ms |\n",
@@ -155,20 +163,9 @@ void MeasurePings(quint16 port, int reads) {
     std::vector<double> worst;
     for (int read = 0; read < reads; ++read) {
         clients.WorstPongMs = 0;
-        VirtualCard card("somchai");
-        std::vector<long long> arrivals;
-        RunUntil(
-            [&] {
-                const auto more = clients.TakeArrivals();
-                arrivals.insert(arrivals.end(), more.begin(), more.end());
-                return !arrivals.empty();
-            },
-            20000);
+        OneRead(clients, 1);
         worst.push_back(static_cast<double>(clients.WorstPongMs.load()));
         std::printf("  read %d with its photo: worst ping %.0f ms\n", read + 1, worst.back());
-        card.Pull();
-        pcsc_service::WaitForCard(pcsc_service::kReader0, false);
-        RunUntil([] { return false; }, 300);
     }
     std::printf("| worst ping of a client during a read (data and photo), %d pings (%d a "
                 "second) | %.0f ms at worst over %d reads | under 100 ms |\n",

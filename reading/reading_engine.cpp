@@ -207,10 +207,8 @@ std::string ReadingEngine::ReaderToRead() const {
     if (!Chosen.empty() && Contains(names, Chosen)) {
         return Chosen;
     }
-    const auto withCard = std::find_if(names.begin(), names.end(), [this](const auto& name) {
-        const TPCSCReader* reader = Pcsc->ReaderByName(name);
-        return reader != nullptr && HoldsCard(reader->State);
-    });
+    const auto withCard =
+        std::find_if(names.begin(), names.end(), [this](const auto& name) { return CardIn(name); });
     if (withCard != names.end()) {
         return *withCard;
     }
@@ -231,11 +229,10 @@ bool ReadingEngine::Concerns(const std::string& reader) const {
 
 ConnectionControls ReadingEngine::Controls(const std::string& commandText) const {
     const std::string name = ReaderBeingRead();
-    const TPCSCReader* reader = Pcsc->ReaderByName(name);
-    if (reader == nullptr) {
+    if (Pcsc->ReaderByName(name) == nullptr) {
         return {};
     }
-    return ControlsFor(HoldsCard(reader->State), Connected == name, commandText);
+    return ControlsFor(CardIn(name), Connected == name, commandText);
 }
 
 // The connection is marked at once, before the card thread opens it: the
@@ -341,9 +338,13 @@ std::string ReadingEngine::LogIncomplete(const std::optional<std::string>& unhel
     return unheld.value_or(incomplete);
 }
 
-bool ReadingEngine::CanRead(const std::string& reader) const {
+bool ReadingEngine::CardIn(const std::string& reader) const {
     const TPCSCReader* found = Pcsc->ReaderByName(reader);
-    return !Reading && found != nullptr && HoldsCard(found->State) && Connected != reader;
+    return found != nullptr && HoldsCard(found->State);
+}
+
+bool ReadingEngine::CanRead(const std::string& reader) const {
+    return !Reading && CardIn(reader) && Connected != reader;
 }
 
 bool ReadingEngine::CanStartRead() const {
@@ -444,8 +445,7 @@ void ReadingEngine::RetryCardType(int triesLeft) {
         if (!Reading) {
             return;
         }
-        const TPCSCReader* reader = Pcsc->ReaderByName(ReadReader);
-        if (reader != nullptr && HoldsCard(reader->State)) {
+        if (CardIn(ReadReader)) {
             CheckCardType(triesLeft);
         } else if (triesLeft > 1) {
             RetryCardType(triesLeft - 1);
@@ -491,8 +491,7 @@ void ReadingEngine::Finish(const CardReadPtr& read) {
 
 void ReadingEngine::FinishBeforeData(ReadEnd end, std::string reason, int type,
                                      ThaiNationalID record) {
-    const TPCSCReader* reader = Pcsc->ReaderByName(ReadReader);
-    emit EndedBeforeData(reader != nullptr && HoldsCard(reader->State));
+    emit EndedBeforeData(CardIn(ReadReader));
     auto read = std::make_shared<CardRead>();
     read->End = end;
     read->Reason = std::move(reason);

@@ -143,6 +143,8 @@ private:
     void OnReaderRemoved(const std::string& name);
     void OnCardInsert(const std::string& name, const Bytes& atr);
     void OnCardRemove(const std::string& name);
+    // The reader is listed and holds a card.
+    bool CardIn(const std::string& reader) const;
     bool CanRead(const std::string& reader) const;
     bool IsPinned(const std::string& reader) const;
     bool StartReadOf(const std::string& reader);
