@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package, installs it on this machine and tries it the way
-# a user would: lintian, the AppStream and desktop entry checks, then the
-# installed `koraven` started from PATH in a folder of its own on a private X
-# server, a sample card read, and a print saved as PDF, which needs the
-# installed report template.
+# a user would: lintian, the AppStream and desktop entry checks, the client
+# script for counter pages in place, then the installed `koraven` started from
+# PATH in a folder of its own on a private X server, a sample card read, and a
+# print saved as PDF, which needs the installed report template.
 #   scripts/check-package.sh [BUILD-DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -36,6 +36,9 @@ DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q --reinstall
 appstreamcli validate --no-net /usr/share/metainfo/org.koraven.Koraven.metainfo.xml
 desktop-file-validate /usr/share/applications/org.koraven.Koraven.desktop
 [ "$(command -v koraven)" = /usr/bin/koraven ] || fail "koraven is not /usr/bin/koraven"
+for page in koraven-client.js index.html example-page.js; do
+    [ -s "/usr/share/koraven/web/$page" ] || fail "the package lacks /usr/share/koraven/web/$page"
+done
 
 pgrep -x pcscd >/dev/null || "$root/scripts/start-pcscd.sh"
 work=$(mktemp -d)
