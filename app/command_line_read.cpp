@@ -1,6 +1,6 @@
 #include "app/command_line_read.h"
 
-#include "app/startup.h"
+#include "app/program_files.h"
 #include "output/card_json.h"
 #include "reading/reading_engine.h"
 #include "reading/settings_read_host.h"

@@ -1,8 +1,6 @@
 #include "app/diagnosis.h"
 
-#include "app/local_service.h"
-#include "app/service_checks.h"
-#include "app/startup.h"
+#include "app/program_files.h"
 #include "fillform/key_sender_choice.h"
 #include "fillform/x11_key_sender.h"
 #include "output/library_versions.h"
@@ -11,6 +9,8 @@
 #include "pcsc/hex.h"
 #include "pcsc/raw.h"
 #include "pcsc/reader.h"
+#include "service/local_service.h"
+#include "service/service_checks.h"
 #include "settings/service_settings.h"
 #include "settings/settings.h"
 #include "settings/settings_data_folder.h"

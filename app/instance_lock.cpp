@@ -1,6 +1,6 @@
 #include "app/instance_lock.h"
 
-#include "reading/temporary_photo.h"
+#include "reading/runtime_folder.h"
 
 #include <QCryptographicHash>
 #include <QLocalSocket>
@@ -22,7 +22,7 @@ QString StemFor(const std::filesystem::path& settingsFile) {
                                                      QCryptographicHash::Sha256)
                                 .toHex()
                                 .left(24);
-    const std::filesystem::path folder = TemporaryPhotoFile().parent_path();
+    const std::filesystem::path folder = ProgramRuntimeFolder();
     return QString::fromStdString((folder / ("instance-" + hash.toStdString())).string());
 }
 

@@ -1,12 +1,12 @@
 #include "app/startup.h"
 
-#include "app/about_dialog.h"
 #include "app/instance_lock.h"
-#include "app/local_service.h"
-#include "app/main_window.h"
-#include "app/options_dialog.h"
-#include "app/splash_window.h"
-#include "settings/settings_path.h"
+#include "app/program_files.h"
+#include "service/local_service.h"
+#include "windows/about_dialog.h"
+#include "windows/main_window.h"
+#include "windows/options_dialog.h"
+#include "windows/splash_window.h"
 
 #include <QMessageBox>
 
@@ -22,11 +22,6 @@ void ShowSplash() {
 }
 
 } // namespace
-
-std::filesystem::path SettingsFileOf(const CommandLine& line) {
-    return SettingsFilePath(QCoreApplication::applicationFilePath().toStdString(), line.IniFile,
-                            SettingsEnvironment::FromProcess());
-}
 
 int RunKoraven(QApplication& app, const CommandLine& line,
                const TemplateDesignerFactory& createDesigner) {

@@ -19,17 +19,9 @@ struct TemplateDesigner {
 using TemplateDesignerFactory =
     std::function<TemplateDesigner(const std::filesystem::path& settingsFile, QWidget* mainWindow)>;
 
-// The exit code of a window or service started on a settings file that
-// another one uses.
-inline constexpr int kSettingsInUseExit = 3;
-
 // The application title while the program starts, until the main window
 // gives its own caption.
 inline constexpr const char* kStartupTitle = "KORAVEN Professional";
-
-// The settings file the program uses: the `--ini` file, or the one found
-// from the program's place (needs a QCoreApplication).
-std::filesystem::path SettingsFileOf(const CommandLine& line);
 
 // The program from start to end: the title, the splash screen (unless
 // `--no-splash`), then the main window `TForm1`, the about dialog, the

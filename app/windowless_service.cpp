@@ -1,10 +1,10 @@
 #include "app/windowless_service.h"
 
 #include "app/instance_lock.h"
-#include "app/local_service.h"
-#include "app/startup.h"
+#include "app/program_files.h"
 #include "reading/reading_engine.h"
 #include "reading/settings_read_host.h"
+#include "service/local_service.h"
 
 #include <cstdio>
 

@@ -6,11 +6,11 @@
 // card.
 //   bench_service [READS]
 
-#include "app/local_service.h"
-#include "app/main_window.h"
+#include "service/local_service.h"
 #include "tests/support/pcsc_service.h"
 #include "tests/support/virtual_card.h"
 #include "tests/support/x_server.h"
+#include "windows/main_window.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,12 +1,10 @@
 #include "reading/temporary_photo.h"
 
+#include "reading/runtime_folder.h"
 #include "settings/whole_file.h"
 
-#include <QStandardPaths>
-
 std::filesystem::path TemporaryPhotoFile() {
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return std::filesystem::path(runtime.toStdString()) / "koraven" / "KORAVEN_tmp.jpg";
+    return ProgramRuntimeFolder() / "KORAVEN_tmp.jpg";
 }
 
 FileOutcome WriteTemporaryPhoto(const std::string& jpeg) {

@@ -1,8 +1,8 @@
 // A client's message to the local service: parsed, and answered as the
 // service answers it, the answer being one JSON object with its type.
 
-#include "app/service_checks.h"
-#include "app/service_protocol.h"
+#include "service/service_checks.h"
+#include "service/service_protocol.h"
 #include "tests/fuzz/fuzz_support.h"
 
 #include <QJsonDocument>

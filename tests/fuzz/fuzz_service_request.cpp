@@ -2,7 +2,7 @@
 // WebSocket: the request head's size, its Host, and the Origin and token
 // that decide whether the WebSocket is admitted.
 
-#include "app/service_checks.h"
+#include "service/service_checks.h"
 #include "tests/fuzz/fuzz_support.h"
 
 #include <QUrl>

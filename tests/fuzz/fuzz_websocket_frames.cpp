@@ -1,7 +1,7 @@
 // What a client sends the local service once its connection is a
 // WebSocket: its frames, in pieces of any size.
 
-#include "app/websocket_frames.h"
+#include "service/websocket_frames.h"
 #include "tests/fuzz/fuzz_support.h"
 
 #include <QStringDecoder>

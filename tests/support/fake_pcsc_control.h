@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/fakepcsc/fake_pcsc.h"
+#include "tests/support/fakepcsc/fake_pcsc.h"
 #include "tools/vcard/card_profile.h"
 
 #include <string>

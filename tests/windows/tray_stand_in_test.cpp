@@ -1,0 +1,27 @@
+// The window that stands in for the tray icon where the desktop has none.
+#include "tests/support/dialog_test_support.h"
+#include "tests/support/find_control.h"
+#include "windows/tray_stand_in.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+TEST(TrayStandIn, ItsCloseBoxLeadsBackLikeItsButtonAndItShowsMessagesAsWritten) {
+    int backs = 0;
+    TrayStandInWindow window([&] { ++backs; });
+    window.show();
+    Find<QPushButton>(window, "")->click();
+    EXPECT_EQ(backs, 1);
+    EXPECT_FALSE(window.close()) << "closing would leave the program hidden and unreachable";
+    EXPECT_EQ(backs, 2);
+
+    auto* message = Find<QLabel>(window, "TrayStandInMessage");
+    EXPECT_FALSE(message->isVisible());
+    window.ShowMessage("Cannot write <b>/data/Data.txt</b>: No space left on device");
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(message->text(), "Cannot write <b>/data/Data.txt</b>: No space left on device");
+    EXPECT_EQ(message->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(window.testAttribute(Qt::WA_ShowWithoutActivating));
+}

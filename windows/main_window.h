@@ -1,0 +1,181 @@
+#pragma once
+
+#include "card/card_dates.h"
+#include "card/card_read.h"
+#include "fillform/template_player.h"
+#include "output/report_template.h"
+#include "reading/read_host.h"
+#include "reading/reading_engine.h"
+#include "settings/settings.h"
+#include "windows/main_window_state.h"
+#include "windows/tray_stand_in.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace Ui {
+class TForm1;
+}
+
+// The main window: the working surface of the program for the whole run.
+// It hosts and shows the reading engine, which runs every read; its handlers
+// keep their established names, and the logic they run lives in the layers
+// below.
+class TForm1 : public QMainWindow, private ReadHost {
+    Q_OBJECT
+
+public:
+    explicit TForm1(std::filesystem::path settingsFile, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The options and about dialogs that the toolbar buttons show; created
+    // and owned by the program's start.
+    void SetDialogs(QDialog* options, QDialog* about);
+
+    bool IsFillFormMode() const;
+    QSystemTrayIcon myTray;
+    const MainWindowState& State() const { return Modes; }
+    // The read on show, nothing before the first.
+    CardReadPtr ShownRead() const { return Shown; }
+    // The engine whose reads the window runs and shows.
+    ReadingEngine& Engine() { return *ReadEngine; }
+    // Brings the window before the others, also out of Fill Form mode: the
+    // user started the program once more.
+    void BringForward();
+    // A line of the program's start (the local service's, say) in the log.
+    void TellAtStart(const QString& line) { AddLog(line); }
+
+    // The report engine's requests while a report is prepared.
+    std::optional<QString> frReport1GetValue(const QString& name) const;
+    void frReport1EnterRect(ReportObject& object) const;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Connection and log.
+    void AddLog(const QString& line);
+    void ConnectSharedButtonClick();
+    void DisconnectButtonClick();
+    void TransmitButtonClick();
+    void UpdateControls();
+    void SyncReaderList();
+    void ReaderListBoxChange();
+
+    // Reading.
+    void btnStartClick();
+    void Timer1Timer();
+    void Timer2Timer();
+    void ReadCardInfo();
+    void ReadPhoto();
+    void ShowCardData(bool clear);
+    void ckAgeChange();
+
+    // Modes and window.
+    void FormActivate();
+    void btRUNClick();
+    void btAutoSaveClick();
+    void btReadPicClick();
+    void btnSelFolderClick();
+    void btnOptionClick();
+    void btInfoClick();
+    void CkCustChange(int number);
+
+    // Fill Form.
+    void btnFillformClick();
+    void enterFillFormMode();
+    void myTrayDblClick();
+    void TellFailedRead(const CardReadPtr& read);
+    void FollowLogEnd();
+
+    // Printing and the QR Code.
+    void btPrintClick();
+    void picREMDblClick();
+    void ShowInQRCode(QLabel* label);
+
+    // Settings.
+    void getMainINI();
+    FileOutcome setMainINI();
+    void getConfigINI();
+
+    // The temporary photo of the last read.
+    static QString PhotoFile();
+
+    // The engine's host: the choices of a read, the waits, the typing.
+    ReadChoices Choices() override;
+    bool ReadsOnInsertion() override;
+    void StartWait(ReadStage stage, int milliseconds) override;
+    void Type(const CardReadPtr& read, const ReadChoices& choices) override;
+    void ClearClipboard() override;
+
+    std::filesystem::path SettingsFile;
+    OptionsSettings Config;
+    bool QuickRead = false; // QUICKREAD, loaded with the options
+    bool ActivatedOnce = false;
+    std::unique_ptr<Ui::TForm1> ui;
+    QTimer Timer1;
+    QTimer Timer2;
+    // Status bar panel 0 while the first reader is missing.
+    static const QString kNoReader;
+    static constexpr int kLogPanelLines = 10000;
+    void FormCreate();
+    void ConnectControls();
+    void ConnectValueLabels();
+    void ConnectEngine();
+    void CreateTray();
+    bool PrepareKeySender();
+    void TellAskingTheDesktop();
+    void LoseKeySender(const QString& reason);
+    void ReleaseKeySender();
+    void ShowState();
+    void ShowTray();
+    bool IsAutomatic() const;
+    void EndReadStage();
+    void SetStatus(int panel, const QString& text);
+    AgeMode SelectedAgeMode() const;
+    void ShowFileError(const QString& message);
+    void TellInFillFormMode(const QString& message);
+    void ReportOutcome(const FileOutcome& outcome);
+
+    // What the engine tells.
+    void PCSCReaderFound(const QString& name);
+    void PCSCReaderRemoved();
+    void PCSCReaderStateChange();
+    void PCSCCardInsert(const QString& reader, const QString& atr);
+    void PCSCCardRemove(const QString& reader);
+    void PCSCCardError(const QString& name);
+    void CardTypeFound(int type);
+    void StageStarted(ReadStage stage);
+    void ShowDataRead(const CardReadPtr& read);
+    void ShowPhotoRead(const CardReadPtr& read, const QImage& picture);
+    void ShowEndBeforeData(bool cardIn);
+    void RefuseCard(const QString& typeName);
+
+    std::unique_ptr<ReadingEngine> ReadEngine;
+    std::array<QLabel*, 3> StatusPanels{};
+    std::unique_ptr<KeySender> Keys;
+    SystemClipboard Clipboard;
+    std::unique_ptr<PlaybackClipboard> OwnClipboard; // the key sender's, where it has one
+    std::unique_ptr<TemplatePlayer> Player;
+    bool AskingForKeys = false; // the desktop's consent dialog is open
+    std::unique_ptr<TrayStandInWindow> TrayStandIn;
+    QString BalloonTitle;
+    MainWindowState Modes;
+    CardReadPtr Shown;
+    // The reader whose card the panels and the card-status label tell of.
+    QString ShownReader;
+    QDialog* OptionsDialog = nullptr;
+    QDialog* AboutDialog = nullptr;
+};

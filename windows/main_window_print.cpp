@@ -1,0 +1,111 @@
+// The main window's printing, remark and QR Code panel.
+
+#include "ui_main_window.h"
+#include "windows/main_window.h"
+
+#include "output/file_error_message.h"
+#include "output/jpeg_image.h"
+#include "output/report_engine.h"
+#include "output/report_template_path.h"
+#include "output/report_values.h"
+
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMouseEvent>
+
+std::optional<QString> TForm1::frReport1GetValue(const QString& name) const {
+    static const ThaiNationalID kNoCard;
+    const ReportSources sources{Shown ? Shown->Record : kNoCard, Config.CIDSTYLE, Config.DATESTYLE,
+                                Config.ThaiCalendar(), ui->picREM->text().toStdString()};
+    const auto value = ReportVariableValue(name.toStdString(), sources);
+    if (!value) {
+        return std::nullopt;
+    }
+    return QString::fromStdString(*value);
+}
+
+void TForm1::frReport1EnterRect(ReportObject& object) const {
+    if (object.Kind != ReportObjectKind::Picture || object.Name != QStringLiteral("MyPIC")) {
+        return;
+    }
+    object.Visible = Shown && !Shown->Photo.empty();
+    if (object.Visible) {
+        object.Picture = DecodeJpeg(Shown->Photo).Image;
+    }
+}
+
+void TForm1::btPrintClick() {
+    const auto reportTemplate = ReportTemplatePath(
+        ReportTemplateFolders::OfProcess(QCoreApplication::applicationDirPath().toStdString()));
+    Report report;
+    if (const auto error = report.LoadFromFile(QString::fromStdString(reportTemplate.string()))) {
+        ShowFileErrorMessageAndWait(this, QStringLiteral("The report template cannot be used: ") +
+                                              error->Describe());
+        return;
+    }
+    report.SetGetValue([this](const QString& name) { return frReport1GetValue(name); });
+    report.SetEnterRect([this](ReportObject& object) { frReport1EnterRect(object); });
+    report.ShowPreview(this);
+}
+
+void TForm1::picREMDblClick() {
+    bool ok = false;
+    const QString text = QInputDialog::getText(this, QStringLiteral("แก้ไขหมายเหตุ"),
+                                               QStringLiteral("ระบุข้อความที่ต้องการพิมพ์ลงในภาพ"),
+                                               QLineEdit::Normal, ui->picREM->text(), &ok);
+    if (ok) {
+        ui->picREM->setText(text);
+    }
+}
+
+// A value label put into the QR Code: its text as shown (the whole address
+// for the first address line), or the placeholder "-" before any read.
+void TForm1::ShowInQRCode(QLabel* label) {
+    static const std::map<QString, QString> kCaptions{
+        {"lbNID", " Identification Number"},
+        {"lbTName", "ชื่อตัวและชื่อสกุล"},
+        {"lbEName", " Full name"},
+        {"lbBirth1", "เกิดวันที่"},
+        {"lbBirth2", " Date of Birth"},
+        {"lbSex", "เพศ"},
+        {"lbSex2", " Sex"},
+        {"lbAddr1", "ที่อยู่ขณะขอมีบัตร"},
+        {"lbIssue", "วันออกบัตร"},
+        {"lbIssue2", " Date of Issue"},
+        {"lbExpire", "วันบัตรหมดอายุ"},
+        {"lbExpire2", " Date of Expiry"},
+    };
+    const auto caption = kCaptions.find(label->objectName());
+    if (caption == kCaptions.end()) {
+        return;
+    }
+    QString text = label == ui->lbAddr1 && Shown ? QString::fromStdString(Shown->Record.ADDRESS)
+                                                 : label->text();
+    if (label->text().isEmpty()) {
+        text = QStringLiteral("-");
+    }
+    ui->myQR->SetText(text);
+    ui->lbQRinfo->setText(caption->second);
+}
+
+void TForm1::ConnectValueLabels() {
+    for (QLabel* label :
+         {ui->lbNID, ui->lbTName, ui->lbEName, ui->lbBirth1, ui->lbBirth2, ui->lbSex, ui->lbSex2,
+          ui->lbAddr1, ui->lbIssue, ui->lbIssue2, ui->lbExpire, ui->lbExpire2, ui->picREM}) {
+        label->installEventFilter(this);
+    }
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    auto* label = qobject_cast<QLabel*>(watched);
+    if (label == ui->picREM && event->type() == QEvent::MouseButtonDblClick) {
+        picREMDblClick();
+        return true;
+    }
+    if (label != nullptr && label != ui->picREM && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        ShowInQRCode(label);
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

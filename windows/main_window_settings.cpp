@@ -1,0 +1,88 @@
+// The main window's settings: loaded at creation, written at a confirmed exit,
+// and the options dialog's values re-read after the dialog.
+
+#include "ui_main_window.h"
+#include "windows/main_window.h"
+
+#include "output/file_error_message.h"
+#include "settings/settings_data_folder.h"
+#include "settings/template_store.h"
+
+#include <QStandardPaths>
+
+namespace {
+
+QString DocumentsFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+} // namespace
+
+void TForm1::ShowFileError(const QString& message) {
+    if (Modes.FillFormMode) {
+        TellInFillFormMode(message);
+        return;
+    }
+    ShowFileErrorMessage(this, message);
+}
+
+void TForm1::ReportOutcome(const FileOutcome& outcome) {
+    if (outcome) {
+        ShowFileError(QString::fromStdString(outcome->Message));
+    }
+}
+
+void TForm1::getMainINI() {
+    const Loaded<MainSettings> loaded =
+        ReadMainSettings(SettingsFile, DocumentsFolder().toStdString());
+    ReportOutcome(loaded.Error);
+    const MainSettings& main = loaded.Value;
+    if (main.AUTORUN != 0) {
+        btRUNClick();
+    }
+    ui->btAutoSave->setChecked(main.AUTOSAVE);
+    ui->btAutoSave->setToolTip(QStringLiteral("บันทึกลงไฟล์ ") +
+                               (main.AUTOSAVE ? QStringLiteral("- เปิด") : QStringLiteral("- ปิด")));
+    ui->btReadPic->setChecked(main.PICTURE);
+    btReadPicClick();
+    ui->ckAge->setChecked(main.YEARSOLD);
+    const std::array boxes{ui->ckCust1, ui->ckCust2, ui->ckCust3, ui->ckCust4};
+    const std::array edits{ui->txtCustom1, ui->txtCustom2, ui->txtCustom3, ui->txtCustom4};
+    for (std::size_t n = 0; n < 4; ++n) {
+        boxes[n]->setChecked(main.CUST[n]);
+        edits[n]->setEnabled(main.CUST[n]);
+        edits[n]->setText(QString::fromStdString(main.CUSTTXT[n]));
+    }
+    ui->picREM->setText(QString::fromStdString(main.REMARK));
+    ui->txtDataPath->setText(
+        QString::fromStdString(ResolveDataFolder(main.PATH, DocumentsFolder().toStdString())));
+}
+
+FileOutcome TForm1::setMainINI() {
+    MainSettings main;
+    main.AUTORUN = IsAutomatic() ? 1 : 0;
+    main.AUTOSAVE = ui->btAutoSave->isChecked();
+    main.PICTURE = ui->btReadPic->isChecked();
+    main.YEARSOLD = ui->ckAge->isChecked();
+    const std::array boxes{ui->ckCust1, ui->ckCust2, ui->ckCust3, ui->ckCust4};
+    const std::array edits{ui->txtCustom1, ui->txtCustom2, ui->txtCustom3, ui->txtCustom4};
+    for (std::size_t n = 0; n < 4; ++n) {
+        main.CUST[n] = boxes[n]->isChecked();
+        main.CUSTTXT[n] = edits[n]->text().toStdString();
+    }
+    main.PATH = ui->txtDataPath->text().toStdString();
+    main.REMARK = ui->picREM->text().toStdString();
+    return WriteMainSettings(SettingsFile, main);
+}
+
+void TForm1::getConfigINI() {
+    const Loaded<ConfigSettings> loaded = ReadConfigSettings(SettingsFile);
+    ReportOutcome(loaded.Error);
+    Config = loaded.Value.Options;
+    const MainSettings main = ReadMainSettings(SettingsFile, DocumentsFolder().toStdString()).Value;
+    QuickRead = main.QUICKREAD;
+    ReadEngine->PinReader(main.READER);
+    Modes.TemplateNumber = Config.TEMPLATE;
+    Modes.TemplateHasText = loaded.Value.TemplateHasText;
+    ShowState();
+}
