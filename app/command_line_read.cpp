@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <set>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -76,7 +77,7 @@ bool AnotherCardWaits(ReadingEngine& engine, const std::set<std::string>& tried)
 // within the timeout.
 struct ReadRun {
     CardReadPtr Read;
-    std::optional<std::string> FileError;
+    std::vector<std::string> FileErrors; // the record, the photo copy
 };
 ReadRun WaitForRead(ReadingEngine& engine, const std::string& readerName, int timeoutSeconds) {
     ReadRun run;
@@ -92,8 +93,9 @@ ReadRun WaitForRead(ReadingEngine& engine, const std::string& readerName, int ti
                                       std::to_string(of) + " ...");
                          }
                      });
-    QObject::connect(&engine, &ReadingEngine::FileError, &loop,
-                     [&run](const QString& message) { run.FileError = message.toStdString(); });
+    QObject::connect(&engine, &ReadingEngine::FileError, &loop, [&run](const QString& message) {
+        run.FileErrors.push_back(message.toStdString());
+    });
     QObject::connect(&engine, &ReadingEngine::ReadFinished, &loop, [&](const CardReadPtr& read) {
         run.Read = read;
         tried.insert(read->Reader);
@@ -145,10 +147,13 @@ ReadExit EndOf(const ReadRun& run, const CommandLine& line) {
         break;
     }
     const ReadExit printed = PrintRead(read, line);
-    if (printed == ReadExit::Done && run.FileError) {
-        return Fail(ReadExit::RecordNotSaved, *run.FileError);
+    if (printed != ReadExit::Done || run.FileErrors.empty()) {
+        return printed;
     }
-    return printed;
+    for (const std::string& message : run.FileErrors) {
+        Fail(ReadExit::RecordNotSaved, message);
+    }
+    return ReadExit::RecordNotSaved;
 }
 
 } // namespace

@@ -12,7 +12,7 @@ enum class ReadExit {
     NotThaiCard = 6,    // the card is no Thai national ID card
     Incomplete = 7,     // the card went or stopped answering during the read
     PhotoNotSaved = 8,  // the photo file given with --photo could not be written
-    RecordNotSaved = 9, // with --log: the record could not be added to the log file
+    RecordNotSaved = 9, // with --log: the record or its photo copy could not be written
     NoAnswer = 10,      // the reader stopped answering during the read
 };
 

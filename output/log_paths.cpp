@@ -22,7 +22,7 @@ std::optional<std::filesystem::path> PhotoFileFor(std::string_view dataFolder,
     if (!IsSafeCitizenNumber(cid)) {
         return std::nullopt;
     }
-    return std::filesystem::path(dataFolder) / kLogFolderName / (std::string(cid) + ".jpg");
+    return LogFolderFor(dataFolder) / (std::string(cid) + ".jpg");
 }
 
 std::string PhotoFileText(std::string_view dataFolder, std::string_view cid) {

@@ -12,9 +12,9 @@ std::filesystem::path LogFolderFor(std::string_view dataFolder);
 // The log file in a log folder: "Data.txt".
 std::filesystem::path LogFileIn(const std::filesystem::path& logFolder);
 
-// The photograph file: the data folder exactly as given (blanks kept), then
-// "KORAVEN", then the citizen number with ".jpg". Nothing when the number is
-// not 13 digits, so that no card can steer where a file is written.
+// The photograph file: in the log folder, beside the log, the citizen number
+// with ".jpg". Nothing when the number is not 13 digits, so that no card can
+// steer where a file is written.
 std::optional<std::filesystem::path> PhotoFileFor(std::string_view dataFolder,
                                                   std::string_view cid);
 

@@ -3,15 +3,13 @@
 #include "card/card_transaction.h"
 #include "card/citizen_number.h"
 #include "output/jpeg_image.h"
-#include "output/log_file.h"
 #include "output/log_line.h"
-#include "output/log_paths.h"
 #include "output/privacy_check.h"
 #include "output/result_display.h"
+#include "reading/read_records.h"
 #include "reading/temporary_photo.h"
 #include "settings/service_settings.h"
 #include "settings/template_store.h"
-#include "settings/whole_file.h"
 
 #include <QTimer>
 
@@ -610,8 +608,11 @@ std::string ReadingEngine::BuildLogLine(const CardRead& read) const {
 }
 
 void ReadingEngine::WriteLogRecord(const CardRead& read) {
-    if (const FileOutcome failed = writeLogFile(LogFolderFor(Choices.DataFolder), read.LogLine,
-                                                Choices.Options.LOGSTYLE)) {
+    SayFileFailure(AppendLogRecord(Choices.DataFolder, read, Choices.Options.LOGSTYLE));
+}
+
+void ReadingEngine::SayFileFailure(const FileOutcome& failed) {
+    if (failed) {
         emit FileError(Text(failed->Message));
     }
 }
@@ -649,7 +650,7 @@ void ReadingEngine::PhotoStageRead(PhotoOutcome outcome) {
     const CardReadPtr withPhoto = WithPhoto(read, bytes);
     if (Choices.TemporaryPhoto) {
         if (const FileOutcome failed = WriteTemporaryPhoto(bytes)) {
-            emit FileError(Text(failed->Message));
+            SayFileFailure(failed);
             StopPhotoStage(withPhoto, "The picture could not be written: " + failed->Message);
             return;
         }
@@ -662,7 +663,7 @@ void ReadingEngine::PhotoStageRead(PhotoOutcome outcome) {
     }
     emit PhotoReady(withPhoto, image.Image);
     if (Choices.AutoSave) {
-        SavePhotoCopy(*withPhoto);
+        SayFileFailure(SavePhotoCopy(Choices.DataFolder, *withPhoto));
     }
     emit StageEnded(ReadStage::Photo);
     Host.Type(withPhoto, Choices);
@@ -672,18 +673,4 @@ void ReadingEngine::PhotoStageRead(PhotoOutcome outcome) {
 void ReadingEngine::StopPhotoStage(const CardReadPtr& read, const std::string& reason) {
     emit StageEnded(ReadStage::Photo);
     Finish(Ended(read, ReadEnd::Incomplete, reason));
-}
-
-// The photo of the read, saved under the holder's number beside the log.
-void ReadingEngine::SavePhotoCopy(const CardRead& read) {
-    CreatePrivateFolder(LogFolderFor(Choices.DataFolder)); // failing, the write below fails
-    const std::optional<std::filesystem::path> target =
-        PhotoFileFor(Choices.DataFolder, read.Record.CID);
-    if (!target) {
-        AddLog("Picture not saved: the card's identification number is not 13 digits.");
-        return;
-    }
-    if (const std::error_code error = WriteWholeFile(*target, read.Photo)) {
-        AddLog("Picture not saved: " + DescribeFileError("write", *target, error).Message);
-    }
 }

@@ -9,6 +9,7 @@
 #include "reading/read_choices.h"
 #include "reading/read_clock.h"
 #include "reading/read_host.h"
+#include "settings/settings_file_error.h"
 
 #include <QImage>
 #include <QObject>
@@ -127,7 +128,9 @@ signals:
     void CardRefused(const QString& typeName);
     // A line for the log panel.
     void Log(const QString& line);
-    // A file of the read that could not be written, in words.
+    // A file of the read that could not be written, in words: the log
+    // record, the photo copy or the temporary photo. Every consumer hears
+    // this one signal; the engine says it nowhere else.
     void FileError(const QString& message);
 
 private:
@@ -168,7 +171,7 @@ private:
     CardReadPtr CompleteRead(ThaiNationalID record, std::string templateText) const;
     std::string BuildLogLine(const CardRead& read) const;
     void WriteLogRecord(const CardRead& read);
-    void SavePhotoCopy(const CardRead& read);
+    void SayFileFailure(const FileOutcome& failed);
     void AddLog(const std::string& line);
 
     std::filesystem::path SettingsFile;

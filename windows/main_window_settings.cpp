@@ -23,6 +23,7 @@ void TForm1::ShowFileError(const QString& message) {
         TellInFillFormMode(message);
         return;
     }
+    AddLog(message);
     ShowFileErrorMessage(this, message);
 }
 

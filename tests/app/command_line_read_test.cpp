@@ -244,6 +244,21 @@ TEST_F(CommandLineRead, EachWayItCanEndHasItsExitCode) {
     }
     ASSERT_TRUE(pcsc_service::WaitForCard(pcsc_service::kReader0, false));
     {
+        // A folder stands where the photo's copy goes: the record is kept, the
+        // card printed, and the lost copy said.
+        WriteSettings("[MAIN]\r\nPICTURE=1\r\n[CONFIG]\r\nPATH=" + DataPath() + "\r\n");
+        std::filesystem::create_directories(DataPath() + "/KORAVEN/3409900123451.jpg");
+        VirtualCard somchai("somchai");
+        run = RunRead({"--ini", QString::fromStdString(SettingsPath()), "--log", "--timeout", "5"});
+        EXPECT_EQ(exitOf(run), ReadExit::RecordNotSaved);
+        EXPECT_TRUE(run.Error.startsWith("koraven: Picture not saved: "))
+            << run.Error.toStdString();
+        EXPECT_FALSE(run.Out.isEmpty());
+        EXPECT_NE(ReadBytes(DataPath() + "/KORAVEN/Data.txt").find("3409900123451"),
+                  std::string::npos);
+    }
+    ASSERT_TRUE(pcsc_service::WaitForCard(pcsc_service::kReader0, false));
+    {
         // At 9600 bit/s the photo takes seconds; the card goes in the middle.
         TempFolder folder;
         const std::string photo = (folder.Path() / "photo.jpg").string();

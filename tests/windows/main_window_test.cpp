@@ -76,6 +76,23 @@ TEST_F(MainWindowTest, AnAutomaticReadFillsTheWindowTheLogAndThePhoto) {
     EXPECT_EQ(Control<QLabel>("lbCardStat")->text(), "ไม่ได้เสียบบัตร");
 }
 
+// A data folder given with blanks at its ends keeps the record and the photo
+// side by side, and the record names the photo where it is.
+TEST_F(MainWindowTest, ADataFolderWithBlanksAroundGetsTheRecordAndThePhotoTogether) {
+    WriteSettings(std::string(kAutomaticWithEverything));
+    Open();
+    Control<QLineEdit>("txtDataPath")->setText(QString::fromStdString(" " + DataPath() + "  "));
+    VirtualCard card("somchai");
+    ASSERT_TRUE(WaitForLog("Step 3 Read the picture.")) << Log();
+    ASSERT_TRUE(RunEventLoopUntil([&] { return !Window->Engine().IsReading(); }));
+    const std::string photo = DataPath() + "/KORAVEN/3409900123451.jpg";
+    EXPECT_EQ(ReadBytes(photo), CardFilePhoto("somchai")) << Log();
+    const QStringList lines =
+        QString::fromStdString(ReadBytes(DataPath() + "/KORAVEN/Data.txt")).split("\r\n");
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(Columns(lines[1]).value(31), QString::fromStdString(photo));
+}
+
 TEST_F(MainWindowTest, OpensCentredOnTheDesktopWithItsLogTitleBoldAtElevenPixels) {
     Open();
     const QPoint desktopCentre = QGuiApplication::primaryScreen()->availableGeometry().center();

@@ -84,12 +84,14 @@ TEST(BuildLogLine, AValueHoldingTheSeparatorAQuoteOrALineBreakIsQuoted) {
               "\"09:05\":สม,ชาย:\"Som\"\"chai\"\"\":");
 }
 
-TEST(LogPaths, TheLogFolderIsTrimmedThePhotoNameIsNot) {
+// A folder typed with a blank at an end gets the record and the photo side
+// by side, and the log names the photo where it is.
+TEST(LogPaths, TheLogAndThePhotoShareOneTrimmedFolder) {
     EXPECT_EQ(LogFolderFor("  /srv/data  "), std::filesystem::path("/srv/data/KORAVEN"));
     EXPECT_EQ(LogFileIn(LogFolderFor("/srv/data")),
               std::filesystem::path("/srv/data/KORAVEN/Data.txt"));
-    EXPECT_EQ(PhotoFileText("/srv/data  ", "1234567890123"),
-              "/srv/data  /KORAVEN/1234567890123.jpg");
+    EXPECT_EQ(PhotoFileText(" /srv/data  ", "1234567890123"),
+              "/srv/data/KORAVEN/1234567890123.jpg");
 }
 
 TEST(BuildTemplateLogLine, EachFieldKeyGivesItsTextAndOneSeparator) {
