@@ -2,6 +2,7 @@
 
 #include "app/program_files.h"
 #include "output/card_json.h"
+#include "pcsc/errortext.h"
 #include "reading/reading_engine.h"
 #include "reading/settings_read_host.h"
 #include "settings/whole_file.h"
@@ -48,7 +49,10 @@ void AdjustChoices(const CommandLine& line, ReadChoices& choices) {
 // or any reader is.
 std::optional<ReadExit> ChooseReader(ReadingEngine& engine, const CommandLine& line) {
     std::vector<std::string> names;
-    engine.Component().ListReaderNames(names);
+    if (const scard::Result failed = engine.ListReadersNow(names)) {
+        return Fail(ReadExit::NoPcscService,
+                    "The card readers cannot be listed: " + ErrorText(failed));
+    }
     if (names.empty()) {
         return Fail(ReadExit::NoReader, "No card reader is connected.");
     }
@@ -65,12 +69,10 @@ std::optional<ReadExit> ChooseReader(ReadingEngine& engine, const CommandLine& l
 // Whether another reader holds a card that has not been read yet: a card of
 // another kind in one reader does not end the wait for an ID card in another.
 bool AnotherCardWaits(ReadingEngine& engine, const std::set<std::string>& tried) {
-    for (const auto& [name, reader] : engine.Component().Readers) {
-        if (HoldsCard(reader->State) && tried.count(name) == 0) {
-            return true;
-        }
-    }
-    return false;
+    const QStringList names = engine.ReaderNames();
+    return std::any_of(names.begin(), names.end(), [&](const QString& name) {
+        return engine.CardIn(name.toStdString()) && tried.count(name.toStdString()) == 0;
+    });
 }
 
 // Runs the engine until its first read has ended, or until no card came
@@ -167,7 +169,6 @@ ReadExit RunCommandLineRead(const CommandLine& line) {
                           [&line](ReadChoices& choices) { AdjustChoices(line, choices); });
     host.ReadEveryCard = true;
     ReadingEngine engine(settings, host);
-    host.Serve(engine);
     if (!engine.Valid()) {
         return Fail(ReadExit::NoPcscService, "The PC/SC service (pcscd) cannot be reached.");
     }

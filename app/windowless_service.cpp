@@ -31,7 +31,6 @@ int RunWindowlessService(QCoreApplication& app, const CommandLine& line) {
     }
     SettingsReadHost host(settings);
     ReadingEngine engine(settings, host);
-    host.Serve(engine);
     const std::unique_ptr<LocalService> service =
         StartLocalService(settings, true, engine, [](const QString& problem) { Say(problem); });
     if (!service) {

@@ -111,11 +111,7 @@ std::string buildLogLine(const ThaiNationalID& card, const LogLineSettings& sett
 }
 
 std::string buildTemplateLogLine(std::string_view templateText, const ThaiNationalID& card,
-                                 const LogLineSettings& settings,
-                                 const std::function<void()>& clearClipboard) {
-    if (clearClipboard) {
-        clearClipboard();
-    }
+                                 const LogLineSettings& settings) {
     std::string line;
     for (const std::string& item : splitTemplate(templateText)) {
         if (RecogniseTemplateItem(item) == TemplateItemKind::FieldKey) {

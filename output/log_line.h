@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -38,8 +37,5 @@ std::string buildLogLine(const ThaiNationalID& card, const LogLineSettings& sett
 // field key, its text under the data type followed by one separator (PHOTO:
 // the photograph file name), quoted as in the default record when it must be;
 // tokens, empty and unknown items give nothing.
-// The system clipboard is emptied first, through `clearClipboard`, as before
-// Fill Form typing.
 std::string buildTemplateLogLine(std::string_view templateText, const ThaiNationalID& card,
-                                 const LogLineSettings& settings,
-                                 const std::function<void()>& clearClipboard);
+                                 const LogLineSettings& settings);

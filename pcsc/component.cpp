@@ -148,7 +148,7 @@ void TPCSC::AddNewReaders(const std::vector<std::string>& names) {
     }
 }
 
-void TPCSC::ListReaderNames(std::vector<std::string>& names) {
+scard::Result TPCSC::ListReaderNames(std::vector<std::string>& names) {
     names.clear();
     bool retryUsed = false;
     while (true) {
@@ -161,13 +161,16 @@ void TPCSC::ListReaderNames(std::vector<std::string>& names) {
             if (failure == scard::S_SUCCESS) {
                 MultiStringToList(buffer.data(), std::min<std::size_t>(filled, buffer.size()),
                                   names);
-                return;
+                return scard::S_SUCCESS;
             }
+        }
+        if (failure == scard::E_NO_READERS_AVAILABLE) {
+            return scard::S_SUCCESS;
         }
         // A failed second call uses the one retry too, so that a service
         // that keeps failing it cannot hold the loop forever.
         if (retryUsed) {
-            return;
+            return failure;
         }
         retryUsed = true;
         if (IsLostContext(failure)) {

@@ -61,7 +61,10 @@ public:
     void ReadersChanged();
     void PollReaders();
     void RefreshReaderList();
-    void ListReaderNames(std::vector<std::string>& names);
+    // The readers the service lists now. None is no failure; on a failure
+    // the list is empty and the failure is returned. A lost context is
+    // established anew and the listing tried once more.
+    scard::Result ListReaderNames(std::vector<std::string>& names);
 
 private:
     scard::Result InitContext();

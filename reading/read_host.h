@@ -3,9 +3,6 @@
 #include "card/card_read.h"
 #include "reading/read_choices.h"
 
-// The two waits of a read: before its data and before its photo.
-enum class ReadStage { Data, Photo };
-
 // What the reading engine asks of the program around it (the main window, the
 // read from the command line, the service without a window).
 class ReadHost {
@@ -16,13 +13,8 @@ public:
     virtual ReadChoices Choices() = 0;
     // Whether a card inserted starts a read by itself (automatic mode).
     virtual bool ReadsOnInsertion() = 0;
-    // Waits the milliseconds given before the stage, then calls the engine's
-    // ReadData or ReadPhoto.
-    virtual void StartWait(ReadStage stage, int milliseconds) = 0;
     // Types the read, in the styles chosen for it, into the program that has
     // the keyboard focus, where the host types at all; returns when the
     // typing has ended.
     virtual void Type(const CardReadPtr& read, const ReadChoices& choices) = 0;
-    // The template log line empties the clipboard, as Fill Form typing does.
-    virtual void ClearClipboard() = 0;
 };

@@ -86,6 +86,18 @@ ReadingEngine::ReadingEngine(std::filesystem::path settingsFile, ReadHost& host,
       Pinned(ReadMainSettings(SettingsFile, {}).Value.READER) {
     Watchdog.setInterval(kWatchIntervalMs);
     connect(&Watchdog, &QTimer::timeout, this, &ReadingEngine::WatchCardThread);
+    // Precise: a coarse timer may fire 5 % late, and every read waits on both.
+    for (QTimer* timer : {&Timer1, &Timer2}) {
+        timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer);
+    }
+    connect(&Timer1, &QTimer::timeout, this, &ReadingEngine::ReadData);
+    connect(&Timer2, &QTimer::timeout, this, &ReadingEngine::ReadPhoto);
+}
+
+void ReadingEngine::StartWait(ReadStage stage, int milliseconds) {
+    emit Waiting(stage, milliseconds);
+    (stage == ReadStage::Data ? Timer1 : Timer2).start(milliseconds);
 }
 
 ReadingEngine::~ReadingEngine() {
@@ -177,6 +189,10 @@ QStringList ReadingEngine::ReaderNames() const {
         names.append(Text(name));
     }
     return names;
+}
+
+scard::Result ReadingEngine::ListReadersNow(std::vector<std::string>& names) {
+    return Pcsc->ListReaderNames(names);
 }
 
 void ReadingEngine::PinReader(std::string namePart) {
@@ -463,7 +479,7 @@ void ReadingEngine::EndCardTypeCheck(int type) {
             std::string("The card is not a Thai national ID card: ") + kCardTypes[type].Name, type);
         emit CardRefused(QString::fromUtf8(kCardTypes[type].Name));
     } else {
-        Host.StartWait(ReadStage::Data, Choices.Quick ? 0 : kWaitBeforeDataMs);
+        StartWait(ReadStage::Data, Choices.Quick ? 0 : Waits.BeforeDataMs);
     }
 }
 
@@ -548,7 +564,7 @@ void ReadingEngine::DataStageRead(DataOutcome outcome, std::string templateText)
         QuickReadRetried = true;
         AddLog("The card is not ready yet: it is read again in a moment.");
         emit StageEnded(ReadStage::Data);
-        Host.StartWait(ReadStage::Data, kWaitBeforeDataMs);
+        StartWait(ReadStage::Data, Waits.BeforeDataMs);
         return;
     }
     if (outcome.Unheld || !outcome.Fields.Complete) {
@@ -568,7 +584,7 @@ void ReadingEngine::DataStageRead(DataOutcome outcome, std::string templateText)
     Current = read;
     emit DataRead(read);
     if (read->PhotoWanted) {
-        Host.StartWait(ReadStage::Photo, Choices.Quick ? 0 : kWaitBeforePhotoMs);
+        StartWait(ReadStage::Photo, Choices.Quick ? 0 : Waits.BeforePhotoMs);
     } else {
         Host.Type(read, Choices);
     }
@@ -601,8 +617,7 @@ std::string ReadingEngine::BuildLogLine(const CardRead& read) const {
     settings.Separator = Choices.Options.FieldSeparator();
     settings.DataFolder = Choices.DataFolder;
     if (Choices.Options.LOGSTYLE == 1) {
-        return buildTemplateLogLine(read.TemplateText, read.Record, settings,
-                                    [this] { Host.ClearClipboard(); });
+        return buildTemplateLogLine(read.TemplateText, read.Record, settings);
     }
     return buildLogLine(read.Record, settings, read.PhotoWanted);
 }

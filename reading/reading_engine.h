@@ -23,6 +23,9 @@
 #include <optional>
 #include <string>
 
+// The two stages of a read that wait first: its data and its photo.
+enum class ReadStage { Data, Photo };
+
 // The one reading path of the program, without any widget: the smart-card
 // component with its monitor and event delivery, the card session, the hold
 // of insertions while a read runs, the card-type check, the data and photo
@@ -59,11 +62,11 @@ public:
     // From the start of a read to the end of its typing and log record.
     bool IsReading() const { return Reading; }
 
-    // The data stage and the photo stage, when the host's wait has ended.
-    void ReadData();
-    void ReadPhoto();
-
+    // The readers as the monitor last saw them.
     QStringList ReaderNames() const;
+    // The readers the PC/SC service lists now; a failure is told apart from
+    // an empty list.
+    scard::Result ListReadersNow(std::vector<std::string>& names);
     // Only the reader whose name holds this text is read (the first such
     // in the list; an exact name wins); empty: any reader. The settings
     // file's READER until then.
@@ -80,9 +83,12 @@ public:
     // Whether a card event of the reader concerns the reader being read, or
     // a read that the card's arrival is about to start.
     bool Concerns(const std::string& reader) const;
-    TPCSC& Component() { return *Pcsc; }
-    // The moment a read is stamped with; tests set their own.
+    // The reader is listed and holds a card.
+    bool CardIn(const std::string& reader) const;
+    // The moment a read is stamped with, and the waits before its stages;
+    // tests set their own.
     void SetClock(ReadClock clock) { Clock = std::move(clock); }
+    void SetWaits(ReadWaits waits) { Waits = waits; }
     // The connection to the reader being read, with its line in the log.
     void ConnectShared();
     void Disconnect();
@@ -107,6 +113,8 @@ signals:
     // The index of the card's type in kCardTypes, or kUnknownCard.
     void CardTypeFound(int type);
     // A stage begins or has ended, on every path.
+    // The wait before a stage has begun.
+    void Waiting(ReadStage stage, int milliseconds);
     void StageStarted(ReadStage stage);
     void StageEnded(ReadStage stage);
     // The stage ("data" or "photo") and the step about to run, of so many.
@@ -146,8 +154,6 @@ private:
     void OnReaderRemoved(const std::string& name);
     void OnCardInsert(const std::string& name, const Bytes& atr);
     void OnCardRemove(const std::string& name);
-    // The reader is listed and holds a card.
-    bool CardIn(const std::string& reader) const;
     bool CanRead(const std::string& reader) const;
     bool IsPinned(const std::string& reader) const;
     bool StartReadOf(const std::string& reader);
@@ -157,6 +163,11 @@ private:
     void CardTypeChecked(const CardTypeOutcome& outcome, int triesLeft);
     void RetryCardType(int triesLeft);
     void EndCardTypeCheck(int type);
+    // Waits before the stage (Timer1 before the data, Timer2 before the
+    // photo), then reads it.
+    void StartWait(ReadStage stage, int milliseconds);
+    void ReadData();
+    void ReadPhoto();
     void DataStageRead(DataOutcome outcome, std::string templateText);
     void PhotoStageRead(PhotoOutcome outcome);
     void BeginRead();
@@ -182,6 +193,9 @@ private:
     std::unique_ptr<CardThread> Card;
     // Looks after the card thread's calls while it has work.
     QTimer Watchdog;
+    QTimer Timer1;
+    QTimer Timer2;
+    ReadWaits Waits;
     std::string Pinned;
     PendingWork Pending = PendingWork::None;
     ReadClock Clock;

@@ -13,10 +13,6 @@ std::string DocumentsFolder() {
 SettingsReadHost::SettingsReadHost(std::filesystem::path settingsFile, Adjustment adjust)
     : SettingsFile(std::move(settingsFile)), Adjust(std::move(adjust)) {}
 
-void SettingsReadHost::Serve(ReadingEngine& engine) {
-    Timers.Serve(engine);
-}
-
 ReadChoices SettingsReadHost::Choices() {
     ReadChoices choices = ChoicesFromSettings(SettingsFile, DocumentsFolder());
     if (Adjust) {
@@ -27,8 +23,4 @@ ReadChoices SettingsReadHost::Choices() {
 
 bool SettingsReadHost::ReadsOnInsertion() {
     return ReadEveryCard || ReadMainSettings(SettingsFile, DocumentsFolder()).Value.AUTORUN != 0;
-}
-
-void SettingsReadHost::StartWait(ReadStage stage, int milliseconds) {
-    Timers.Start(stage, milliseconds);
 }

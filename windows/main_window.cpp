@@ -75,12 +75,6 @@ void TForm1::FormCreate() {
     }
     ui->CommandComboBox->setEditText(QStringLiteral("CommandComboBox"));
 
-    // Precise: a coarse timer may fire 5 % late, and the read waits on both.
-    for (QTimer* timer : {&Timer1, &Timer2}) {
-        timer->setSingleShot(true);
-        timer->setTimerType(Qt::PreciseTimer);
-    }
-
     ui->LogMemo->clear();
     // A program that runs for months keeps the last lines only: older ones
     // leave the panel (no file keeps the panel's lines).
@@ -99,8 +93,6 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::ConnectControls() {
-    connect(&Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
-    connect(&Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
     connect(ui->btRUN, &QAction::triggered, this, &TForm1::btRUNClick);
     connect(ui->btAutoSave, &QAction::triggered, this, &TForm1::btAutoSaveClick);
     connect(ui->btReadPic, &QAction::triggered, this, &TForm1::btReadPicClick);

@@ -76,10 +76,6 @@ private:
 
     // Reading.
     void btnStartClick();
-    void Timer1Timer();
-    void Timer2Timer();
-    void ReadCardInfo();
-    void ReadPhoto();
     void ShowCardData(bool clear);
     void ckAgeChange();
 
@@ -113,20 +109,18 @@ private:
     // The temporary photo of the last read.
     static QString PhotoFile();
 
-    // The engine's host: the choices of a read, the waits, the typing.
+    // The engine's host: the choices of a read, the typing.
     ReadChoices Choices() override;
     bool ReadsOnInsertion() override;
-    void StartWait(ReadStage stage, int milliseconds) override;
     void Type(const CardReadPtr& read, const ReadChoices& choices) override;
-    void ClearClipboard() override;
+    // The template record empties the clipboard, as Fill Form typing does.
+    void ClearClipboard();
 
     std::filesystem::path SettingsFile;
     OptionsSettings Config;
     bool QuickRead = false; // QUICKREAD, loaded with the options
     bool ActivatedOnce = false;
     std::unique_ptr<Ui::TForm1> ui;
-    QTimer Timer1;
-    QTimer Timer2;
     // Status bar panel 0 while the first reader is missing.
     static const QString kNoReader;
     static constexpr int kLogPanelLines = 10000;

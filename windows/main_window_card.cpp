@@ -168,28 +168,6 @@ void TForm1::RefuseCard(const QString& typeName) {
     box.exec();
 }
 
-void TForm1::StartWait(ReadStage stage, int milliseconds) {
-    (stage == ReadStage::Data ? Timer1 : Timer2).start(milliseconds);
-}
-
-void TForm1::Timer1Timer() {
-    Timer1.stop();
-    ReadCardInfo();
-}
-
-void TForm1::Timer2Timer() {
-    Timer2.stop();
-    ReadPhoto();
-}
-
-void TForm1::ReadCardInfo() {
-    ReadEngine->ReadData();
-}
-
-void TForm1::ReadPhoto() {
-    ReadEngine->ReadPhoto();
-}
-
 void TForm1::StageStarted(ReadStage stage) {
     if (stage == ReadStage::Data) {
         ui->TBar->setEnabled(false);

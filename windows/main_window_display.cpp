@@ -47,6 +47,9 @@ void TForm1::ClearClipboard() {
 void TForm1::ShowDataRead(const CardReadPtr& read) {
     Shown = read;
     ShowCardData(false);
+    if (Config.LOGSTYLE == 1) {
+        ClearClipboard();
+    }
 }
 
 // Clear empties the panel. Show fills it with the read on show; what follows

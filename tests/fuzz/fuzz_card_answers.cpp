@@ -102,7 +102,7 @@ void CheckLogLines(const ThaiNationalID& record, const std::string& templateText
         FuzzCheck(CountColumns(buildLogLine(record, settings, false), separator) ==
                       headerColumns - 1,
                   "a log line without the photo has one column less than the header");
-        FuzzCheck(CountColumns(buildTemplateLogLine(templateText, record, settings, {}),
+        FuzzCheck(CountColumns(buildTemplateLogLine(templateText, record, settings),
                                separator) == templateKeys + 1,
                   "a template log line has a column for each key and ends with a separator");
     }

@@ -53,7 +53,7 @@ void CheckLogLine(std::string_view text) {
     LogLineSettings settings;
     for (int splitter = 0; splitter <= 3; ++splitter) {
         settings.Separator = FieldSeparatorFor(splitter);
-        const std::string line = buildTemplateLogLine(text, SampleCard(), settings, {});
+        const std::string line = buildTemplateLogLine(text, SampleCard(), settings);
         FuzzCheck(CountColumns(line, settings.Separator.front()) == FieldKeyCount(text) + 1,
                   "a template log line has a column for each key and ends with a separator");
     }

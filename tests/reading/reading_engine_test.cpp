@@ -27,33 +27,20 @@ const std::string kReader1 = "Reader 1";
 constexpr unsigned long kPresent = 0x20;
 const CalendarDate kReadDay{std::chrono::year(2026), std::chrono::month(12), std::chrono::day(15)};
 
-// A host that types nothing but notes when it is asked to, and whose waits
-// last as long as a test wants.
+// A host that types nothing but notes when it is asked to.
 class TestHost : public ReadHost {
 public:
     ReadChoices Chosen;
     bool Automatic = true;
-    int WaitMs = 0;
-    std::function<void()> OnWait;
     std::function<void(const CardReadPtr&)> OnType;
-    ReadingEngine* Engine = nullptr;
-
-    std::vector<int> Waits; // as the engine asked for them
 
     ReadChoices Choices() override { return Chosen; }
     bool ReadsOnInsertion() override { return Automatic; }
-    void StartWait(ReadStage stage, int milliseconds) override {
-        Waits.push_back(milliseconds);
-        if (OnWait) {
-            OnWait();
-        }
-        QTimer::singleShot(WaitMs, Engine,
-                           stage == ReadStage::Data ? &ReadingEngine::ReadData
-                                                    : &ReadingEngine::ReadPhoto);
-    }
     void Type(const CardReadPtr& read, const ReadChoices&) override { OnType(read); }
-    void ClearClipboard() override {}
 };
+
+// The engine's waits in these tests: short, and told apart.
+constexpr ReadWaits kShortWaits{20, 10};
 
 // Two readers, the card played into the first. The second stays empty: its
 // removal, told at the monitor's first pass while the read of the first may
@@ -70,8 +57,16 @@ protected:
                             (std::filesystem::exists(LogFile()) ? " after the record" : ""));
         };
         Engine = std::make_unique<ReadingEngine>(Folder.Path() / "koraven.INI", Host, Fake.Path());
-        Host.Engine = Engine.get();
         Engine->SetClock({[] { return kReadDay; }, [] { return std::string("09:30"); }});
+        Engine->SetWaits(kShortWaits);
+        Waits.clear();
+        OnWait = nullptr;
+        QObject::connect(Engine.get(), &ReadingEngine::Waiting, [this](ReadStage, int ms) {
+            Waits.push_back(ms);
+            if (OnWait) {
+                OnWait();
+            }
+        });
         Follow();
     }
 
@@ -121,6 +116,8 @@ protected:
     TempFolder Folder;
     TestHost Host;
     std::unique_ptr<ReadingEngine> Engine;
+    std::vector<int> Waits; // the engine's waits, as they began
+    std::function<void()> OnWait;
     Strings Steps;
     Strings Logged; // the log panel's lines
     std::vector<CardReadPtr> Finished;
@@ -225,7 +222,7 @@ TEST_F(ReadingEngineTest, ChoicesChangedDuringAReadApplyToTheNextRead) {
     Host.Chosen.Photo = true;
     Host.Chosen.Ages = AgeMode::RoundedUp;
     Host.Chosen.Custom = {"counter 1", "", "", ""};
-    Host.OnWait = [this] {
+    OnWait = [this] {
         Host.Chosen.AutoSave = false;
         Host.Chosen.Photo = false;
         Host.Chosen.Ages = AgeMode::YearsAndMonths;
@@ -346,7 +343,7 @@ TEST_F(ReadingEngineTest, EachStageHoldsTheCardWhereTheLibraryCan) {
     host.Chosen = Host.Chosen;
     host.OnType = [](const CardReadPtr&) {};
     ReadingEngine engine(Folder.Path() / "koraven.INI", host, bare.Path());
-    host.Engine = &engine;
+    engine.SetWaits(kShortWaits);
     CardReadPtr ended;
     QObject::connect(&engine, &ReadingEngine::ReadFinished,
                      [&](const CardReadPtr& finished) { ended = finished; });
@@ -373,8 +370,8 @@ TEST_F(ReadingEngineTest, AQuickReadGivesWhatTheUsualReadGives) {
             reads[quick] = Read(VirtualCard::CardFile(name));
             ASSERT_TRUE(reads[quick]);
             const std::vector<int> waits =
-                quick ? std::vector<int>{0, 0} : std::vector<int>{1000, 500};
-            EXPECT_EQ(Host.Waits, waits);
+                quick ? std::vector<int>{0, 0} : std::vector<int>{20, 10};
+            EXPECT_EQ(Waits, waits);
             EXPECT_EQ(DataExchanges, 15);
             EXPECT_EQ(PhotoExchanges, 42);
         }
@@ -395,7 +392,7 @@ TEST_F(ReadingEngineTest, AQuickReadOfACardNotReadyYetWaitsOnceAndReadsItWhole) 
     EXPECT_EQ(read->End, ReadEnd::Complete) << read->Reason;
     EXPECT_EQ(read->Record.CID, CardFileRecord("somchai").CID);
     EXPECT_EQ(read->Photo, CardFilePhoto("somchai"));
-    EXPECT_EQ(Host.Waits, (std::vector<int>{0, 1000, 0}));
+    EXPECT_EQ(Waits, (std::vector<int>{0, 20, 0}));
     EXPECT_EQ(std::count(Logged.begin(), Logged.end(),
                          "The card is not ready yet: it is read again in a moment."),
               1);
@@ -404,12 +401,12 @@ TEST_F(ReadingEngineTest, AQuickReadOfACardNotReadyYetWaitsOnceAndReadsItWhole) 
 // A card inserted into another reader while a read runs is told only once
 // that read has ended, and a read asked for meanwhile is refused.
 TEST_F(ReadingEngineTest, InsertionsWaitUntilTheRunningReadHasEnded) {
-    Host.WaitMs = 400;
+    Engine->SetWaits({400, 400});
     bool refused = false;
-    Host.OnWait = [&] {
+    OnWait = [&] {
         Fake.SetReaderState(kReader1, kPresent, "3B 67 00 00 00 00 00 00 00 00 00 00 00 00 00");
         refused = !Engine->StartRead();
-        Host.OnWait = nullptr;
+        OnWait = nullptr;
     };
     ASSERT_TRUE(Read(VirtualCard::CardFile("somchai")));
     ASSERT_TRUE(RunEventLoopUntil([&] { return Steps.back() == "inserted Reader 1"; }));
@@ -506,9 +503,8 @@ TEST_F(ReadingEngineTest, AReadAskedForGoesToThePinnedPickedOrFirstHoldingReader
         Engine->ChooseReader(c.Picked);
         Engine->PinReader(c.Pinned);
         ASSERT_TRUE(RunEventLoopUntil([&] {
-            return Engine->Component().ReaderByName(kReader1) != nullptr &&
-                   HoldsCard(Engine->Component().ReaderByName(kReader1)->State) == c.CardIn1 &&
-                   HoldsCard(Engine->Component().ReaderByName(kReader0)->State) == c.CardIn0;
+            return Engine->ReaderNames().contains(QString::fromStdString(kReader1)) &&
+                   Engine->CardIn(kReader1) == c.CardIn1 && Engine->CardIn(kReader0) == c.CardIn0;
         }));
         EXPECT_EQ(Engine->ReaderToRead(), c.ToRead)
             << c.CardIn0 << c.CardIn1 << " picked " << c.Picked << " pinned " << c.Pinned;

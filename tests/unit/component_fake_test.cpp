@@ -120,9 +120,15 @@ TEST_F(ComponentWithFakeLibrary, AListingRetriesOnceAndReplacesOnlyALostContext)
 
     Fake.ClearLog();
     Fake.FailListings(0x80100013, 2);
-    component.ListReaderNames(names);
+    EXPECT_EQ(component.ListReaderNames(names), 0x80100013) << "a failure is no empty list";
     EXPECT_TRUE(names.empty());
     EXPECT_EQ(Fake.Log(), (Strings{same, same}));
+
+    Fake.ClearLog();
+    Fake.FailListings(scard::E_NO_READERS_AVAILABLE, 1);
+    EXPECT_EQ(component.ListReaderNames(names), scard::S_SUCCESS) << "no reader is no failure";
+    EXPECT_TRUE(names.empty());
+    EXPECT_EQ(Fake.Log(), (Strings{same}));
 }
 
 TEST_F(ComponentWithFakeLibrary, AListingThatFailsTwiceRemovesEveryReader) {

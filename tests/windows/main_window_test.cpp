@@ -6,6 +6,7 @@
 #include "tests/support/virtual_card.h"
 #include "tests/windows/main_window_fixture.h"
 
+#include <QClipboard>
 #include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -91,6 +92,26 @@ TEST_F(MainWindowTest, ADataFolderWithBlanksAroundGetsTheRecordAndThePhotoTogeth
         QString::fromStdString(ReadBytes(DataPath() + "/KORAVEN/Data.txt")).split("\r\n");
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(Columns(lines[1]).value(31), QString::fromStdString(photo));
+}
+
+// The template record empties the clipboard, as Fill Form typing would; the
+// default record leaves it alone.
+TEST_F(MainWindowTest, OnlyTheTemplateRecordEmptiesTheClipboard) {
+    for (const int logStyle : {0, 1}) {
+        SCOPED_TRACE(logStyle);
+        WriteSettings(std::string(kAutomaticWithEverything) + "[CONFIG]\r\nPATH=" + DataPath() +
+                      "\r\nLOGSTYLE=" + std::to_string(logStyle) + "\r\n");
+        Open();
+        QGuiApplication::clipboard()->setText(QStringLiteral("the clerk's own text"));
+        VirtualCard card("somchai");
+        ASSERT_TRUE(WaitForLog("Step 3 Read the picture.")) << Log();
+        ASSERT_TRUE(RunEventLoopUntil([&] { return !Window->Engine().IsReading(); }));
+        EXPECT_EQ(QGuiApplication::clipboard()->text().isEmpty(), logStyle == 1);
+        card.Pull();
+        ASSERT_TRUE(pcsc_service::WaitForCard(pcsc_service::kReader0, false));
+        Window->hide();
+        Window.reset();
+    }
 }
 
 TEST_F(MainWindowTest, OpensCentredOnTheDesktopWithItsLogTitleBoldAtElevenPixels) {

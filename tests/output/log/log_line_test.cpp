@@ -80,7 +80,7 @@ TEST(BuildLogLine, AValueHoldingTheSeparatorAQuoteOrALineBreakIsQuoted) {
     const std::string colon = buildLogLine(card, Settings(":"), false);
     EXPECT_TRUE(colon.starts_with("3 มีนาคม 2567:\"09:05\":")) << colon;
     EXPECT_NE(colon.find(":สม,ชาย:"), std::string::npos) << colon;
-    EXPECT_EQ(buildTemplateLogLine("TIMESTAMP;TNAME;ENAME;", card, Settings(":"), nullptr),
+    EXPECT_EQ(buildTemplateLogLine("TIMESTAMP;TNAME;ENAME;", card, Settings(":")),
               "\"09:05\":สม,ชาย:\"Som\"\"chai\"\"\":");
 }
 
@@ -95,31 +95,23 @@ TEST(LogPaths, TheLogAndThePhotoShareOneTrimmedFolder) {
 }
 
 TEST(BuildTemplateLogLine, EachFieldKeyGivesItsTextAndOneSeparator) {
-    int clears = 0;
-    const std::string line =
-        buildTemplateLogLine("cid;[TAB];TNAME;;NAME;[CRLF];sex;photo;birth", SampleCard(),
-                             Settings("|"), [&clears] { ++clears; });
+    const std::string line = buildTemplateLogLine("cid;[TAB];TNAME;;NAME;[CRLF];sex;photo;birth",
+                                                  SampleCard(), Settings("|"));
     EXPECT_EQ(line, "1-2345-67890-12-3|สมชาย|ชาย|/srv/data/KORAVEN/1234567890123.jpg|"
                     "15 April 1987|");
-    EXPECT_EQ(clears, 1);
 }
 
 TEST(BuildTemplateLogLine, TokensOnlyOrNothingGiveTheEmptyRecord) {
     for (const char* text : {"", "[TAB];[CRLF];[UP];[DOWN];[LEFT];[RIGHT];", ";;", "[ENTER];"}) {
-        int clears = 0;
-        EXPECT_EQ(buildTemplateLogLine(text, SampleCard(), Settings(","), [&clears] { ++clears; }),
-                  "")
-            << text;
-        EXPECT_EQ(clears, 1) << "the clipboard is emptied whatever the template";
+        EXPECT_EQ(buildTemplateLogLine(text, SampleCard(), Settings(",")), "") << text;
     }
-    EXPECT_EQ(buildTemplateLogLine("CID;", SampleCard(), Settings(","), nullptr),
-              "1-2345-67890-12-3,");
+    EXPECT_EQ(buildTemplateLogLine("CID;", SampleCard(), Settings(",")), "1-2345-67890-12-3,");
 }
 
 TEST(BuildTemplateLogLine, PhotoIsEmptyForACitizenNumberThatIsNot13Digits) {
     ThaiNationalID card = SampleCard();
     card.CID = "../x";
-    EXPECT_EQ(buildTemplateLogLine("PHOTO;TNAME;", card, Settings(","), nullptr), ",สมชาย,");
+    EXPECT_EQ(buildTemplateLogLine("PHOTO;TNAME;", card, Settings(",")), ",สมชาย,");
 }
 
 } // namespace
