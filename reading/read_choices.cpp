@@ -2,17 +2,23 @@
 
 #include "settings/settings_data_folder.h"
 
-ReadChoices ChoicesFromSettings(const std::filesystem::path& settingsFile,
-                                const std::string& documentsFolder) {
-    const MainSettings main = ReadMainSettings(settingsFile, documentsFolder).Value;
+ReadChoices ChoicesFrom(const MainSettings& main, const OptionsSettings& options,
+                        std::string dataFolder) {
     ReadChoices choices;
     choices.AutoSave = main.AUTOSAVE;
     choices.Photo = main.PICTURE;
     choices.Ages = main.YEARSOLD ? AgeMode::RoundedUp : AgeMode::YearsAndMonths;
     choices.Custom = main.CUSTTXT;
-    choices.DataFolder = ResolveDataFolder(main.PATH, documentsFolder);
-    choices.Options = ReadOptionsSettings(settingsFile).Value;
-    choices.TemplateNumber = choices.Options.TEMPLATE;
+    choices.DataFolder = std::move(dataFolder);
+    choices.Options = options;
+    choices.TemplateNumber = options.TEMPLATE;
     choices.Quick = main.QUICKREAD;
     return choices;
+}
+
+ReadChoices ChoicesFromSettings(const std::filesystem::path& settingsFile,
+                                const std::string& documentsFolder) {
+    const MainSettings main = ReadMainSettings(settingsFile, documentsFolder).Value;
+    return ChoicesFrom(main, ReadOptionsSettings(settingsFile).Value,
+                       ResolveDataFolder(main.PATH, documentsFolder));
 }

@@ -25,8 +25,14 @@ struct ReadChoices {
     bool Quick = false;
 };
 
-// The choices that the settings file keeps, for a read without a window: the
-// toggles, age form and custom texts of section MAIN, the options of
-// section CONFIG, the data folder with the Documents folder as default.
+// The choices of a read from the settings: the toggles, age form, custom
+// texts and quick read of section MAIN, the options of section CONFIG, and
+// the data folder as already resolved. The window passes the settings its
+// widgets keep up to date, a program without a window those of the file.
+ReadChoices ChoicesFrom(const MainSettings& main, const OptionsSettings& options,
+                        std::string dataFolder);
+
+// The choices that the settings file keeps, for a read without a window, the
+// data folder with the Documents folder as default.
 ReadChoices ChoicesFromSettings(const std::filesystem::path& settingsFile,
                                 const std::string& documentsFolder);

@@ -93,6 +93,7 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::ConnectControls() {
+    ConnectSettingsModel(); // first: the handlers below read the model
     connect(ui->btRUN, &QAction::triggered, this, &TForm1::btRUNClick);
     connect(ui->btAutoSave, &QAction::triggered, this, &TForm1::btAutoSaveClick);
     connect(ui->btReadPic, &QAction::triggered, this, &TForm1::btReadPicClick);
@@ -115,6 +116,23 @@ void TForm1::ConnectControls() {
                 [this, number] { CkCustChange(number); });
     }
     ConnectValueLabels();
+}
+
+// Each widget that shows a MAIN setting keeps the window's model of it, by
+// the user's hand or the program's.
+void TForm1::ConnectSettingsModel() {
+    connect(ui->btAutoSave, &QAction::toggled, this, [this](bool on) { Main.AUTOSAVE = on; });
+    connect(ui->btReadPic, &QAction::toggled, this, [this](bool on) { Main.PICTURE = on; });
+    connect(ui->ckAge, &QCheckBox::toggled, this, [this](bool on) { Main.YEARSOLD = on; });
+    const std::array boxes{ui->ckCust1, ui->ckCust2, ui->ckCust3, ui->ckCust4};
+    const std::array edits{ui->txtCustom1, ui->txtCustom2, ui->txtCustom3, ui->txtCustom4};
+    for (std::size_t n = 0; n < 4; ++n) {
+        connect(boxes[n], &QCheckBox::toggled, this, [this, n](bool on) { Main.CUST[n] = on; });
+        connect(edits[n], &QLineEdit::textChanged, this,
+                [this, n](const QString& text) { Main.CUSTTXT[n] = text.toStdString(); });
+    }
+    connect(ui->txtDataPath, &QLineEdit::textChanged, this,
+            [this](const QString& text) { Main.PATH = text.toStdString(); });
 }
 
 void TForm1::SetStatus(int panel, const QString& text) {
@@ -151,7 +169,7 @@ void TForm1::FormActivate() {
     }
     ActivatedOnce = true;
     ReadEngine->Start();
-    if (Config.AUTOFILL && ui->btnFillform->isEnabled()) {
+    if (Config.AUTOFILL && Modes.TemplateHasText) {
         enterFillFormMode();
     }
 }

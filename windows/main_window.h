@@ -118,7 +118,12 @@ private:
 
     std::filesystem::path SettingsFile;
     OptionsSettings Config;
-    bool QuickRead = false; // QUICKREAD, loaded with the options
+    // The MAIN settings as the widgets show them, kept up to date by them:
+    // what a read takes and what the exit writes. QUICKREAD and READER are
+    // loaded with the options.
+    MainSettings Main;
+    // The data panel shows a read (it is empty once the card has gone).
+    bool PanelFilled = false;
     bool ActivatedOnce = false;
     std::unique_ptr<Ui::TForm1> ui;
     // Status bar panel 0 while the first reader is missing.
@@ -126,6 +131,7 @@ private:
     static constexpr int kLogPanelLines = 10000;
     void FormCreate();
     void ConnectControls();
+    void ConnectSettingsModel();
     void ConnectValueLabels();
     void ConnectEngine();
     void CreateTray();

@@ -19,21 +19,11 @@ QString Text(const std::string& text) {
 } // namespace
 
 AgeMode TForm1::SelectedAgeMode() const {
-    return ui->ckAge->isChecked() ? AgeMode::RoundedUp : AgeMode::YearsAndMonths;
+    return Main.YEARSOLD ? AgeMode::RoundedUp : AgeMode::YearsAndMonths;
 }
 
 ReadChoices TForm1::Choices() {
-    ReadChoices choices;
-    choices.AutoSave = ui->btAutoSave->isChecked();
-    choices.Photo = ui->btReadPic->isChecked();
-    choices.Ages = SelectedAgeMode();
-    choices.Custom = {ui->txtCustom1->text().toStdString(), ui->txtCustom2->text().toStdString(),
-                      ui->txtCustom3->text().toStdString(), ui->txtCustom4->text().toStdString()};
-    choices.DataFolder = ui->txtDataPath->text().toStdString();
-    choices.Options = Config;
-    choices.TemplateNumber = Modes.TemplateNumber;
-    choices.Quick = QuickRead;
-    return choices;
+    return ChoicesFrom(Main, Config, Main.PATH);
 }
 
 void TForm1::ClearClipboard() {
@@ -55,6 +45,7 @@ void TForm1::ShowDataRead(const CardReadPtr& read) {
 // Clear empties the panel. Show fills it with the read on show; what follows
 // (the photo stage, or else the typing of Fill Form) is the engine's.
 void TForm1::ShowCardData(bool clear) {
+    PanelFilled = !clear;
     if (clear) {
         for (QLabel* label :
              {ui->lbNID,   ui->lbTName,  ui->lbEName,  ui->lbBirth1,  ui->lbBirth2, ui->lbSex,
@@ -106,7 +97,7 @@ void TForm1::ShowCardData(bool clear) {
 // The ages on show follow the age option; the read's log line keeps the ages
 // of its moment.
 void TForm1::ckAgeChange() {
-    if (ui->lbAge->text().isEmpty() || !Shown) {
+    if (!PanelFilled || !Shown) {
         return;
     }
     auto read = std::make_shared<CardRead>(*Shown);

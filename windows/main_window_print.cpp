@@ -55,6 +55,7 @@ void TForm1::picREMDblClick() {
                                                QLineEdit::Normal, ui->picREM->text(), &ok);
     if (ok) {
         ui->picREM->setText(text);
+        Main.REMARK = text.toStdString();
     }
 }
 

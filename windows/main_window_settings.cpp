@@ -38,6 +38,7 @@ void TForm1::getMainINI() {
         ReadMainSettings(SettingsFile, DocumentsFolder().toStdString());
     ReportOutcome(loaded.Error);
     const MainSettings& main = loaded.Value;
+    Main = main; // the widgets set below keep it up to date from here on
     if (main.AUTORUN != 0) {
         btRUNClick();
     }
@@ -55,25 +56,13 @@ void TForm1::getMainINI() {
         edits[n]->setText(QString::fromStdString(main.CUSTTXT[n]));
     }
     ui->picREM->setText(QString::fromStdString(main.REMARK));
-    ui->txtDataPath->setText(
-        QString::fromStdString(ResolveDataFolder(main.PATH, DocumentsFolder().toStdString())));
+    Main.PATH = ResolveDataFolder(main.PATH, DocumentsFolder().toStdString());
+    ui->txtDataPath->setText(QString::fromStdString(Main.PATH));
 }
 
 FileOutcome TForm1::setMainINI() {
-    MainSettings main;
-    main.AUTORUN = IsAutomatic() ? 1 : 0;
-    main.AUTOSAVE = ui->btAutoSave->isChecked();
-    main.PICTURE = ui->btReadPic->isChecked();
-    main.YEARSOLD = ui->ckAge->isChecked();
-    const std::array boxes{ui->ckCust1, ui->ckCust2, ui->ckCust3, ui->ckCust4};
-    const std::array edits{ui->txtCustom1, ui->txtCustom2, ui->txtCustom3, ui->txtCustom4};
-    for (std::size_t n = 0; n < 4; ++n) {
-        main.CUST[n] = boxes[n]->isChecked();
-        main.CUSTTXT[n] = edits[n]->text().toStdString();
-    }
-    main.PATH = ui->txtDataPath->text().toStdString();
-    main.REMARK = ui->picREM->text().toStdString();
-    return WriteMainSettings(SettingsFile, main);
+    Main.AUTORUN = IsAutomatic() ? 1 : 0;
+    return WriteMainSettings(SettingsFile, Main);
 }
 
 void TForm1::getConfigINI() {
@@ -81,7 +70,8 @@ void TForm1::getConfigINI() {
     ReportOutcome(loaded.Error);
     Config = loaded.Value.Options;
     const MainSettings main = ReadMainSettings(SettingsFile, DocumentsFolder().toStdString()).Value;
-    QuickRead = main.QUICKREAD;
+    Main.QUICKREAD = main.QUICKREAD;
+    Main.READER = main.READER;
     ReadEngine->PinReader(main.READER);
     Modes.TemplateNumber = Config.TEMPLATE;
     Modes.TemplateHasText = loaded.Value.TemplateHasText;
