@@ -1,7 +1,6 @@
 #include "card/card_session.h"
 
 #include "card/cp874.h"
-#include "card/text_tools.h"
 #include "pcsc/errortext.h"
 
 #include <cstdio>
@@ -19,7 +18,7 @@ std::string StatusWordHex(std::uint16_t statusWord) {
 }
 
 CardSession::CardSession(const std::string& libraryFile, LogSink addLog)
-    : Raw(libraryFile), AddLog(std::move(addLog)) {
+    : Raw(libraryFile), WriteLog(std::move(addLog)) {
     Raw.Load();
 }
 
@@ -42,15 +41,15 @@ scard::Result CardSession::ConnectShared() {
         return scard::E_NO_READERS_AVAILABLE;
     }
     const scard::Result result = Line->Connect(scard::SHARE_SHARED);
-    AddLog(result == scard::S_SUCCESS ? "Step 1 Card Connected."
-                                      : FailedLine("Card connect", result));
+    WriteLog(result == scard::S_SUCCESS ? "Step 1 Card Connected."
+                                        : FailedLine("Card connect", result));
     return result;
 }
 
-void CardSession::Disconnect() {
+void CardSession::CloseConnection() {
     const scard::Result result = Line ? Line->Disconnect(scard::UNPOWER_CARD) : scard::S_SUCCESS;
-    AddLog(result == scard::S_SUCCESS ? "Card Disconnected."
-                                      : FailedLine("Card Disconnect", result));
+    WriteLog(result == scard::S_SUCCESS ? "Card Disconnected."
+                                        : FailedLine("Card Disconnect", result));
 }
 
 void CardSession::Release() {
@@ -66,7 +65,7 @@ ApduAnswer CardSession::Exchange(const std::string& commandHex) {
     scard::Result result = scard::S_SUCCESS;
     const ApduAnswer answer = ExchangeWithReader(*Line, commandHex, result);
     if (answer.Failed) {
-        AddLog(FailedLine("Command Transmit", result));
+        WriteLog(FailedLine("Command Transmit", result));
     }
     return answer;
 }
@@ -92,31 +91,19 @@ void CardSession::Transmit(const std::string& commandText) {
     }
     TPCSCReader* reader = Line.get();
     const Bytes command = HexToBytes(commandText);
-    AddLog("Sending APDU to card: " + BytesToHex(command));
+    WriteLog("Sending APDU to card: " + BytesToHex(command));
     Bytes response;
     std::uint16_t statusWord = 0;
     const scard::Result result = reader->Transmit(command, response, statusWord);
     if (result != scard::S_SUCCESS) {
-        AddLog(FailedLine("SCardTransmit", result));
+        WriteLog(FailedLine("SCardTransmit", result));
         return;
     }
-    AddLog("SCardTransmit succeeded.");
-    AddLog("Card response status word: " + StatusWordHex(statusWord) + " (" +
-           StatusWordText(statusWord) + ")");
+    WriteLog("SCardTransmit succeeded.");
+    WriteLog("Card response status word: " + StatusWordHex(statusWord) + " (" +
+             StatusWordText(statusWord) + ")");
     if (!response.empty()) {
-        AddLog("Card response data: " +
-               Cp874ToUtf8DroppingUnassigned(std::string(response.begin(), response.end())));
+        WriteLog("Card response data: " +
+                 Cp874ToUtf8DroppingUnassigned(std::string(response.begin(), response.end())));
     }
-}
-
-ConnectionControls ControlsFor(bool cardIn, bool connected, const std::string& commandText) {
-    ConnectionControls controls;
-    controls.ConnectShared = cardIn && !connected;
-    if (connected) {
-        controls.Disconnect = true;
-        controls.CommandBox = true;
-        controls.Transmit = TrimText(commandText).size() > 1;
-    }
-    controls.Start = controls.ConnectShared;
-    return controls;
 }

@@ -8,19 +8,6 @@
 #include <memory>
 #include <string>
 
-// Which connection controls of the main window are usable.
-struct ConnectionControls {
-    bool ConnectShared = false;
-    bool Start = false;
-    bool Disconnect = false;
-    bool CommandBox = false;
-    bool Transmit = false;
-};
-
-// The controls for the reader being read: whether its card is in, whether
-// the program holds a connection to it, and the console's command text.
-ConnectionControls ControlsFor(bool cardIn, bool connected, const std::string& commandText);
-
 // The program's one card connection, the exchanges of the reading sequence
 // and of the diagnostic console, and the lines they write to the log panel.
 // It has a binding and a context of its own and is used by one thread (the
@@ -51,7 +38,7 @@ public:
     scard::Result ConnectShared();
     // Closes the connection, powering the card down, with its line in the
     // log; the line says so also when no connection was open.
-    void Disconnect();
+    void CloseConnection();
     // Closes the connection quietly, the card left as it is for others.
     void Release();
     // One exchange with the card; a failure at the PC/SC level is logged
@@ -65,7 +52,7 @@ public:
 
 private:
     TPCSCRaw Raw;
-    LogSink AddLog;
+    LogSink WriteLog;
     std::unique_ptr<TPCSCReader> Line;
 };
 

@@ -37,19 +37,6 @@ inline constexpr const char* kGetResponse = "00C00000";
 // generations answer.
 inline constexpr const char* kGetResponseSecondForm = "00C00001";
 
-// The commands the diagnostic console offers.
-inline constexpr std::array<const char*, 9> kConsoleCommands{
-    "00A4040008A000000054480001",
-    "80B00000020004",
-    "80B0000402000D",
-    "80B000110200D1",
-    "80B0161902000E",
-    "80B015790200A0",
-    "80B000F6020064",
-    "80B00167020012",
-    "00C00000",
-};
-
 // The type whose SELECT is answered with 61xx first, or kUnknownCard.
 int DetectCardType(const ExchangeFunction& exchange);
 

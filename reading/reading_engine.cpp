@@ -110,10 +110,10 @@ ReadingEngine::~ReadingEngine() {
 
 std::unique_ptr<CardThread> ReadingEngine::NewCardThread() {
     return std::make_unique<CardThread>(Pcsc->Raw->Library(), UiThread,
-                                        [this](const std::string& line) { AddLog(line); });
+                                        [this](const std::string& line) { SayInLog(line); });
 }
 
-void ReadingEngine::AddLog(const std::string& line) {
+void ReadingEngine::SayInLog(const std::string& line) {
     emit Log(Text(line));
 }
 
@@ -122,14 +122,14 @@ void ReadingEngine::Start() {
         return;
     }
     if (!Pcsc->Valid) {
-        AddLog("ERROR! Smartcard Service not found.");
+        SayInLog("ERROR! Smartcard Service not found.");
         return;
     }
-    AddLog("Windows Smartcard Service Ready.");
+    SayInLog("Windows Smartcard Service Ready.");
     for (const std::string& warning :
          PrivacyWarnings(Host.Choices().DataFolder, SettingsFile,
                          ReadServiceSettings(SettingsFile).Value.HoldsAToken())) {
-        AddLog(warning);
+        SayInLog(warning);
     }
     ConnectComponent();
     Delivery = std::make_unique<QtEventDelivery>(*Pcsc);
@@ -179,7 +179,7 @@ void ReadingEngine::OnCardInsert(const std::string& name, const Bytes& atr) {
 void ReadingEngine::OnCardRemove(const std::string& name) {
     emit CardRemoved(Text(name));
     if (Connected.empty() || Connected == name) {
-        Disconnect();
+        CloseConnection();
     }
 }
 
@@ -241,12 +241,8 @@ bool ReadingEngine::Concerns(const std::string& reader) const {
            (Host.ReadsOnInsertion() && IsPinned(reader) && CanRead(reader));
 }
 
-ConnectionControls ReadingEngine::Controls(const std::string& commandText) const {
-    const std::string name = ReaderBeingRead();
-    if (Pcsc->ReaderByName(name) == nullptr) {
-        return {};
-    }
-    return ControlsFor(CardIn(name), Connected == name, commandText);
+bool ReadingEngine::ConnectedTo(const std::string& reader) const {
+    return Connected == reader && Pcsc->ReaderByName(reader) != nullptr;
 }
 
 // The connection is marked at once, before the card thread opens it: the
@@ -283,13 +279,13 @@ void ReadingEngine::ConnectShared() {
     });
 }
 
-void ReadingEngine::Disconnect() {
+void ReadingEngine::CloseConnection() {
     if (Pcsc->ReaderByName(ReaderBeingRead()) == nullptr) {
         return;
     }
     MarkConnection({});
     emit ConnectionChanged();
-    RunCardWork(PendingWork::None, [](CardThread::Work& work) { work.Session.Disconnect(); });
+    RunCardWork(PendingWork::None, [](CardThread::Work& work) { work.Session.CloseConnection(); });
 }
 
 void ReadingEngine::Transmit(const std::string& commandText) {
@@ -328,7 +324,7 @@ void ReadingEngine::ReaderDoesNotAnswer() {
     const std::string reason = "The reader does not answer: " + reader + " gave no answer for " +
                                std::to_string(kNoAnswerDeadline.count() / 1000) +
                                " seconds. Take the card out, and unplug the reader if it goes on.";
-    AddLog(reason);
+    SayInLog(reason);
     const PendingWork pending = std::exchange(Pending, PendingWork::None);
     if (Reading && pending == PendingWork::Photo && Current) {
         StopPhotoStage(Current, reason);
@@ -346,9 +342,9 @@ void ReadingEngine::ReaderDoesNotAnswer() {
 std::string ReadingEngine::LogIncomplete(const std::optional<std::string>& unheld,
                                          const std::string& incomplete) {
     if (unheld) {
-        AddLog(*unheld);
+        SayInLog(*unheld);
     }
-    AddLog(incomplete);
+    SayInLog(incomplete);
     return unheld.value_or(incomplete);
 }
 
@@ -389,7 +385,7 @@ bool ReadingEngine::StartReadOf(const std::string& reader) {
         work.Session.Use(reader);
         work.Session.Reader()->HeldCard.Renew(HeldCardAllowance::kRead, [&work, this, reader] {
             work.Reply([this, reader] {
-                AddLog(kWaitingForHeldCard);
+                SayInLog(kWaitingForHeldCard);
                 emit WaitingForHeldCard(Text(reader));
             });
         });
@@ -443,7 +439,7 @@ void ReadingEngine::CardTypeChecked(const CardTypeOutcome& outcome, int triesLef
     }
     if (outcome.Connection == scard::E_SHARING_VIOLATION) {
         // Trying again would only wait as long again.
-        AddLog(kCardHeldElsewhere);
+        SayInLog(kCardHeldElsewhere);
         FinishBeforeData(ReadEnd::Incomplete, kCardHeldElsewhere, kUnknownCard);
         return;
     }
@@ -521,7 +517,7 @@ void ReadingEngine::ReadData() {
     }
     emit StageStarted(ReadStage::Data);
     std::string templateText = LoadFillFormTemplate(SettingsFile, Choices.TemplateNumber).Value;
-    AddLog("Step 2 Read card information.");
+    SayInLog("Step 2 Read card information.");
     // In a quick read, a first command that fails or is refused means a card
     // not ready yet: nothing more is sent, and the stage is tried again
     // after the usual wait.
@@ -562,7 +558,7 @@ void ReadingEngine::DataStageRead(DataOutcome outcome, std::string templateText)
     if (!outcome.Unheld && outcome.NotReady) {
         // The card was not ready yet: it gets the usual wait, once.
         QuickReadRetried = true;
-        AddLog("The card is not ready yet: it is read again in a moment.");
+        SayInLog("The card is not ready yet: it is read again in a moment.");
         emit StageEnded(ReadStage::Data);
         StartWait(ReadStage::Data, Waits.BeforeDataMs);
         return;
@@ -576,8 +572,8 @@ void ReadingEngine::DataStageRead(DataOutcome outcome, std::string templateText)
         return;
     }
     if (!HasValidCheckDigit(outcome.Fields.Record.CID)) {
-        AddLog("The check digit of the identification number " + outcome.Fields.Record.CID +
-               " does not match: the number is shown and saved as read.");
+        SayInLog("The check digit of the identification number " + outcome.Fields.Record.CID +
+                 " does not match: the number is shown and saved as read.");
     }
     const CardReadPtr read =
         CompleteRead(std::move(outcome.Fields.Record), std::move(templateText));
@@ -637,7 +633,7 @@ void ReadingEngine::ReadPhoto() {
         return;
     }
     emit StageStarted(ReadStage::Photo);
-    AddLog("Step 3 Read the picture.");
+    SayInLog("Step 3 Read the picture.");
     RunCardWork(PendingWork::Photo, [this, form = ResponseForm](CardThread::Work& work) {
         PhotoOutcome outcome;
         outcome.Unheld = WithCardHeld(work.Session, [&] {
@@ -672,7 +668,7 @@ void ReadingEngine::PhotoStageRead(PhotoOutcome outcome) {
     }
     const JpegResult image = DecodeJpeg(bytes);
     if (!image.Error.isEmpty()) {
-        AddLog("Picture error: " + image.Error.toStdString());
+        SayInLog("Picture error: " + image.Error.toStdString());
         StopPhotoStage(withPhoto, "Picture error: " + image.Error.toStdString());
         return;
     }

@@ -91,10 +91,11 @@ public:
     void SetWaits(ReadWaits waits) { Waits = waits; }
     // The connection to the reader being read, with its line in the log.
     void ConnectShared();
-    void Disconnect();
+    void CloseConnection();
     // The console: a command sent to the connected card, told in the log.
     void Transmit(const std::string& commandText);
-    ConnectionControls Controls(const std::string& commandText) const;
+    // The program holds a connection to this listed reader, or is about to.
+    bool ConnectedTo(const std::string& reader) const;
 
     // How long a call into the PC/SC library may go unanswered before the
     // read ends without it.
@@ -183,7 +184,7 @@ private:
     std::string BuildLogLine(const CardRead& read) const;
     void WriteLogRecord(const CardRead& read);
     void SayFileFailure(const FileOutcome& failed);
-    void AddLog(const std::string& line);
+    void SayInLog(const std::string& line);
 
     std::filesystem::path SettingsFile;
     ReadHost& Host;

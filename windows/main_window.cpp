@@ -1,9 +1,9 @@
 #include "windows/main_window.h"
 #include "ui_main_window.h"
 
-#include "card/reading_sequence.h"
 #include "output/file_error_message.h"
 #include "windows/confirm_dialog.h"
+#include "windows/console_controls.h"
 #include "windows/pictures.h"
 
 #include <QCloseEvent>

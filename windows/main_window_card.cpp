@@ -5,6 +5,7 @@
 #include "windows/main_window.h"
 
 #include "reading/temporary_photo.h"
+#include "windows/console_controls.h"
 
 #include <QMessageBox>
 #include <QSignalBlocker>
@@ -42,7 +43,7 @@ void TForm1::ConnectSharedButtonClick() {
 }
 
 void TForm1::DisconnectButtonClick() {
-    ReadEngine->Disconnect();
+    ReadEngine->CloseConnection();
     ui->DisconnectButton->hide();
 }
 
@@ -52,8 +53,10 @@ void TForm1::TransmitButtonClick() {
 
 // The controls follow the reader being read.
 void TForm1::UpdateControls() {
+    const std::string reader = ReadEngine->ReaderBeingRead();
     const ConnectionControls controls =
-        ReadEngine->Controls(ui->CommandComboBox->currentText().toStdString());
+        ControlsFor(ReadEngine->CardIn(reader), ReadEngine->ConnectedTo(reader),
+                    ui->CommandComboBox->currentText().toStdString());
     ui->ConnectSharedButton->setEnabled(controls.ConnectShared);
     ui->btnStart->setEnabled(controls.Start);
     ui->DisconnectButton->setEnabled(controls.Disconnect);

@@ -81,35 +81,12 @@ TEST_F(CardSessionWithFakeLibrary, TheConsoleLogsTheNormalisedCommandAndTheAnswe
                           "end a non-existent transaction.)");
 }
 
-TEST(ConnectionControls, FollowTheCardAndTheConnection) {
-    const auto state = [](const ConnectionControls& c) {
-        return std::to_string(c.ConnectShared) + std::to_string(c.Start) +
-               std::to_string(c.Disconnect) + std::to_string(c.CommandBox) +
-               std::to_string(c.Transmit);
-    };
-    const struct {
-        bool CardIn;
-        bool Connected;
-        const char* Command;
-        const char* Controls;
-    } cases[] = {
-        {true, false, "x", "11000"},  // a card ready to read
-        {true, true, " 0 ", "00110"}, // connected, a command of one character
-        {true, true, "00C00000", "00111"},  {false, false, "00C00000", "00000"}, // no card
-        {false, true, "00C00000", "00111"}, // the card went, the connection not yet
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(state(ControlsFor(c.CardIn, c.Connected, c.Command)), c.Controls)
-            << c.CardIn << c.Connected << c.Command;
-    }
-}
-
 TEST_F(CardSessionWithFakeLibrary, ConnectionsGoToTheReaderInUseAndAreTold) {
     ASSERT_EQ(Session.ConnectShared(), scard::S_SUCCESS);
     EXPECT_TRUE(Session.IsConnected());
-    Session.Disconnect();
+    Session.CloseConnection();
     EXPECT_FALSE(Session.IsConnected());
-    Session.Disconnect();
+    Session.CloseConnection();
     EXPECT_EQ(Log, (Strings{"Step 1 Card Connected.", "Card Disconnected.", "Card Disconnected."}))
         << "a disconnection without a connection is told too";
 
