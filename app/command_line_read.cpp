@@ -123,9 +123,9 @@ ReadRun WaitForRead(ReadingEngine& engine, const std::string& readerName, int ti
 
 ReadExit PrintRead(const CardRead& read, const CommandLine& line) {
     if (line.PhotoFile) {
-        if (const std::error_code error = WriteWholeFile(*line.PhotoFile, read.Photo)) {
-            return Fail(ReadExit::PhotoNotSaved,
-                        DescribeFileError("write the photo file", *line.PhotoFile, error).Message);
+        if (const FileOutcome failed =
+                WriteWholeFile(*line.PhotoFile, read.Photo, "write the photo file")) {
+            return Fail(ReadExit::PhotoNotSaved, failed->Message);
         }
     }
     const QByteArray json = QJsonDocument(CardJson(read, true)).toJson(QJsonDocument::Indented);

@@ -58,6 +58,7 @@ const char* DecodeInto(jpeg_decompress_struct& info, QImage& image) {
 
 JpegResult DecodeJpeg(std::string_view bytes) {
     JpegResult result;
+    QImage image;
     if (bytes.empty()) {
         result.Error = QStringLiteral("The photo file is empty.");
         return result;
@@ -69,15 +70,16 @@ JpegResult DecodeJpeg(std::string_view bytes) {
     errors.Base.emit_message = OnWarning;
     if (setjmp(errors.Escape) != 0) {
         jpeg_destroy_decompress(&info);
-        result.Image = QImage();
         result.Error = QString::fromLocal8Bit(errors.Message);
         return result;
     }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()),
                  static_cast<unsigned long>(bytes.size()));
-    if (const char* error = DecodeInto(info, result.Image)) {
+    if (const char* error = DecodeInto(info, image)) {
         result.Error = QString::fromLatin1(error);
+    } else {
+        result.Value = std::move(image);
     }
     jpeg_destroy_decompress(&info);
     return result;

@@ -1,15 +1,13 @@
 #pragma once
 
+#include "output/parse_result.h"
+
 #include <QImage>
-#include <QString>
 
 #include <string_view>
 
 // Decodes a JPEG image with libjpeg. A damaged or truncated file gives an
 // error text instead of ending the program.
-struct JpegResult {
-    QImage Image;
-    QString Error; // empty on success
-};
+using JpegResult = ParseResult<QImage>;
 
 JpegResult DecodeJpeg(std::string_view bytes);

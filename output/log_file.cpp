@@ -34,9 +34,8 @@ FileOutcome CreateLogFolder(const std::filesystem::path& logFolder,
     if (std::filesystem::is_directory(logFolder, error)) {
         return std::nullopt;
     }
-    error = CreatePrivateFolder(logFolder);
-    if (error) {
-        return DescribeFileError(kWriteAction, logFile, error);
+    if (const FileOutcome failed = CreatePrivateFolder(logFolder)) {
+        return DescribeFileError(kWriteAction, logFile, failed->Reason);
     }
     return std::nullopt;
 }

@@ -27,8 +27,8 @@ QRCodeWidget::QRCodeWidget(QWidget* parent) : QWidget(parent) {
 void QRCodeWidget::SetText(const QString& text) {
     Content = text;
     const BarcodeSymbolResult result = EncodeSymbol(BarcodeType::QRCode, text.toUtf8());
-    Symbol = result.Symbol;
-    TooLong = !text.isEmpty() && !result.Symbol;
+    Symbol = result.Value;
+    TooLong = !text.isEmpty() && !result.Value;
     update();
 }
 

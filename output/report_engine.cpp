@@ -33,7 +33,7 @@ PreparedObject PrepareObject(const ReportObject& source, const GetValueHandler& 
         break;
     case ReportObjectKind::Barcode:
         prepared.Text = FillVariables(object.Content, getValue);
-        prepared.Symbol = EncodeSymbol(object.Barcode, prepared.Text.toUtf8()).Symbol;
+        prepared.Symbol = EncodeSymbol(object.Barcode, prepared.Text.toUtf8()).Value;
         break;
     case ReportObjectKind::Picture:
         prepared.Picture =

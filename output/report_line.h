@@ -1,5 +1,7 @@
 #pragma once
 
+#include "output/parse_result.h"
+
 #include <QString>
 
 #include <optional>
@@ -18,10 +20,7 @@ struct ReportTemplateLine {
     std::optional<QString> Content; // the text after "|", escapes resolved
 };
 
-struct ReportTemplateLineSplit {
-    std::optional<ReportTemplateLine> Line;
-    QString Error;
-};
+using ReportTemplateLineSplit = ParseResult<ReportTemplateLine>;
 
 // Cuts a line that is neither blank nor a comment.
 ReportTemplateLineSplit SplitTemplateLine(const QString& text);

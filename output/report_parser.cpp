@@ -167,10 +167,10 @@ public:
             return std::nullopt;
         }
         ReportTemplateLineSplit split = SplitTemplateLine(trimmed);
-        if (!split.Line) {
+        if (!split.Value) {
             return split.Error;
         }
-        return AddParts(*split.Line, lineNumber);
+        return AddParts(*split.Value, lineNumber);
     }
 
     ReportTemplate Take() { return std::move(Report); }

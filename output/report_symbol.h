@@ -1,5 +1,6 @@
 #pragma once
 
+#include "output/parse_result.h"
 #include "output/report_template.h"
 
 #include <QByteArray>
@@ -21,9 +22,8 @@ struct BarcodeSymbol {
     }
 };
 
-struct BarcodeSymbolResult {
-    std::optional<BarcodeSymbol> Symbol;
-    QString Error; // zint's reason when there is no symbol
+// Error: zint's reason when there is no symbol.
+struct BarcodeSymbolResult : ParseResult<BarcodeSymbol> {
     bool TooLong = false;
 };
 

@@ -14,9 +14,8 @@ FileOutcome SavePhotoCopy(std::string_view dataFolder, const CardRead& read) {
         return FileError{"Picture not saved: the card's identification number is not 13 digits."};
     }
     CreatePrivateFolder(target->parent_path()); // failing, the write below fails
-    if (const std::error_code error = WriteWholeFile(*target, read.Photo)) {
-        return FileError{"Picture not saved: " +
-                         DescribeFileError("write", *target, error).Message};
+    if (const FileOutcome failed = WriteWholeFile(*target, read.Photo)) {
+        return FileError{"Picture not saved: " + failed->Message, failed->Reason};
     }
     return std::nullopt;
 }

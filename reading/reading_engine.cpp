@@ -667,12 +667,12 @@ void ReadingEngine::PhotoStageRead(PhotoOutcome outcome) {
         }
     }
     const JpegResult image = DecodeJpeg(bytes);
-    if (!image.Error.isEmpty()) {
+    if (!image.Value) {
         SayInLog("Picture error: " + image.Error.toStdString());
         StopPhotoStage(withPhoto, "Picture error: " + image.Error.toStdString());
         return;
     }
-    emit PhotoReady(withPhoto, image.Image);
+    emit PhotoReady(withPhoto, *image.Value);
     if (Choices.AutoSave) {
         SayFileFailure(SavePhotoCopy(Choices.DataFolder, *withPhoto));
     }

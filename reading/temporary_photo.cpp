@@ -16,11 +16,8 @@ FileOutcome WriteTemporaryPhoto(const std::string& jpeg) {
         std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::replace, error);
     }
-    if (!error) {
-        error = WriteWholeFile(file, jpeg);
-    }
     if (error) {
         return DescribeFileError("write", file, error);
     }
-    return std::nullopt;
+    return WriteWholeFile(file, jpeg);
 }

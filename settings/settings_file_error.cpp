@@ -10,7 +10,7 @@ FileError DescribeFileError(std::string_view action, const std::filesystem::path
     message += file.string();
     message += ": ";
     message += reason.message();
-    return FileError{message};
+    return FileError{message, reason};
 }
 
 FileError DescribeFileErrno(std::string_view action, const std::filesystem::path& file) {

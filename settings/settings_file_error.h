@@ -5,11 +5,17 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 // A file operation that did not work, in words for the user: what was being
 // done, the file's name and the system's reason.
 struct FileError {
+    explicit FileError(std::string message, std::error_code reason = {})
+        : Message(std::move(message)), Reason(reason) {}
+
     std::string Message;
+    // The system's reason, for a caller that names the failure its own way.
+    std::error_code Reason;
 };
 
 // Nothing when the operation worked.

@@ -56,13 +56,10 @@ FileOutcome ReplaceFile(const std::filesystem::path& file, std::string_view byte
     if (!folder.empty()) {
         std::filesystem::create_directories(folder, error);
     }
-    if (!error) {
-        error = WriteWholeFile(file, bytes);
-    }
     if (error) {
         return DescribeFileError(kWriteAction, file, error);
     }
-    return std::nullopt;
+    return WriteWholeFile(file, bytes, kWriteAction);
 }
 
 } // namespace

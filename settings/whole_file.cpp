@@ -37,7 +37,8 @@ std::error_code WriteTemporaryFile(const std::filesystem::path& temporary, std::
 
 } // namespace
 
-std::error_code WriteWholeFile(const std::filesystem::path& file, std::string_view bytes) {
+FileOutcome WriteWholeFile(const std::filesystem::path& file, std::string_view bytes,
+                           std::string_view action) {
     std::optional<mode_t> mode;
     struct stat status {};
     if (::stat(file.c_str(), &status) == 0) {
@@ -48,19 +49,22 @@ std::error_code WriteWholeFile(const std::filesystem::path& file, std::string_vi
     if (!error) {
         std::filesystem::rename(temporary, file, error);
     }
-    if (error) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
+    if (!error) {
+        return std::nullopt;
     }
-    return error;
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    return DescribeFileError(action, file, error);
 }
 
-std::error_code CreatePrivateFolder(const std::filesystem::path& folder) {
+FileOutcome CreatePrivateFolder(const std::filesystem::path& folder) {
     if (::mkdir(folder.c_str(), S_IRWXU) == 0 || errno == EEXIST) {
         std::error_code error;
-        return std::filesystem::is_directory(folder, error) ? std::error_code() : LastSystemError();
+        if (std::filesystem::is_directory(folder, error)) {
+            return std::nullopt;
+        }
     }
-    return LastSystemError();
+    return DescribeFileError("create the folder", folder, LastSystemError());
 }
 
 bool ReadableByOthers(const std::filesystem::path& path) {

@@ -202,7 +202,7 @@ void TForm1::Type(const CardReadPtr& read, const ReadChoices& choices) {
         return;
     }
     Player->playTemplate(read->TemplateText, read->Record, choices.Options.Styles(),
-                         PlaybackPhoto{read->PhotoWanted, DecodeJpeg(read->Photo).Image});
+                         PlaybackPhoto{read->PhotoWanted, DecodeJpeg(read->Photo).ValueOrEmpty()});
     if (!Modes.FillFormMode) {
         ReleaseKeySender();
     }

@@ -30,7 +30,7 @@ void TForm1::frReport1EnterRect(ReportObject& object) const {
     }
     object.Visible = Shown && !Shown->Photo.empty();
     if (object.Visible) {
-        object.Picture = DecodeJpeg(Shown->Photo).Image;
+        object.Picture = DecodeJpeg(Shown->Photo).ValueOrEmpty();
     }
 }
 

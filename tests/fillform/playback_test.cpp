@@ -82,7 +82,7 @@ TEST_F(Playback, AnEmptyTemplateTouchesNeitherKeysNorClipboard) {
 }
 
 TEST_F(Playback, ThePhotoIsPastedAsAPictureOfItsOwnSizeOnlyWithThePhotoToggleDown) {
-    const QImage decoded = DecodeJpeg(ReadBytes(kSomchaiPhoto)).Image;
+    const QImage decoded = DecodeJpeg(ReadBytes(kSomchaiPhoto)).ValueOrEmpty();
     ASSERT_FALSE(decoded.isNull());
     const std::string size =
         std::to_string(decoded.width()) + "x" + std::to_string(decoded.height());

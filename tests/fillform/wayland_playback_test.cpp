@@ -60,7 +60,7 @@ TEST_F(FillFormOnSway, ANativeFormIsFilledExactlyThaiIncluded) {
 // The picture travels through the data-control clipboard as PNG, so the
 // native program gets the photo's pixels exactly.
 TEST_F(FillFormOnSway, ThePhotoArrivesInANativeProgramAsAPictureOfTheCardPhotoSize) {
-    const QImage photo = DecodeJpeg(CardFilePhoto("somchai")).Image;
+    const QImage photo = DecodeJpeg(CardFilePhoto("somchai")).ValueOrEmpty();
     ASSERT_FALSE(photo.isNull());
     OtherProgram target(
         Sway->AsUser({"python3", KORAVEN_GTK_PASTE_TARGET, "KORAVEN native picture target"}));

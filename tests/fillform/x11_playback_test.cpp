@@ -72,7 +72,7 @@ TEST_F(FillFormOnX11, AFormOfAnotherProgramIsFilledAndSubmitted) {
 }
 
 TEST_F(FillFormOnX11, ThePhotoArrivesAsAPictureOfTheCardPhotoSize) {
-    const QImage photo = DecodeJpeg(ReadBytes(kSomchaiPhoto)).Image;
+    const QImage photo = DecodeJpeg(ReadBytes(kSomchaiPhoto)).ValueOrEmpty();
     ASSERT_FALSE(photo.isNull());
     OtherProgram target({KORAVEN_PASTE_TARGET, "KORAVEN picture target"});
     ASSERT_TRUE(ActivateWindow("KORAVEN picture target"));

@@ -159,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string templateText = EveryKeyTemplate();
     CheckLogLines(read.Record, templateText);
     CheckJson(read);
-    CheckPlayback(read.Record, templateText, DecodeJpeg(photo.Bytes).Image);
+    CheckPlayback(read.Record, templateText, DecodeJpeg(photo.Bytes).ValueOrEmpty());
     RecomputeAges(read.Record, AgeMode::RoundedUp, std::chrono::year{2024} / 3 / 3);
     CheckLogLines(read.Record, templateText);
     return 0;

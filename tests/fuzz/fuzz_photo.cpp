@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckPhotoFile(input.substr(std::min<std::size_t>(1, size), cidLength));
     input.remove_prefix(std::min(size, 1 + cidLength));
     const JpegResult photo = DecodeJpeg(input);
-    FuzzCheck(photo.Error.isEmpty() != photo.Image.isNull(),
+    FuzzCheck(photo.Error.isEmpty() == (photo.Value && !photo.Value->isNull()),
               "a photo decodes to a picture or says why not");
     return 0;
 }

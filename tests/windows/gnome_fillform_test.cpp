@@ -181,7 +181,7 @@ protected:
 // The picture is offered on XWayland's clipboard, which mutter passes on to
 // native programs.
 TEST_F(PhotoFillFormOnGnome, ThePhotoArrivesInANativeProgramAsTheCardsPicture) {
-    const QImage photo = DecodeJpeg(CardFilePhoto("somchai")).Image;
+    const QImage photo = DecodeJpeg(CardFilePhoto("somchai")).ValueOrEmpty();
     ASSERT_FALSE(photo.isNull());
     ASSERT_NO_FATAL_FAILURE(EnterFillFormModeAllowed());
     OtherProgram target(NativeGtkProgram(KORAVEN_GTK_PASTE_TARGET, "Picture target"));

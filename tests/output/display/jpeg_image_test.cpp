@@ -31,7 +31,8 @@ std::string WithSize(std::string photo, int height, int width) {
 TEST(DecodeJpeg, ACardPhotoDecodes) {
     const JpegResult photo = DecodeJpeg(SamplePhoto());
     EXPECT_TRUE(photo.Error.isEmpty()) << photo.Error.toStdString();
-    EXPECT_FALSE(photo.Image.isNull());
+    ASSERT_TRUE(photo.Value);
+    EXPECT_FALSE(photo.Value->isNull());
 }
 
 // A few damaged bytes can claim a picture of gigabytes.
@@ -39,7 +40,7 @@ TEST(DecodeJpeg, AHeaderClaimingAHugePictureGivesAnErrorNotAnAllocation) {
     for (const auto& [height, width] : {std::pair{60000, 60000}, {4097, 300}, {300, 65535}}) {
         const JpegResult photo = DecodeJpeg(WithSize(SamplePhoto(), height, width));
         EXPECT_FALSE(photo.Error.isEmpty()) << height << "x" << width;
-        EXPECT_TRUE(photo.Image.isNull()) << height << "x" << width;
+        EXPECT_FALSE(photo.Value) << height << "x" << width;
     }
 }
 

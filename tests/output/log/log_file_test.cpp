@@ -140,6 +140,7 @@ TEST(LogFileWithoutDataFolder, ABlankDataFolderWritesNothing) {
     EXPECT_FALSE(std::filesystem::exists("KORAVEN/Data.txt"));
 }
 
+// The record goes to the trimmed folder and names the photo there, beside it.
 TEST_F(LogFile, ADataFolderWithTrailingBlanksLogsToTheTrimmedFolder) {
     const std::string typed = Data.Path().string() + "  ";
     ThaiNationalID card;
@@ -148,7 +149,8 @@ TEST_F(LogFile, ADataFolderWithTrailingBlanksLogsToTheTrimmedFolder) {
     settings.DataFolder = typed;
     ASSERT_FALSE(writeLogFile(LogFolderFor(typed), buildLogLine(card, settings, true), 0));
     const std::string text = ReadBytes(Log);
-    EXPECT_TRUE(text.ends_with("," + typed + "/KORAVEN/1234567890123.jpg\r\n")) << text;
+    EXPECT_TRUE(text.ends_with("," + Data.Path().string() + "/KORAVEN/1234567890123.jpg\r\n"))
+        << text;
 }
 
 } // namespace
