@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+
 using namespace std::string_literals;
 
 namespace {
@@ -22,45 +25,56 @@ std::string IssuerAnswer(std::string_view reference, std::string_view place) {
 
 } // namespace
 
+// Both names split into their parts and composed with single blanks: an
+// empty middle name leaves no double blank, missing parts (fewer "#") are
+// empty, and a sex that is not a digit is stored as 0.
 TEST(DecodeNames, SplitsBothNamesAndComposesTheFullNames) {
-    ThaiNationalID record;
-    DecodeNames(record, NamesAnswer("นาย#สมชาย#ชัย#ใจดี", "Mr.#Somchai#Chai#Jaidee"));
-    EXPECT_EQ(record.TPRE, "นาย");
-    EXPECT_EQ(record.TNAME, "สมชาย");
-    EXPECT_EQ(record.TMIDDLE, "ชัย");
-    EXPECT_EQ(record.TLAST, "ใจดี");
-    EXPECT_EQ(record.TFULL, "นาย สมชาย ชัย ใจดี");
-    EXPECT_EQ(record.EPRE, "Mr.");
-    EXPECT_EQ(record.ENAME, "Somchai");
-    EXPECT_EQ(record.EMIDDLE, "Chai");
-    EXPECT_EQ(record.ELAST, "Jaidee");
-    EXPECT_EQ(record.EFULL, "Mr. Somchai Chai Jaidee");
-    EXPECT_EQ(record.BIRTH, "25300415");
-    EXPECT_EQ(record.SEX, 1);
-}
-
-TEST(DecodeNames, EmptyMiddleNameLeavesNoDoubleBlank) {
-    ThaiNationalID record;
-    DecodeNames(record, NamesAnswer("นางสาว#มาลี##ศรีสุข", "Miss#Malee##Srisuk", "25430000", "2"));
-    EXPECT_EQ(record.TMIDDLE, "");
-    EXPECT_EQ(record.TLAST, "ศรีสุข");
-    EXPECT_EQ(record.TFULL, "นางสาว มาลี ศรีสุข");
-    EXPECT_EQ(record.EFULL, "Miss Malee Srisuk");
-    EXPECT_EQ(record.BIRTH, "25430000");
-    EXPECT_EQ(record.SEX, 2);
-}
-
-// Fewer "#" than parts: the missing parts are empty, and the full name has no
-// blanks at its ends.
-TEST(DecodeNames, MissingPartsAreEmpty) {
-    ThaiNationalID record;
-    DecodeNames(record, NamesAnswer("นาย#สมชาย", "Mr."));
-    EXPECT_EQ(record.TNAME, "สมชาย");
-    EXPECT_EQ(record.TMIDDLE, "");
-    EXPECT_EQ(record.TLAST, "");
-    EXPECT_EQ(record.TFULL, "นาย สมชาย");
-    EXPECT_EQ(record.ENAME, "");
-    EXPECT_EQ(record.EFULL, "Mr.");
+    struct Case {
+        const char* Thai;
+        const char* English;
+        const char* Sex;
+        std::array<const char*, 5> ThaiParts;    // TPRE, TNAME, TMIDDLE, TLAST, TFULL
+        std::array<const char*, 5> EnglishParts; // EPRE, ENAME, EMIDDLE, ELAST, EFULL
+        int StoredSex;
+    };
+    const Case cases[] = {
+        {"นาย#สมชาย#ชัย#ใจดี",
+         "Mr.#Somchai#Chai#Jaidee",
+         "1",
+         {"นาย", "สมชาย", "ชัย", "ใจดี", "นาย สมชาย ชัย ใจดี"},
+         {"Mr.", "Somchai", "Chai", "Jaidee", "Mr. Somchai Chai Jaidee"},
+         1},
+        {"นางสาว#มาลี##ศรีสุข",
+         "Miss#Malee##Srisuk",
+         "2",
+         {"นางสาว", "มาลี", "", "ศรีสุข", "นางสาว มาลี ศรีสุข"},
+         {"Miss", "Malee", "", "Srisuk", "Miss Malee Srisuk"},
+         2},
+        {"นาย#สมชาย",
+         "Mr.",
+         "1",
+         {"นาย", "สมชาย", "", "", "นาย สมชาย"},
+         {"Mr.", "", "", "", "Mr."},
+         1},
+        {"a#b##c", "a#b##c", "X", {"a", "b", "", "c", "a b c"}, {"a", "b", "", "c", "a b c"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Thai);
+        ThaiNationalID record;
+        record.SEX = 9;
+        DecodeNames(record, NamesAnswer(c.Thai, c.English, "25300415", c.Sex));
+        EXPECT_EQ((std::array<std::string, 5>{record.TPRE, record.TNAME, record.TMIDDLE,
+                                              record.TLAST, record.TFULL}),
+                  (std::array<std::string, 5>{c.ThaiParts[0], c.ThaiParts[1], c.ThaiParts[2],
+                                              c.ThaiParts[3], c.ThaiParts[4]}));
+        EXPECT_EQ(
+            (std::array<std::string, 5>{record.EPRE, record.ENAME, record.EMIDDLE, record.ELAST,
+                                        record.EFULL}),
+            (std::array<std::string, 5>{c.EnglishParts[0], c.EnglishParts[1], c.EnglishParts[2],
+                                        c.EnglishParts[3], c.EnglishParts[4]}));
+        EXPECT_EQ(record.BIRTH, "25300415");
+        EXPECT_EQ(record.SEX, c.StoredSex);
+    }
 }
 
 TEST(DecodeNames, NulBytesSurviveInsideAPartAndGoAtItsEnds) {
@@ -70,14 +84,6 @@ TEST(DecodeNames, NulBytesSurviveInsideAPartAndGoAtItsEnds) {
     DecodeNames(record, thai + CardField("Mr.#A##B", 100) + "253004151");
     EXPECT_EQ(record.TPRE, "นาย");
     EXPECT_EQ(record.TNAME, "สม\0ชาย"s);
-}
-
-// The sex is read from a single byte; anything but a digit stores 0.
-TEST(DecodeNames, SexThatIsNotADigitIsStoredAsZero) {
-    ThaiNationalID record;
-    record.SEX = 1;
-    DecodeNames(record, NamesAnswer("a#b##c", "a#b##c", "25300415", "X"));
-    EXPECT_EQ(record.SEX, 0);
 }
 
 TEST(StoreField, AddressWithSoiLeavesTheSoiOutOfTheAddressLine) {
