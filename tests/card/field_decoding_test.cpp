@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 using namespace std::string_literals;
 
@@ -21,6 +22,10 @@ std::string NamesAnswer(std::string_view thai, std::string_view english,
 // 13 unused bytes at the end.
 std::string IssuerAnswer(std::string_view reference, std::string_view place) {
     return std::string(reference) + CardField(place, 100) + std::string(13, '0');
+}
+
+template <typename T> std::vector<std::string> Texts(const std::array<T, 5>& parts) {
+    return {parts.begin(), parts.end()};
 }
 
 } // namespace
@@ -63,15 +68,12 @@ TEST(DecodeNames, SplitsBothNamesAndComposesTheFullNames) {
         ThaiNationalID record;
         record.SEX = 9;
         DecodeNames(record, NamesAnswer(c.Thai, c.English, "25300415", c.Sex));
-        EXPECT_EQ((std::array<std::string, 5>{record.TPRE, record.TNAME, record.TMIDDLE,
-                                              record.TLAST, record.TFULL}),
-                  (std::array<std::string, 5>{c.ThaiParts[0], c.ThaiParts[1], c.ThaiParts[2],
-                                              c.ThaiParts[3], c.ThaiParts[4]}));
-        EXPECT_EQ(
-            (std::array<std::string, 5>{record.EPRE, record.ENAME, record.EMIDDLE, record.ELAST,
-                                        record.EFULL}),
-            (std::array<std::string, 5>{c.EnglishParts[0], c.EnglishParts[1], c.EnglishParts[2],
-                                        c.EnglishParts[3], c.EnglishParts[4]}));
+        EXPECT_EQ(Texts(std::array{record.TPRE, record.TNAME, record.TMIDDLE, record.TLAST,
+                                   record.TFULL}),
+                  Texts(c.ThaiParts));
+        EXPECT_EQ(Texts(std::array{record.EPRE, record.ENAME, record.EMIDDLE, record.ELAST,
+                                   record.EFULL}),
+                  Texts(c.EnglishParts));
         EXPECT_EQ(record.BIRTH, "25300415");
         EXPECT_EQ(record.SEX, c.StoredSex);
     }
