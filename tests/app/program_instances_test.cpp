@@ -78,19 +78,34 @@ TEST_F(ProgramInstances, TheServiceWithoutADisplayServesTheReadsAndStandsAlone) 
     })) << First.readAllStandardError().toStdString();
     EXPECT_EQ(client->Types().first(), "hello");
 
-    VirtualCard card("somchai");
-    ASSERT_TRUE(client->WaitFor("read.completed"));
-    const QJsonObject read = client->First("read.completed")["card"].toObject();
-    EXPECT_EQ(read["citizenId"].toString().toStdString(), CardFileRecord("somchai").CID);
-    EXPECT_FALSE(read["photo"].toString().isEmpty());
-    EXPECT_EQ(Records().size(), 1);
+    {
+        VirtualCard card("somchai");
+        ASSERT_TRUE(client->WaitFor("read.completed"));
+        const QJsonObject read = client->First("read.completed")["card"].toObject();
+        EXPECT_EQ(read["citizenId"].toString().toStdString(), CardFileRecord("somchai").CID);
+        EXPECT_FALSE(read["photo"].toString().isEmpty());
+        EXPECT_EQ(Records().size(), 1);
+    }
+    // A copy of the photo that cannot be written is said; the record stays.
+    ASSERT_TRUE(pcsc_service::WaitForCard(pcsc_service::kReader0, false));
+    const std::string malee = CardFileRecord("malee").CID;
+    std::filesystem::create_directories(Folder.Path() / "KORAVEN" / (malee + ".jpg"));
+    {
+        VirtualCard card("malee");
+        ASSERT_TRUE(client->WaitFor("read.completed", 2));
+    }
+    EXPECT_EQ(Records().size(), 2);
+    const QString said = QString::fromUtf8(First.readAllStandardError());
+    EXPECT_TRUE(said.contains(QString::fromStdString("Picture not saved: Cannot write " +
+                                                     (Folder.Path() / "KORAVEN").string())))
+        << said.toStdString();
 
     Start(Second, {"--service"}, false);
     ASSERT_TRUE(Second.waitForFinished(10000));
     EXPECT_EQ(Second.exitCode(), 3);
     EXPECT_TRUE(QString::fromUtf8(Second.readAllStandardError())
                     .contains(QStringLiteral("(process %1)").arg(First.processId())));
-    EXPECT_TRUE(QString::fromUtf8(First.readAllStandardError()).contains("Fill Form"));
+    EXPECT_TRUE(said.contains("Fill Form"));
 }
 
 TEST_F(ProgramInstances, ASecondWindowOnTheSameSettingsBringsTheFirstForward) {
