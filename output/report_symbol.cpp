@@ -38,15 +38,15 @@ BarcodeSymbol ModulesOf(const zint_symbol& symbol) {
 
 BarcodeSymbolResult EncodeSymbol(BarcodeType type, const QByteArray& data) {
     if (data.isEmpty()) {
-        return {std::nullopt, QStringLiteral("no data"), false};
+        return {{std::nullopt, QStringLiteral("no data")}, false};
     }
     // Far beyond what any symbol holds; zint need not see it.
     if (data.size() > 65536) {
-        return {std::nullopt, QStringLiteral("the data are too long"), true};
+        return {{std::nullopt, QStringLiteral("the data are too long")}, true};
     }
     SymbolPointer symbol(ZBarcode_Create());
     if (!symbol) {
-        return {std::nullopt, QStringLiteral("zint could not start"), false};
+        return {{std::nullopt, QStringLiteral("zint could not start")}, false};
     }
     if (type == BarcodeType::QRCode) {
         symbol->symbology = BARCODE_QRCODE;
@@ -59,11 +59,11 @@ BarcodeSymbolResult EncodeSymbol(BarcodeType type, const QByteArray& data) {
         ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(data.constData()),
                         static_cast<int>(data.size()));
     if (status >= ZINT_ERROR) {
-        return {std::nullopt, QString::fromUtf8(symbol->errtxt), status == ZINT_ERROR_TOO_LONG};
+        return {{std::nullopt, QString::fromUtf8(symbol->errtxt)}, status == ZINT_ERROR_TOO_LONG};
     }
     BarcodeSymbol modules = ModulesOf(*symbol);
     if (modules.Rows == 0 || modules.Columns == 0) {
-        return {std::nullopt, QStringLiteral("zint drew an empty symbol"), false};
+        return {{std::nullopt, QStringLiteral("zint drew an empty symbol")}, false};
     }
-    return {std::move(modules), {}, false};
+    return {{std::move(modules), {}}, false};
 }
