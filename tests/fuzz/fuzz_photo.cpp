@@ -24,7 +24,7 @@ void CheckPhotoFile(std::string_view cid) {
               "the log names the photo file there is");
     if (file) {
         FuzzCheck(file->filename() == std::string(cid) + ".jpg" &&
-                      file->parent_path() == std::filesystem::path(dataFolder) / "KORAVEN",
+                      file->parent_path() == LogFolderFor(dataFolder),
                   "the photo file lies beside the log under the number");
     }
 }
