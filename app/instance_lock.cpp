@@ -5,6 +5,14 @@
 #include <QCryptographicHash>
 #include <QLocalSocket>
 
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int kAnswerMs = 2000;
@@ -35,6 +43,9 @@ InstanceLock::InstanceLock(const std::filesystem::path& settingsFile)
 
 InstanceLock::~InstanceLock() {
     Server.close();
+    if (LockFd >= 0) {
+        ::close(LockFd);
+    }
 }
 
 bool InstanceLock::Acquire() {
@@ -45,12 +56,18 @@ bool InstanceLock::Acquire() {
         std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::replace, error);
     }
-    Lock = std::make_unique<QLockFile>(Stem + QStringLiteral(".lock"));
-    // Held for the program's whole run: never taken for stale by its age.
-    Lock->setStaleLockTime(0);
-    if (!Lock->tryLock(0)) {
-        return Lock->error() != QLockFile::LockFailedError;
+    const std::string lockFile = (Stem + QStringLiteral(".lock")).toStdString();
+    LockFd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (LockFd < 0) {
+        return true;
     }
+    if (::flock(LockFd, LOCK_EX | LOCK_NB) != 0) {
+        return errno != EWOULDBLOCK;
+    }
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    [[maybe_unused]] const bool written =
+        ::ftruncate(LockFd, 0) == 0 &&
+        ::pwrite(LockFd, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size());
     const QString socket = Stem + QStringLiteral(".socket");
     QLocalServer::removeServer(socket);
     Server.setSocketOptions(QLocalServer::UserAccessOption);
@@ -59,13 +76,16 @@ bool InstanceLock::Acquire() {
 }
 
 std::optional<qint64> InstanceLock::Holder() const {
-    qint64 pid = 0;
-    QString host;
-    QString application;
-    if (Lock && Lock->getLockInfo(&pid, &host, &application)) {
-        return pid;
+    char text[32] = {};
+    if (LockFd < 0 || ::pread(LockFd, text, sizeof text - 1, 0) <= 0) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    char* end = nullptr;
+    const long long pid = std::strtoll(text, &end, 10);
+    if (end == text || pid <= 0) {
+        return std::nullopt;
+    }
+    return pid;
 }
 
 bool InstanceLock::AskHolderToShow() const {

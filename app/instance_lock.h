@@ -1,19 +1,20 @@
 #pragma once
 
 #include <QLocalServer>
-#include <QLockFile>
 #include <QObject>
 
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <optional>
 
 // One window or service per settings file: two of them would both read every
 // card, append to the same log file and rewrite the same settings. The first
 // holds a lock named after the settings file in the user's private runtime
 // folder and listens on a local socket beside it; a later one finds the lock,
-// can ask the first to show its window, and learns its process number.
+// can ask the first to show its window, and learns its process number. The
+// lock is the system's (flock) on a file that holds the process number: it
+// ends with its program however that program ends, even before the number is
+// written.
 class InstanceLock : public QObject {
     Q_OBJECT
 
@@ -35,7 +36,7 @@ private:
     void AnswerLaterProgram();
 
     QString Stem;
-    std::unique_ptr<QLockFile> Lock;
+    int LockFd = -1; // open, and locked once Acquire has succeeded
     QLocalServer Server;
 };
 

@@ -40,6 +40,7 @@ int RunKoraven(QApplication& app, const CommandLine& line,
                              SettingsInUseMessage(settingsFile, lock.Holder()));
         return kSettingsInUseExit;
     }
+    RemoveLeftoversOfStoppedRuns(settingsFile);
     if (!line.NoSplash) {
         ShowSplash();
     }

@@ -29,6 +29,7 @@ int RunWindowlessService(QCoreApplication& app, const CommandLine& line) {
         Say(SettingsInUseMessage(settings, lock.Holder()));
         return kSettingsInUseExit;
     }
+    RemoveLeftoversOfStoppedRuns(settings);
     SettingsReadHost host(settings);
     ReadingEngine engine(settings, host);
     const std::unique_ptr<LocalService> service =

@@ -40,18 +40,53 @@ FileOutcome CreateLogFolder(const std::filesystem::path& logFolder,
     return std::nullopt;
 }
 
+// Whether the file is what a program stopped right after creating it left:
+// nothing, or a part of the header with no line end.
+bool HoldsOnlyAPartOfTheHeader(int fd, off_t size) {
+    if (size == 0) {
+        return true;
+    }
+    if (size >= static_cast<off_t>(kLogHeader.size())) {
+        return false;
+    }
+    std::string start(static_cast<std::size_t>(size), '\0');
+    return ::pread(fd, start.data(), start.size(), 0) == size && kLogHeader.starts_with(start);
+}
+
+// The bytes that begin a new file: the header of the default layout, then the
+// record.
+std::string FirstLines(std::string_view logLine, int logStyle) {
+    std::string bytes;
+    if (logStyle != kTemplateLogStyle) {
+        bytes += kLogHeader;
+        bytes += kLineEnd;
+    }
+    bytes += logLine;
+    bytes += kLineEnd;
+    return bytes;
+}
+
 FileOutcome AppendToExistingFile(int fd, const std::filesystem::path& logFile,
-                                 std::string_view logLine) {
+                                 std::string_view logLine, int logStyle) {
     struct stat status {};
     if (::fstat(fd, &status) != 0) {
         return DescribeFileErrno(kWriteAction, logFile);
     }
     std::string bytes;
-    if (!EndsWithLineEnd(fd, status.st_size)) {
+    if (logStyle != kTemplateLogStyle && HoldsOnlyAPartOfTheHeader(fd, status.st_size)) {
+        // The file was left before its header was whole: it starts again.
+        if (status.st_size > 0 && ::ftruncate(fd, 0) != 0) {
+            return DescribeFileErrno(kWriteAction, logFile);
+        }
+        status.st_size = 0;
+        bytes = FirstLines(logLine, logStyle);
+    } else {
+        if (!EndsWithLineEnd(fd, status.st_size)) {
+            bytes += kLineEnd;
+        }
+        bytes += logLine;
         bytes += kLineEnd;
     }
-    bytes += logLine;
-    bytes += kLineEnd;
     if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) {
         const FileError failure = DescribeFileErrno(kWriteAction, logFile);
         // A part of the record must not stay behind as a broken last line;
@@ -64,14 +99,7 @@ FileOutcome AppendToExistingFile(int fd, const std::filesystem::path& logFile,
 
 FileOutcome WriteNewFile(int fd, const std::filesystem::path& logFile, std::string_view logLine,
                          int logStyle) {
-    std::string bytes;
-    if (logStyle != kTemplateLogStyle) {
-        bytes += kLogHeader;
-        bytes += kLineEnd;
-    }
-    bytes += logLine;
-    bytes += kLineEnd;
-    if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) {
+    if (!WriteAll(fd, FirstLines(logLine, logStyle)) || ::fsync(fd) != 0) {
         const FileError failure = DescribeFileErrno(kWriteAction, logFile);
         std::error_code ignored;
         std::filesystem::remove(logFile, ignored);
@@ -112,7 +140,7 @@ FileOutcome writeLogFile(const std::filesystem::path& logFolder, std::string_vie
     if (!existing.Valid()) {
         return DescribeFileErrno(kWriteAction, logFile);
     }
-    outcome = AppendToExistingFile(existing.Get(), logFile, logLine);
+    outcome = AppendToExistingFile(existing.Get(), logFile, logLine, logStyle);
     if (!existing.Close() && !outcome) {
         outcome = DescribeFileErrno(kWriteAction, logFile);
     }

@@ -1,7 +1,10 @@
 #include "reading/read_records.h"
 
+#include "card/citizen_number.h"
 #include "output/log_file.h"
 #include "output/log_paths.h"
+#include "reading/runtime_folder.h"
+#include "reading/temporary_photo.h"
 #include "settings/whole_file.h"
 
 FileOutcome AppendLogRecord(std::string_view dataFolder, const CardRead& read, int logStyle) {
@@ -18,4 +21,17 @@ FileOutcome SavePhotoCopy(std::string_view dataFolder, const CardRead& read) {
         return FileError{"Picture not saved: " + failed->Message, failed->Reason};
     }
     return std::nullopt;
+}
+
+void RemoveLeftoversOfStoppedWrites(const std::filesystem::path& settingsFile,
+                                    std::string_view dataFolder) {
+    const std::string settingsName = settingsFile.filename().string();
+    RemoveLeftoverTemporaries(settingsFile.parent_path(),
+                              [&](std::string_view file) { return file == settingsName; });
+    RemoveLeftoverTemporaries(LogFolderFor(dataFolder), [](std::string_view file) {
+        return file.ends_with(".jpg") && IsSafeCitizenNumber(file.substr(0, file.size() - 4));
+    });
+    const std::string photoName = TemporaryPhotoFile().filename().string();
+    RemoveLeftoverTemporaries(ProgramRuntimeFolder(),
+                              [&](std::string_view file) { return file == photoName; });
 }

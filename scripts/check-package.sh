@@ -18,17 +18,6 @@ fail() {
     exit 1
 }
 
-# wait_for SECONDS COMMAND...: true once the command succeeds.
-wait_for() {
-    local limit=$1
-    shift
-    for _ in $(seq $((limit * 10))); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
 deb=$("$root/scripts/package.sh" "$dir" | tail -n 1)
 echo "== $deb"
 lintian --fail-on error --tag-display-limit 0 "$deb"

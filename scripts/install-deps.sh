@@ -17,7 +17,7 @@ packages=(
   # Fill Form on wlroots compositors: client code of the protocols, keymaps
   libwayland-bin libwayland-dev libxkbcommon-dev
   # services and tools for running and testing
-  pcscd vsmartcard-vpcd xvfb xauth icewm xdotool zenity x11-utils
+  pcscd vsmartcard-vpcd xvfb xauth icewm xdotool zenity x11-utils strace
   fonts-thai-tlwg fonts-dejavu-core poppler-utils zbar-tools
   # Fill Form on Wayland: headless sway and mutter, the desktop portal with
   # its GNOME backend, the accessibility services that answer its dialog,

@@ -1,5 +1,17 @@
 # shellcheck shell=bash
 # Sourced by the scripts that show KORAVEN's window on a private X server.
+#
+# wait_for SECONDS COMMAND...: true once the command succeeds.
+wait_for() {
+    local limit=$1
+    shift
+    for _ in $(seq $((limit * 10))); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # start_x_session: starts Xvfb on a free display with the icewm window
 # manager, exports DISPLAY, and stops both when the calling shell exits
 # (together with any other command given to on_exit).

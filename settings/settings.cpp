@@ -130,24 +130,22 @@ FileOutcome WriteMainSettings(const std::filesystem::path& file, const MainSetti
     return WriteIniFile(file, entries);
 }
 
-FileOutcome WriteReadOptions(const std::filesystem::path& file, bool quickRead,
-                             const std::string& reader) {
-    return WriteIniFile(file,
-                        {MainEntry("QUICKREAD", BoolText(quickRead)), MainEntry("READER", reader)});
-}
-
-FileOutcome WriteOptionsSettings(const std::filesystem::path& file,
-                                 const OptionsSettings& settings) {
-    return WriteIniFile(file,
-                        {
-                            ConfigEntry("TEMPLATE", std::to_string(settings.TEMPLATE)),
-                            ConfigEntry("AUTOFILL", BoolText(settings.AUTOFILL)),
-                            ConfigEntry("CIDSTYLE", std::to_string(settings.CIDSTYLE)),
-                            ConfigEntry("DATESTYLE", std::to_string(settings.DATESTYLE)),
-                            ConfigEntry("YEARSTYLE", std::to_string(settings.YearStyleChoice())),
-                            ConfigEntry("LOGSTYLE", std::to_string(settings.LOGSTYLE)),
-                            ConfigEntry("SPLITTER", std::to_string(settings.SPLITTER)),
-                            ConfigEntry("SEXFORM", std::to_string(settings.SEXFORM)),
-                            ConfigEntry("DATATYPE", std::to_string(settings.DATATYPE)),
-                        });
+FileOutcome WriteOptionsSettings(const std::filesystem::path& file, const OptionsSettings& settings,
+                                 const std::optional<ReadOptions>& read) {
+    std::vector<IniEntry> entries{
+        ConfigEntry("TEMPLATE", std::to_string(settings.TEMPLATE)),
+        ConfigEntry("AUTOFILL", BoolText(settings.AUTOFILL)),
+        ConfigEntry("CIDSTYLE", std::to_string(settings.CIDSTYLE)),
+        ConfigEntry("DATESTYLE", std::to_string(settings.DATESTYLE)),
+        ConfigEntry("YEARSTYLE", std::to_string(settings.YearStyleChoice())),
+        ConfigEntry("LOGSTYLE", std::to_string(settings.LOGSTYLE)),
+        ConfigEntry("SPLITTER", std::to_string(settings.SPLITTER)),
+        ConfigEntry("SEXFORM", std::to_string(settings.SEXFORM)),
+        ConfigEntry("DATATYPE", std::to_string(settings.DATATYPE)),
+    };
+    if (read) {
+        entries.push_back(MainEntry("QUICKREAD", BoolText(read->QuickRead)));
+        entries.push_back(MainEntry("READER", read->Reader));
+    }
+    return WriteIniFile(file, entries);
 }

@@ -21,10 +21,10 @@ struct MainSettings {
     std::string REMARK;
     // The read starts as soon as the card's type is known, and the photo
     // right after the data. Written by the options dialog alone
-    // (WriteReadOptions), never by WriteMainSettings.
+    // (WriteOptionsSettings), never by WriteMainSettings.
     bool QUICKREAD = false;
     // Only the reader whose name holds this text is read; empty: any reader.
-    // Written by the options dialog alone (WriteReadOptions).
+    // Written by the options dialog alone (WriteOptionsSettings).
     std::string READER;
     // How Fill Form presses keys in other programs: empty or "auto" lets the
     // session decide, a sender's name forces it. Set by hand, never written.
@@ -81,12 +81,14 @@ Loaded<ConfigSettings> ReadConfigSettings(const std::filesystem::path& file);
 // of the file stays.
 FileOutcome WriteMainSettings(const std::filesystem::path& file, const MainSettings& settings);
 
-// Writes QUICKREAD and READER of section MAIN in one save; every other key
-// of the file stays.
-FileOutcome WriteReadOptions(const std::filesystem::path& file, bool quickRead,
-                             const std::string& reader);
+// The options dialog's choices of section MAIN: QUICKREAD and READER.
+struct ReadOptions {
+    bool QuickRead = false;
+    std::string Reader;
+};
 
 // Writes TEMPLATE, AUTOFILL, CIDSTYLE, DATESTYLE, YEARSTYLE, LOGSTYLE, SPLITTER,
-// SEXFORM, DATATYPE; every other key of the file stays.
-FileOutcome WriteOptionsSettings(const std::filesystem::path& file,
-                                 const OptionsSettings& settings);
+// SEXFORM, DATATYPE, and with read options QUICKREAD and READER of section
+// MAIN, all in one save; every other key of the file stays.
+FileOutcome WriteOptionsSettings(const std::filesystem::path& file, const OptionsSettings& settings,
+                                 const std::optional<ReadOptions>& read = std::nullopt);

@@ -1,10 +1,11 @@
 #include "settings/whole_file.h"
 
-#include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <optional>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,27 +13,34 @@
 
 namespace {
 
-// A name beside the file that no other writer uses at the same time.
-std::filesystem::path TemporaryNameFor(const std::filesystem::path& file) {
-    static std::atomic<unsigned> counter{0};
-    std::filesystem::path name = file;
-    name += "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
-    return name;
+constexpr std::string_view kTemporarySuffix = ".tmp";
+
+// Opens a new file beside the file under a name no other writer has, and
+// holds an exclusive lock on it while it is written and renamed: the lock
+// tells a writer at work from a file that a stopped program left behind.
+// The open file, or -1; the name in `name`.
+int CreateTemporaryFor(const std::filesystem::path& file, std::string& name) {
+    name = file.string() + ".XXXXXX" + std::string(kTemporarySuffix);
+    const int fd = ::mkostemps(name.data(), static_cast<int>(kTemporarySuffix.size()), O_CLOEXEC);
+    if (fd >= 0) {
+        ::flock(fd, LOCK_EX);
+    }
+    return fd;
 }
 
-std::error_code WriteTemporaryFile(const std::filesystem::path& temporary, std::string_view bytes,
-                                   std::optional<mode_t> mode) {
-    FileDescriptor fd(
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR));
-    if (!fd.Valid()) {
-        return LastSystemError();
+bool WriteAndSync(int fd, std::string_view bytes, std::optional<mode_t> mode) {
+    return WriteAll(fd, bytes) && (!mode || ::fchmod(fd, *mode) == 0) && ::fsync(fd) == 0;
+}
+
+// Brings a rename in the folder to the disk, so that a power loss cannot
+// undo it. A folder that cannot be synced (some network shares) is let be.
+void SyncFolderOf(const std::filesystem::path& file) {
+    const std::filesystem::path folder =
+        file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.Valid()) {
+        ::fsync(fd.Get());
     }
-    const bool written = WriteAll(fd.Get(), bytes) && (!mode || ::fchmod(fd.Get(), *mode) == 0) &&
-                         ::fsync(fd.Get()) == 0;
-    if (!written || !fd.Close()) {
-        return LastSystemError();
-    }
-    return {};
 }
 
 } // namespace
@@ -44,17 +52,50 @@ FileOutcome WriteWholeFile(const std::filesystem::path& file, std::string_view b
     if (::stat(file.c_str(), &status) == 0) {
         mode = status.st_mode & 07777;
     }
-    const std::filesystem::path temporary = TemporaryNameFor(file);
-    std::error_code error = WriteTemporaryFile(temporary, bytes, mode);
-    if (!error) {
+    std::string temporary;
+    FileDescriptor fd(CreateTemporaryFor(file, temporary));
+    if (!fd.Valid()) {
+        return DescribeFileError(action, file, LastSystemError());
+    }
+    std::error_code error;
+    if (!WriteAndSync(fd.Get(), bytes, mode)) {
+        error = LastSystemError();
+    } else {
         std::filesystem::rename(temporary, file, error);
     }
-    if (!error) {
-        return std::nullopt;
+    if (error) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        return DescribeFileError(action, file, error);
     }
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    return DescribeFileError(action, file, error);
+    SyncFolderOf(file);
+    if (!fd.Close()) {
+        return DescribeFileError(action, file, LastSystemError());
+    }
+    return std::nullopt;
+}
+
+void RemoveLeftoverTemporaries(const std::filesystem::path& folder,
+                               const std::function<bool(std::string_view)>& isOurs) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.ends_with(kTemporarySuffix)) {
+            continue;
+        }
+        // "<file>.<unique part>.tmp"
+        const std::string_view stem =
+            std::string_view(name).substr(0, name.size() - kTemporarySuffix.size());
+        const std::size_t dot = stem.rfind('.');
+        if (dot == std::string_view::npos || !isOurs(stem.substr(0, dot)) ||
+            !entry.is_regular_file(error)) {
+            continue;
+        }
+        FileDescriptor fd(::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+        if (fd.Valid() && ::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0) {
+            std::filesystem::remove(entry.path(), error);
+        }
+    }
 }
 
 FileOutcome CreatePrivateFolder(const std::filesystem::path& folder) {

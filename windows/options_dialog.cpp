@@ -162,12 +162,9 @@ void TfrmOption::setINI() {
     chosen.SPLITTER = ui->cbSplitter->currentIndex();
     chosen.SEXFORM = ui->cbSex->currentIndex();
     chosen.DATATYPE = SelectedDataType();
-    FileOutcome failed = WriteOptionsSettings(SettingsFile, chosen);
-    if (!failed) {
-        failed = WriteReadOptions(SettingsFile, ui->ckQuickRead->isChecked(),
-                                  ui->cbReader->currentText().trimmed().toStdString());
-    }
-    if (failed) {
+    const ReadOptions read{ui->ckQuickRead->isChecked(),
+                           ui->cbReader->currentText().trimmed().toStdString()};
+    if (const FileOutcome failed = WriteOptionsSettings(SettingsFile, chosen, read)) {
         ShowFileErrorMessageAndWait(this, QString::fromStdString(failed->Message));
     }
 }

@@ -58,9 +58,9 @@ SettingsRead ReadSettings(const std::filesystem::path& file) {
 
 void SaveSettings(const std::filesystem::path& file, const SettingsRead& read) {
     FuzzCheck(!WriteMainSettings(file, read.Main), "the main settings are saved");
-    FuzzCheck(!WriteReadOptions(file, read.Main.QUICKREAD, read.Main.READER),
-              "the read options are saved");
-    FuzzCheck(!WriteOptionsSettings(file, read.Options), "the options are saved");
+    FuzzCheck(!WriteOptionsSettings(file, read.Options,
+                                    ReadOptions{read.Main.QUICKREAD, read.Main.READER}),
+              "the options are saved, the read options with them");
     for (int number = 1; number <= kTemplates; ++number) {
         FuzzCheck(!saveTemplate(file, number, read.Templates[static_cast<std::size_t>(number)]),
                   "a template is saved");

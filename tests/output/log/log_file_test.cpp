@@ -43,6 +43,32 @@ TEST_F(LogFile, AnExistingFileGetsNoHeaderEvenUnderLogType0) {
     EXPECT_EQ(ReadBytes(Log), "written under type 1;\r\nx\r\n");
 }
 
+// A program stopped right after creating the file left it empty, or with a
+// part of its header: the next record brings the whole header first. A
+// record cut short at the end of a file with its header is finished with a
+// line end. (Other files are appended to as they are.)
+TEST_F(LogFile, AFileLeftBeforeItsHeaderWasWholeGetsTheHeader) {
+    const struct {
+        const char* Left;
+        int LogStyle;
+        std::string Expected;
+    } cases[] = {
+        {"", 0, kHeader + "\r\nx\r\n"},
+        {"\xE0\xB8\xA7\xE0\xB8\xB1\xE0\xB8", 0, kHeader + "\r\nx\r\n"},
+        {"", 1, "x\r\n"},
+        {"cut short", 1, "cut short\r\nx\r\n"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::create_directories(LogFolder);
+        WriteBytes(Log, c.Left);
+        ASSERT_FALSE(writeLogFile(LogFolder, "x", c.LogStyle));
+        EXPECT_EQ(ReadBytes(Log), c.Expected) << c.Left << " " << c.LogStyle;
+    }
+    WriteBytes(Log, kHeader + "\r\na,b\r\nc,");
+    ASSERT_FALSE(writeLogFile(LogFolder, "x", 0));
+    EXPECT_EQ(ReadBytes(Log), kHeader + "\r\na,b\r\nc,\r\nx\r\n");
+}
+
 TEST_F(LogFile, SemicolonRecordsFollowACommaHeader) {
     ThaiNationalID card;
     card.CID = "1234567890123";
@@ -86,8 +112,8 @@ std::string LoadAndSave(const std::string& before, const std::string& record) {
 TEST_F(LogFile, AppendingGivesTheBytesOfLoadingAndSavingTheWholeFile) {
     std::filesystem::create_directory(LogFolder);
     for (const std::string& before :
-         {std::string(), std::string("\r\n"), std::string("a\r\n"), std::string("a\r\nb"),
-          std::string("a"), kHeader + "\r\n1\r\n2\r\n"}) {
+         {std::string("\r\n"), std::string("a\r\n"), std::string("a\r\nb"), std::string("a"),
+          kHeader + "\r\n1\r\n2\r\n"}) {
         WriteBytes(Log, before);
         ASSERT_FALSE(writeLogFile(LogFolder, "ใหม่,\"9\"", 0));
         EXPECT_EQ(ReadBytes(Log), LoadAndSave(before, "ใหม่,\"9\"")) << before;
