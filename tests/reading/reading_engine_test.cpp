@@ -64,7 +64,9 @@ protected:
         QObject::connect(Engine.get(), &ReadingEngine::Waiting, [this](ReadStage, int ms) {
             Waits.push_back(ms);
             if (OnWait) {
-                OnWait();
+                // A copy: the action may replace OnWait while it runs.
+                const std::function<void()> action = OnWait;
+                action();
             }
         });
         Follow();
