@@ -411,10 +411,17 @@ TEST_F(ReadingEngineTest, InsertionsWaitUntilTheRunningReadHasEnded) {
         OnWait = nullptr;
     };
     ASSERT_TRUE(Read(VirtualCard::CardFile("somchai")));
-    ASSERT_TRUE(RunEventLoopUntil([&] { return Steps.back() == "inserted Reader 1"; }));
+    // The second card's own read may follow at once: what matters is what
+    // came before its insertion.
+    const auto secondInsertion = [&] {
+        return std::find(Steps.begin(), Steps.end(), "inserted Reader 1");
+    };
+    ASSERT_TRUE(RunEventLoopUntil([&] { return secondInsertion() != Steps.end(); }))
+        << testing::PrintToString(Steps);
     EXPECT_TRUE(refused);
-    EXPECT_EQ(Steps, (Strings{"inserted Reader 0", "data stage", "data shown", "type", "finished",
-                              "inserted Reader 1"}));
+    EXPECT_EQ(Strings(Steps.begin(), secondInsertion() + 1),
+              (Strings{"inserted Reader 0", "data stage", "data shown", "type", "finished",
+                       "inserted Reader 1"}));
 }
 
 // Every reader is read: the card goes to the reader it arrived in, a card of
