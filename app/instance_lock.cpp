@@ -43,9 +43,6 @@ InstanceLock::InstanceLock(const std::filesystem::path& settingsFile)
 
 InstanceLock::~InstanceLock() {
     Server.close();
-    if (LockFd >= 0) {
-        ::close(LockFd);
-    }
 }
 
 bool InstanceLock::Acquire() {
@@ -57,17 +54,19 @@ bool InstanceLock::Acquire() {
                                      std::filesystem::perm_options::replace, error);
     }
     const std::string lockFile = (Stem + QStringLiteral(".lock")).toStdString();
-    LockFd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (LockFd < 0) {
+    LockFile = std::make_unique<FileDescriptor>(
+        ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    const int fd = LockFile->Get();
+    if (!LockFile->Valid()) {
         return true;
     }
-    if (::flock(LockFd, LOCK_EX | LOCK_NB) != 0) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         return errno != EWOULDBLOCK;
     }
     const std::string pid = std::to_string(::getpid()) + "\n";
     [[maybe_unused]] const bool written =
-        ::ftruncate(LockFd, 0) == 0 &&
-        ::pwrite(LockFd, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size());
+        ::ftruncate(fd, 0) == 0 &&
+        ::pwrite(fd, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size());
     const QString socket = Stem + QStringLiteral(".socket");
     QLocalServer::removeServer(socket);
     Server.setSocketOptions(QLocalServer::UserAccessOption);
@@ -77,7 +76,8 @@ bool InstanceLock::Acquire() {
 
 std::optional<qint64> InstanceLock::Holder() const {
     char text[32] = {};
-    if (LockFd < 0 || ::pread(LockFd, text, sizeof text - 1, 0) <= 0) {
+    if (!LockFile || !LockFile->Valid() ||
+        ::pread(LockFile->Get(), text, sizeof text - 1, 0) <= 0) {
         return std::nullopt;
     }
     char* end = nullptr;

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "settings/settings_file_descriptor.h"
+
 #include <QLocalServer>
 #include <QObject>
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // One window or service per settings file: two of them would both read every
@@ -36,7 +39,8 @@ private:
     void AnswerLaterProgram();
 
     QString Stem;
-    int LockFd = -1; // open, and locked once Acquire has succeeded
+    // Open, and locked once Acquire has succeeded.
+    std::unique_ptr<FileDescriptor> LockFile;
     QLocalServer Server;
 };
 
