@@ -353,6 +353,12 @@ bool ReadingEngine::CardIn(const std::string& reader) const {
     return found != nullptr && HoldsCard(found->State);
 }
 
+QString ReadingEngine::AtrOf(const std::string& reader) const {
+    const TPCSCReader* found = Pcsc->ReaderByName(reader);
+    return found != nullptr && found->AtrValid && CardIn(reader) ? Text(BytesToHex(found->Atr))
+                                                                 : QString();
+}
+
 bool ReadingEngine::CanRead(const std::string& reader) const {
     return !Reading && CardIn(reader) && Connected != reader;
 }

@@ -85,6 +85,9 @@ public:
     bool Concerns(const std::string& reader) const;
     // The reader is listed and holds a card.
     bool CardIn(const std::string& reader) const;
+    // The answer to reset of the card in the reader, as hex text; empty
+    // without one.
+    QString AtrOf(const std::string& reader) const;
     // The moment a read is stamped with, and the waits before its stages;
     // tests set their own.
     void SetClock(ReadClock clock) { Clock = std::move(clock); }

@@ -1,11 +1,13 @@
 #include "windows/about_dialog.h"
 #include "ui_about_dialog.h"
+#include "windows/designed_colours.h"
 
 #include "windows/about_texts.h"
 #include "windows/dialog_pictures.h"
 
 TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmAbout>()) {
     ui->setupUi(this);
+    KeepDesignedColours(*this);
     setObjectName(QStringLiteral("frmAbout"));
     QFont font(QStringLiteral("Loma"));
     font.setPixelSize(13);

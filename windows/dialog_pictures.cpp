@@ -23,9 +23,9 @@ QPixmap ContactPicture() {
 }
 
 QIcon OptionsIcon() {
-    return QIcon(Picture("gear", 32, 32));
+    return IconOf("gear", 32);
 }
 
 QIcon AboutIcon() {
-    return QIcon(Picture("info", 32, 32));
+    return IconOf("info", 32);
 }

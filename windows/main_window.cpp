@@ -4,6 +4,7 @@
 #include "output/file_error_message.h"
 #include "windows/confirm_dialog.h"
 #include "windows/console_controls.h"
+#include "windows/designed_colours.h"
 #include "windows/pictures.h"
 
 #include <QCloseEvent>
@@ -14,9 +15,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 
 const QString TForm1::kNoReader = QStringLiteral("No Smartcard Reader installed.");
+const QString TForm1::kPhotoName = QStringLiteral("ภาพถ่ายผู้ถือบัตร");
 
 TForm1::TForm1(std::filesystem::path settingsFile, QWidget* parent)
     : QMainWindow(parent), SettingsFile(std::move(settingsFile)),
@@ -37,6 +40,7 @@ void TForm1::FormCreate() {
     setWindowIcon(ProgramIcon());
     setFixedSize(710, 599);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        FitIntoScreen(screen->availableGeometry().size());
         move(screen->availableGeometry().center() - rect().center());
     }
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -75,6 +79,10 @@ void TForm1::FormCreate() {
     }
     ui->CommandComboBox->setEditText(QStringLiteral("CommandComboBox"));
 
+    KeepDesignedColours(*ui->Panel1);
+    SetUpKeyboard();
+    NameControls();
+
     ui->LogMemo->clear();
     // A program that runs for months keeps the last lines only: older ones
     // leave the panel (no file keeps the panel's lines).
@@ -90,6 +98,27 @@ void TForm1::FormCreate() {
     getConfigINI();
     ConnectControls();
     CreateTray();
+}
+
+// A screen whose free area is smaller than the window (a laptop screen at
+// 125 % or 150 %) gets a window that fits, with its panel in a scroll area:
+// the status bar and the toolbar stay in view.
+void TForm1::FitIntoScreen(const QSize& freeArea) {
+    // The window manager's frame is not known before the window is shown.
+    const QSize room = freeArea - QSize(16, 40);
+    if (room.width() >= width() && room.height() >= height()) {
+        return;
+    }
+    const int panelHeight =
+        height() - ui->TBar->sizeHint().height() - statusBar()->sizeHint().height();
+    QWidget* panel = takeCentralWidget();
+    panel->setFixedSize(width(), panelHeight);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("PanelScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(panel);
+    setCentralWidget(scroll);
+    setFixedSize(std::min(width(), room.width()), std::min(height(), room.height()));
 }
 
 void TForm1::ConnectControls() {
@@ -184,9 +213,9 @@ void TForm1::ShowState() {
     ui->btRUN->setProperty("tag", runMode);
     ui->btRUN->setProperty("imageIndex", runMode);
     ui->btRUN->setIcon(ToolbarImage(runMode));
-    ui->btRUN->setToolTip(QStringLiteral("โหมดการทำงาน ") + (Modes.IsAutomatic()
-                                                                 ? QStringLiteral("- Automatic")
-                                                                 : QStringLiteral("- Manual")));
+    SetTip(ui->btRUN,
+           QStringLiteral("โหมดการทำงาน ") +
+               (Modes.IsAutomatic() ? QStringLiteral("- Automatic") : QStringLiteral("- Manual")));
     ui->btnStart->setVisible(!Modes.IsAutomatic());
     ui->btnFillform->setProperty("tag", Modes.TemplateNumber);
     ui->btnFillform->setEnabled(Modes.TemplateHasText);
@@ -201,14 +230,14 @@ void TForm1::btRUNClick() {
 void TForm1::btAutoSaveClick() {
     const bool down = ui->btAutoSave->isChecked();
     AddLog(down ? QStringLiteral("Auto save file - ON") : QStringLiteral("Auto save file - OFF"));
-    ui->btAutoSave->setToolTip(QStringLiteral("บันทึกลงไฟล์ ") +
+    SetTip(ui->btAutoSave, QStringLiteral("บันทึกลงไฟล์ ") +
                                (down ? QStringLiteral("- เปิด") : QStringLiteral("- ปิด")));
 }
 
 void TForm1::btReadPicClick() {
-    ui->btReadPic->setToolTip(QStringLiteral("อ่านข้อมูลภาพถ่าย ") + (ui->btReadPic->isChecked()
-                                                                      ? QStringLiteral("- เปิด")
-                                                                      : QStringLiteral("- ปิด")));
+    SetTip(ui->btReadPic,
+           QStringLiteral("อ่านข้อมูลภาพถ่าย ") +
+               (ui->btReadPic->isChecked() ? QStringLiteral("- เปิด") : QStringLiteral("- ปิด")));
 }
 
 void TForm1::SetDialogs(QDialog* options, QDialog* about) {

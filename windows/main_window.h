@@ -18,6 +18,8 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <array>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -100,6 +102,17 @@ private:
     void btPrintClick();
     void picREMDblClick();
     void ShowInQRCode(QLabel* label);
+    std::array<QLabel*, 12> ClickableLabels() const;
+    std::array<QLabel*, 23> ValueLabels() const;
+
+    // Keyboard and screen readers.
+    void SetUpKeyboard();
+    void SetTip(QAction* action, const QString& tip);
+    void NameControls();
+    bool ActivateByKey(QLabel* label, const QEvent* event);
+    void FitIntoScreen(const QSize& freeArea);
+    // What a screen reader says of the holder's photo.
+    static const QString kPhotoName;
 
     // Settings.
     void getMainINI();
@@ -154,6 +167,8 @@ private:
     void PCSCReaderRemoved();
     void PCSCReaderStateChange();
     void PCSCCardInsert(const QString& reader, const QString& atr);
+    void ShowCardInserted(const QString& reader, const QString& atr);
+    void ShowReadStarted(const QString& reader);
     void PCSCCardRemove(const QString& reader);
     void PCSCCardError(const QString& name);
     void CardTypeFound(int type);
@@ -162,6 +177,7 @@ private:
     void ShowPhotoRead(const CardReadPtr& read, const QImage& picture);
     void ShowEndBeforeData(bool cardIn);
     void RefuseCard(const QString& typeName);
+    void TellUnreadableCard();
 
     std::unique_ptr<ReadingEngine> ReadEngine;
     std::array<QLabel*, 3> StatusPanels{};
@@ -174,6 +190,8 @@ private:
     QString BalloonTitle;
     MainWindowState Modes;
     CardReadPtr Shown;
+    // The read under way found a card that answers none of the known kinds.
+    bool Unreadable = false;
     // The reader whose card the panels and the card-status label tell of.
     QString ShownReader;
     QDialog* OptionsDialog = nullptr;

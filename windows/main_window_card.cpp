@@ -19,8 +19,7 @@ void TForm1::ConnectEngine() {
     connect(&engine, &ReadingEngine::ReaderRemoved, this, &TForm1::PCSCReaderRemoved);
     connect(&engine, &ReadingEngine::ReaderStateChanged, this, &TForm1::PCSCReaderStateChange);
     connect(&engine, &ReadingEngine::CardInserted, this, &TForm1::PCSCCardInsert);
-    connect(&engine, &ReadingEngine::ReadStarted, this,
-            [this](const QString& reader) { ShownReader = reader; });
+    connect(&engine, &ReadingEngine::ReadStarted, this, &TForm1::ShowReadStarted);
     connect(&engine, &ReadingEngine::CardRemoved, this, &TForm1::PCSCCardRemove);
     connect(&engine, &ReadingEngine::CardError, this, &TForm1::PCSCCardError);
     connect(&engine, &ReadingEngine::CardTypeFound, this, &TForm1::CardTypeFound);
@@ -110,13 +109,29 @@ void TForm1::PCSCCardInsert(const QString& reader, const QString& atr) {
         UpdateControls();
         return;
     }
+    ShowCardInserted(reader, atr);
+    UpdateControls();
+}
+
+void TForm1::ShowCardInserted(const QString& reader, const QString& atr) {
     ShownReader = reader;
     SetStatus(2, QStringLiteral("ATR: ") + atr);
     // The panel is narrower than a long answer to reset.
     StatusPanels[2]->setToolTip(atr);
     SetStatus(1, QStringLiteral("Card inserted"));
     ui->lbCardStat->setText(QStringLiteral("กำลังอ่านบัตร"));
-    UpdateControls();
+}
+
+// A read may start on a card whose insertion the panels did not follow (one
+// that sat in its reader before the program watched it): every read tells of
+// the card it reads, as its insertion does.
+void TForm1::ShowReadStarted(const QString& reader) {
+    ShownReader = reader;
+    Unreadable = false;
+    const QString atr = ReadEngine->AtrOf(reader.toStdString());
+    if (!atr.isEmpty()) {
+        ShowCardInserted(reader, atr);
+    }
 }
 
 void TForm1::PCSCCardRemove(const QString& reader) {
@@ -151,10 +166,25 @@ void TForm1::btnStartClick() {
 void TForm1::CardTypeFound(int type) {
     if (type == kUnknownCard) {
         SetStatus(2, QStringLiteral("ไม่ทราบประเภทบัตร"));
+        TellUnreadableCard();
         return;
     }
     ShowCardData(true);
     SetStatus(1, QString::fromUtf8(kCardTypes[type].Name));
+}
+
+// A card that answers none of the known selections (another kind of card, or
+// one inserted the wrong way round) is not left looking like one being read.
+void TForm1::TellUnreadableCard() {
+    Unreadable = true;
+    ui->lbCardStat->setText(QStringLiteral("อ่านบัตรไม่ได้"));
+    const QString message = QStringLiteral("อ่านบัตรไม่ได้: บัตรไม่ตอบรับคำสั่งอ่านบัตรประชาชน "
+                                           "กรุณาตรวจว่าเสียบบัตรประชาชนถูกด้าน");
+    if (Modes.FillFormMode) {
+        TellInFillFormMode(message);
+    } else {
+        AddLog(message);
+    }
 }
 
 void TForm1::RefuseCard(const QString& typeName) {
@@ -193,7 +223,11 @@ void TForm1::EndReadStage() {
 // A read that ends before any data is shown leaves no "reading" status
 // behind: the status says whether a card is still in the reader.
 void TForm1::ShowEndBeforeData(bool cardIn) {
-    ui->lbCardStat->setText(cardIn ? QStringLiteral("-") : QStringLiteral("ไม่ได้เสียบบัตร"));
+    if (!cardIn) {
+        ui->lbCardStat->setText(QStringLiteral("ไม่ได้เสียบบัตร"));
+    } else if (!Unreadable) {
+        ui->lbCardStat->setText(QStringLiteral("-"));
+    }
 }
 
 QString TForm1::PhotoFile() {
@@ -203,5 +237,5 @@ QString TForm1::PhotoFile() {
 void TForm1::ShowPhotoRead(const CardReadPtr& read, const QImage& picture) {
     Shown = read;
     ui->MyPIC->setPixmap(QPixmap::fromImage(picture));
-    ui->MyPIC->setToolTip(PhotoFile());
+    ui->MyPIC->setToolTip(kPhotoName);
 }

@@ -5,6 +5,7 @@
 
 #include "output/current_moment.h"
 #include "output/result_display.h"
+#include "windows/value_label.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -42,20 +43,25 @@ void TForm1::ShowDataRead(const CardReadPtr& read) {
     }
 }
 
+std::array<QLabel*, 23> TForm1::ValueLabels() const {
+    return {ui->lbNID,   ui->lbTName,  ui->lbEName,  ui->lbBirth1,  ui->lbBirth2, ui->lbSex,
+            ui->lbSex2,  ui->lbRel,    ui->lbAge,    ui->lbOAge,    ui->lbAddr1,  ui->lbAddr2,
+            ui->lbIssue, ui->lbIssue2, ui->lbExpire, ui->lbExpire2, ui->lbCardNo, ui->lbOrg,
+            ui->lbDoc,   ui->lbType,   ui->lbVer,    ui->lbDate,    ui->lbTime};
+}
+
 // Clear empties the panel. Show fills it with the read on show; what follows
 // (the photo stage, or else the typing of Fill Form) is the engine's.
 void TForm1::ShowCardData(bool clear) {
     PanelFilled = !clear;
     if (clear) {
-        for (QLabel* label :
-             {ui->lbNID,   ui->lbTName,  ui->lbEName,  ui->lbBirth1,  ui->lbBirth2, ui->lbSex,
-              ui->lbSex2,  ui->lbRel,    ui->lbAge,    ui->lbOAge,    ui->lbAddr1,  ui->lbAddr2,
-              ui->lbIssue, ui->lbIssue2, ui->lbExpire, ui->lbExpire2, ui->lbCardNo, ui->lbOrg,
-              ui->lbDoc,   ui->lbType,   ui->lbVer,    ui->lbDate,    ui->lbTime}) {
-            label->clear();
+        for (QLabel* label : ValueLabels()) {
+            ShowValue(*label, QString());
         }
         ui->MyPIC->clear();
+        // The caption names what the code holds.
         ui->myQR->SetText(QStringLiteral("KORAVEN"));
+        ui->lbQRinfo->setText(QStringLiteral("KORAVEN"));
         QFile::remove(PhotoFile());
         // The record stays for printing; the photo of the read goes with the
         // temporary file.
@@ -69,29 +75,29 @@ void TForm1::ShowCardData(bool clear) {
     }
     const DisplayTextSet texts =
         DisplayTexts(Shown->Record, Config.CIDSTYLE, Config.DATESTYLE, CurrentDate());
-    ui->lbNID->setText(Text(texts.NID));
-    ui->lbTName->setText(Text(texts.TName));
-    ui->lbEName->setText(Text(texts.EName));
-    ui->lbBirth1->setText(Text(texts.Birth1));
-    ui->lbBirth2->setText(Text(texts.Birth2));
-    ui->lbSex->setText(Text(texts.Sex));
-    ui->lbSex2->setText(Text(texts.Sex2));
-    ui->lbRel->setText(Text(texts.Rel));
-    ui->lbOAge->setText(Text(texts.OAge));
-    ui->lbAge->setText(Text(texts.Age));
-    ui->lbAddr1->setText(Text(texts.Addr1));
-    ui->lbAddr2->setText(Text(texts.Addr2));
-    ui->lbIssue->setText(Text(texts.Issue));
-    ui->lbIssue2->setText(Text(texts.Issue2));
-    ui->lbExpire->setText(Text(texts.Expire));
-    ui->lbExpire2->setText(Text(texts.Expire2));
+    ShowValue(*ui->lbNID, Text(texts.NID));
+    ShowValue(*ui->lbTName, Text(texts.TName));
+    ShowValue(*ui->lbEName, Text(texts.EName));
+    ShowValue(*ui->lbBirth1, Text(texts.Birth1));
+    ShowValue(*ui->lbBirth2, Text(texts.Birth2));
+    ShowValue(*ui->lbSex, Text(texts.Sex));
+    ShowValue(*ui->lbSex2, Text(texts.Sex2));
+    ShowValue(*ui->lbRel, Text(texts.Rel));
+    ShowValue(*ui->lbOAge, Text(texts.OAge));
+    ShowValue(*ui->lbAge, Text(texts.Age));
+    ShowValue(*ui->lbAddr1, Text(texts.Addr1));
+    ShowValue(*ui->lbAddr2, Text(texts.Addr2));
+    ShowValue(*ui->lbIssue, Text(texts.Issue));
+    ShowValue(*ui->lbIssue2, Text(texts.Issue2));
+    ShowValue(*ui->lbExpire, Text(texts.Expire));
+    ShowValue(*ui->lbExpire2, Text(texts.Expire2));
     ui->lbCardStat->setText(Text(texts.CardStat));
-    ui->lbCardNo->setText(Text(texts.CardNo));
-    ui->lbOrg->setText(Text(texts.Org));
-    ui->lbDoc->setText(Text(texts.Doc));
-    ui->lbVer->setText(Text(texts.Ver));
-    ui->lbDate->setText(Text(texts.Date));
-    ui->lbTime->setText(Text(texts.Time));
+    ShowValue(*ui->lbCardNo, Text(texts.CardNo));
+    ShowValue(*ui->lbOrg, Text(texts.Org));
+    ShowValue(*ui->lbDoc, Text(texts.Doc));
+    ShowValue(*ui->lbVer, Text(texts.Ver));
+    ShowValue(*ui->lbDate, Text(texts.Date));
+    ShowValue(*ui->lbTime, Text(texts.Time));
 }
 
 // The ages on show follow the age option; the read's log line keeps the ages
@@ -103,6 +109,6 @@ void TForm1::ckAgeChange() {
     auto read = std::make_shared<CardRead>(*Shown);
     RecomputeAges(read->Record, SelectedAgeMode(), CurrentDate());
     Shown = read;
-    ui->lbOAge->setText(Text(AgeWithUnit(read->Record.AGECARD)));
-    ui->lbAge->setText(Text(AgeWithUnit(read->Record.AGENOW)));
+    ShowValue(*ui->lbOAge, Text(AgeWithUnit(read->Record.AGECARD)));
+    ShowValue(*ui->lbAge, Text(AgeWithUnit(read->Record.AGENOW)));
 }

@@ -8,6 +8,7 @@
 #include "output/report_engine.h"
 #include "output/report_template_path.h"
 #include "output/report_values.h"
+#include "windows/value_label.h"
 
 #include <QFileInfo>
 #include <QInputDialog>
@@ -81,7 +82,7 @@ void TForm1::ShowInQRCode(QLabel* label) {
         return;
     }
     QString text = label == ui->lbAddr1 && Shown ? QString::fromStdString(Shown->Record.ADDRESS)
-                                                 : label->text();
+                                                 : WholeValue(*label);
     if (label->text().isEmpty()) {
         text = QStringLiteral("-");
     }
@@ -89,16 +90,23 @@ void TForm1::ShowInQRCode(QLabel* label) {
     ui->lbQRinfo->setText(caption->second);
 }
 
+std::array<QLabel*, 12> TForm1::ClickableLabels() const {
+    return {ui->lbNID,  ui->lbTName, ui->lbEName, ui->lbBirth1, ui->lbBirth2, ui->lbSex,
+            ui->lbSex2, ui->lbAddr1, ui->lbIssue, ui->lbIssue2, ui->lbExpire, ui->lbExpire2};
+}
+
 void TForm1::ConnectValueLabels() {
-    for (QLabel* label :
-         {ui->lbNID, ui->lbTName, ui->lbEName, ui->lbBirth1, ui->lbBirth2, ui->lbSex, ui->lbSex2,
-          ui->lbAddr1, ui->lbIssue, ui->lbIssue2, ui->lbExpire, ui->lbExpire2, ui->picREM}) {
+    for (QLabel* label : ClickableLabels()) {
         label->installEventFilter(this);
     }
+    ui->picREM->installEventFilter(this);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     auto* label = qobject_cast<QLabel*>(watched);
+    if (label != nullptr && ActivateByKey(label, event)) {
+        return true;
+    }
     if (label == ui->picREM && event->type() == QEvent::MouseButtonDblClick) {
         picREMDblClick();
         return true;

@@ -1,8 +1,11 @@
 #include "windows/pictures.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QtMath>
 
+#include <algorithm>
 #include <map>
 
 // The pictures are compiled into a static library, whose resources are
@@ -11,16 +14,34 @@ static void RegisterPictures() {
     Q_INIT_RESOURCE(pictures);
 }
 
-QPixmap Picture(const char* name, int width, int height) {
+namespace {
+
+QPixmap PictureAt(const char* name, int width, int height, qreal ratio) {
     static const bool registered = (RegisterPictures(), true);
     (void)registered;
-    QPixmap pixmap(width, height);
+    QPixmap pixmap(qCeil(width * ratio), qCeil(height * ratio));
+    pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
     QSvgRenderer renderer{QStringLiteral(":/pictures/%1.svg").arg(QLatin1String(name))};
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter);
+    renderer.render(&painter, QRectF(0, 0, width, height));
     return pixmap;
+}
+
+} // namespace
+
+QIcon IconOf(const char* name, int size) {
+    QIcon icon;
+    for (const qreal ratio : {1.0, 2.0}) {
+        icon.addPixmap(PictureAt(name, size, size, ratio));
+    }
+    return icon;
+}
+
+QPixmap Picture(const char* name, int width, int height) {
+    const qreal ratio = qGuiApp != nullptr ? std::max(qGuiApp->devicePixelRatio(), 1.0) : 1.0;
+    return PictureAt(name, width, height, ratio);
 }
 
 QIcon ToolbarImage(int index) {
@@ -29,13 +50,13 @@ QIcon ToolbarImage(int index) {
         {10, "print"}, {12, "options"},  {14, "photo"},    {20, "about"},
     };
     const auto name = kNames.find(index);
-    return name == kNames.end() ? QIcon() : QIcon(Picture(name->second, 32, 32));
+    return name == kNames.end() ? QIcon() : IconOf(name->second, 32);
 }
 
 QIcon ReadButtonImage() {
-    return QIcon(Picture("read_card", 32, 32));
+    return IconOf("read_card", 32);
 }
 
 QIcon ProgramIcon() {
-    return QIcon(Picture("koraven", 64, 64));
+    return IconOf("koraven", 64);
 }

@@ -1,5 +1,6 @@
 #include "windows/splash_window.h"
 #include "ui_splash_window.h"
+#include "windows/designed_colours.h"
 
 #include "windows/dialog_pictures.h"
 
@@ -9,6 +10,7 @@
 
 TfrmSplash::TfrmSplash(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmSplash>()) {
     ui->setupUi(this);
+    KeepDesignedColours(*this);
     setObjectName(QStringLiteral("frmSplash"));
     // A window of its own rather than a dialog, so that the task bar lists it
     // under the application's title.

@@ -54,11 +54,13 @@ protected:
     }
 
     // Opens the window and waits until it watches both readers.
-    void Open() {
+    // With a card in a reader, its reader tells no removal: fewer lines.
+    void Open(int startLines = 3) {
         Window = std::make_unique<TForm1>(SettingsPath());
         Window->show();
         ASSERT_TRUE(RunEventLoopUntil([&] {
-            return Control<QListWidget>("ReaderListBox")->count() == 2 && LogLines().size() >= 3;
+            return Control<QListWidget>("ReaderListBox")->count() == 2 &&
+                   LogLines().size() >= startLines;
         })) << Log();
     }
 

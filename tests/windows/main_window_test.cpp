@@ -182,6 +182,28 @@ TEST_F(MainWindowTest, PaymentAndUnknownCardsAreToldApart) {
     VirtualCard refusing("john", pcsc_service::kPort0, "--kind refusing");
     ASSERT_TRUE(RunEventLoopUntil([&] { return Panel(2) == "ไม่ทราบประเภทบัตร"; })) << Log();
     EXPECT_FALSE(LogLines().contains("Step 2 Read card information."));
+    EXPECT_EQ(Control<QLabel>("lbCardStat")->text(), "อ่านบัตรไม่ได้")
+        << "a card that answers nothing is not left looking like one being read";
+    EXPECT_EQ(LogLines().back(), "อ่านบัตรไม่ได้: บัตรไม่ตอบรับคำสั่งอ่านบัตรประชาชน "
+                                 "กรุณาตรวจว่าเสียบบัตรประชาชนถูกด้าน");
+}
+
+// A card that sits in the reader when the program starts is read, and the
+// status bar tells of it as of a card inserted later.
+TEST_F(MainWindowTest, ACardInTheReaderAtStartIsReadAndToldOfInTheStatusBar) {
+    VirtualCard card("somchai");
+    ASSERT_TRUE(pcsc_service::WaitForCard(pcsc_service::kReader0, true));
+    Open(2);
+    RunEventLoopFor(500);
+    EXPECT_EQ(Panel(1), "Card inserted");
+    Control<QPushButton>("btnStart")->click();
+    ASSERT_TRUE(RunEventLoopUntil([&] {
+        return Control<QLabel>("lbNID")->text() == "3409900123451" && !Window->Engine().IsReading();
+    })) << Log();
+    RunEventLoopFor(300);
+    EXPECT_EQ(Panel(1), "บัตรประชาชนไทย");
+    EXPECT_EQ(Panel(2), "ATR: 3B 67 00 00 4B 52 56 43 41 52 44");
+    EXPECT_EQ(Control<QLabel>("lbCardStat")->text(), "บัตรปกติ");
 }
 
 // Cards that answer reads at once, and cards that give their data only to the

@@ -1,0 +1,16 @@
+#include "windows/designed_colours.h"
+
+#include <QStyle>
+#include <QStyleFactory>
+#include <QWidget>
+
+#include <memory>
+
+void KeepDesignedColours(QWidget& widget) {
+    static const QPalette light = [] {
+        const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+        return fusion ? fusion->standardPalette() : QPalette(Qt::lightGray);
+    }();
+    widget.setPalette(light);
+    widget.setAutoFillBackground(true);
+}

@@ -1,0 +1,28 @@
+#include "windows/value_label.h"
+
+#include <QLabel>
+#include <QVariant>
+
+namespace {
+
+const char* const kWholeText = "wholeText";
+
+} // namespace
+
+void ShowValue(QLabel& label, const QString& text) {
+    label.ensurePolished();
+    const QString shown =
+        label.wordWrap()
+            ? text
+            : label.fontMetrics().elidedText(text, Qt::ElideRight, label.contentsRect().width());
+    const bool cut = shown != text;
+    label.setText(shown);
+    label.setProperty(kWholeText, text);
+    label.setToolTip(cut ? text : QString());
+    label.setAccessibleName(cut ? text : QString());
+}
+
+QString WholeValue(const QLabel& label) {
+    const QVariant whole = label.property(kWholeText);
+    return whole.isValid() ? whole.toString() : label.text();
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+class QLabel;
+
+// A value shown in a one-line label: cut with "…" where it is wider than the
+// label, with the whole text in its tooltip and for screen readers.
+void ShowValue(QLabel& label, const QString& text);
+
+// The whole value that the label shows, cut or not.
+QString WholeValue(const QLabel& label);
