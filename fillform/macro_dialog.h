@@ -9,6 +9,7 @@
 #include <functional>
 
 class QListWidget;
+class QStringListModel;
 
 // The template designer: composes Fill Form template 1, 2 or 3 from field
 // captions and key buttons. The template number is the dialog's tag, set
@@ -52,14 +53,20 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     std::unique_ptr<Ui::TfrmMacro> ui;
     void ConnectControls();
+    void ConnectListKeys();
     void SetAddMode(bool add);
     void AddSelectedField();
     void RemoveSelectedItem();
+    void MoveSelectedItem(int step);
 
+    // The field keys, row by row as ListBox1 shows their captions: a list
+    // that is never shown, so it is no widget.
+    QStringListModel* lbScript;
     std::filesystem::path SettingsFile;
     FileErrorReport ReportFileError;
     int TemplateNumber = 0;
