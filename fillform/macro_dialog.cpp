@@ -4,6 +4,7 @@
 #include "card/field_text.h"
 #include "fillform/arrow_icon.h"
 #include "fillform/list_keys.h"
+#include "fillform/unsaved_edits_question.h"
 #include "settings/template_items.h"
 #include "settings/template_store.h"
 
@@ -77,7 +78,7 @@ void TfrmMacro::ConnectControls() {
     connect(ui->cmdAdd, &QPushButton::clicked, this, &TfrmMacro::CmdAddClick);
     connect(ui->btnCLS, &QPushButton::clicked, this, &TfrmMacro::BtnClsClick);
     connect(ui->btnSave, &QPushButton::clicked, this, &TfrmMacro::BtnSaveClick);
-    connect(ui->btClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->btClose, &QPushButton::clicked, this, &TfrmMacro::reject);
     connect(ui->ListBox1, &QListWidget::itemClicked, this, &TfrmMacro::ListBox1Click);
     connect(ui->ListBox1, &QListWidget::itemDoubleClicked, this, &TfrmMacro::ListBox1DblClick);
     connect(ui->lbMacro, &QListWidget::itemClicked, this, &TfrmMacro::LbMacroClick);
@@ -129,6 +130,7 @@ void TfrmMacro::FormShow() {
         ui->lbMacro->addItem(ItemText(item));
     }
     SelectNothing(ui->lbMacro);
+    LoadedItems = TemplateItems();
 }
 
 QStringList TfrmMacro::TemplateItems() const {
@@ -222,6 +224,27 @@ void TfrmMacro::BtnSaveClick() {
         return;
     }
     accept();
+}
+
+bool TfrmMacro::HasUnsavedEdits() const {
+    return TemplateItems() != LoadedItems;
+}
+
+void TfrmMacro::reject() {
+    if (!HasUnsavedEdits()) {
+        QDialog::reject();
+        return;
+    }
+    switch (AskToSaveEdits(this)) {
+    case UnsavedEditsAnswer::Save:
+        BtnSaveClick();
+        break;
+    case UnsavedEditsAnswer::Discard:
+        QDialog::reject();
+        break;
+    case UnsavedEditsAnswer::Cancel:
+        break;
+    }
 }
 
 void TfrmMacro::keyPressEvent(QKeyEvent* event) {

@@ -14,7 +14,8 @@ class QStringListModel;
 // The template designer: composes Fill Form template 1, 2 or 3 from field
 // captions and key buttons. The template number is the dialog's tag, set
 // before showing it; every showing reloads that template from the settings
-// file, and only the save button stores it.
+// file, and only the save button stores it; closing with edits not saved
+// asks first.
 namespace Ui {
 class TfrmMacro;
 }
@@ -51,6 +52,9 @@ public:
     void LbMacroDblClick();
     void InsertToken(const QString& token);
 
+    // Escape, "ปิด" and the close box: with edits not saved, asks first.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -63,6 +67,7 @@ private:
     void AddSelectedField();
     void RemoveSelectedItem();
     void MoveSelectedItem(int step);
+    bool HasUnsavedEdits() const;
 
     // The field keys, row by row as ListBox1 shows their captions: a list
     // that is never shown, so it is no widget.
@@ -70,4 +75,5 @@ private:
     std::filesystem::path SettingsFile;
     FileErrorReport ReportFileError;
     int TemplateNumber = 0;
+    QStringList LoadedItems;
 };

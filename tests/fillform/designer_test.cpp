@@ -7,6 +7,7 @@
 #include "settings/template_store.h"
 
 #include "tests/support/find_control.h"
+#include "tests/support/message_answer.h"
 #include "tests/support/qt_wait.h"
 #include <QAccessible>
 #include <QMessageBox>
@@ -286,7 +287,10 @@ TEST_F(Designer, ClosingStoresNothingAndTheNextShowingDiscardsTheEdits) {
     Open(1);
     QTest::mouseClick(Find<QPushButton>(Form, "btnCLS"), Qt::LeftButton);
     EXPECT_EQ(Rows(), QStringList{});
+    AnsweredMessage question;
+    AnswerNextMessage(question, &Dialog, "ไม่บันทึก");
     QTest::mouseClick(Find<QPushButton>(Form, "btClose"), Qt::LeftButton);
+    EXPECT_TRUE(question.Answered);
     EXPECT_FALSE(Dialog.isVisible());
     EXPECT_EQ(Dialog.result(), QDialog::Rejected);
     EXPECT_EQ(ReadBytes(Ini), before);
@@ -294,7 +298,9 @@ TEST_F(Designer, ClosingStoresNothingAndTheNextShowingDiscardsTheEdits) {
     Open(1);
     EXPECT_EQ(Rows(), (QStringList{"CID", "[TAB]"}));
     QTest::mouseClick(Find<QPushButton>(Form, "btnENT"), Qt::LeftButton);
+    AnswerNextMessage(question, &Dialog, "ไม่บันทึก");
     Dialog.close();
+    EXPECT_FALSE(Dialog.isVisible());
     EXPECT_EQ(ReadBytes(Ini), before) << "the close box";
 }
 
@@ -434,6 +440,82 @@ TEST_F(Designer, AScreenReaderHearsANameForEveryControlAndNothingOfTheKeyList) {
         EXPECT_FALSE(heard.contains(QString::fromLatin1(key))) << key << " of the hidden key list";
     }
 }
+
+enum class Edit { None, AddedAndRemoved, Added };
+enum class CloseBy { Escape, CloseButton, CloseBox };
+
+struct UnsavedCase {
+    const char* Name;
+    Edit Edits;
+    CloseBy Closing;
+    QString Answer; // empty: no question is asked
+    bool StaysOpen;
+    std::string Stored;
+};
+
+void PrintTo(const UnsavedCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class UnsavedEdits : public Designer, public ::testing::WithParamInterface<UnsavedCase> {
+protected:
+    void MakeEdits(Edit edits) {
+        if (edits != Edit::None) {
+            QTest::mouseClick(Find<QPushButton>(Form, "btnTAB"), Qt::LeftButton);
+        }
+        if (edits == Edit::AddedAndRemoved) {
+            DoubleClickRow(Find<QListWidget>(Form, "lbMacro"), 0);
+        }
+    }
+
+    void Close(CloseBy closing) {
+        switch (closing) {
+        case CloseBy::Escape:
+            Press(Qt::Key_Escape);
+            break;
+        case CloseBy::CloseButton:
+            QTest::mouseClick(Find<QPushButton>(Form, "btClose"), Qt::LeftButton);
+            break;
+        case CloseBy::CloseBox:
+            Dialog.close();
+            break;
+        }
+    }
+};
+
+TEST_P(UnsavedEdits, ClosingAsksFirst) {
+    const UnsavedCase& c = GetParam();
+    WriteBytes(Ini, "[TEMPLATE]\nTEMPLATE1=CID;\n");
+    Open(1);
+    MakeEdits(c.Edits);
+    const QStringList edited = Rows();
+    AnsweredMessage question;
+    AnswerNextMessage(question, &Dialog, c.Answer);
+    Close(c.Closing);
+
+    EXPECT_EQ(question.Answered, !c.Answer.isEmpty());
+    if (question.Answered) {
+        EXPECT_EQ(question.Title, "Please Confirm");
+        EXPECT_EQ(question.Text, "บันทึก Template ที่แก้ไขหรือไม่");
+        question.Buttons.sort();
+        EXPECT_EQ(question.Buttons, (QStringList{"บันทึก", "ยกเลิก", "ไม่บันทึก"}));
+    }
+    EXPECT_EQ(Dialog.isVisible(), c.StaysOpen);
+    EXPECT_EQ(Rows(), edited);
+    EXPECT_EQ(Stored(1), c.Stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnsavedEdits,
+    ::testing::Values(
+        UnsavedCase{"NoEditsClosesAtOnce", Edit::None, CloseBy::Escape, "", false, "CID;"},
+        UnsavedCase{"AnEditUndoneIsNone", Edit::AddedAndRemoved, CloseBy::CloseButton, "", false,
+                    "CID;"},
+        UnsavedCase{"DiscardStoresNothing", Edit::Added, CloseBy::CloseBox, "ไม่บันทึก", false,
+                    "CID;"},
+        UnsavedCase{"SaveStores", Edit::Added, CloseBy::CloseButton, "บันทึก", false, "[TAB];CID;"},
+        UnsavedCase{"CancelStaysOpen", Edit::Added, CloseBy::Escape, "ยกเลิก", true, "CID;"}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(KeySenderFactory, OffTheX11PlatformThereIsNoSenderButAReason) {
     const KeySenderChoice choice = CreateKeySender();
