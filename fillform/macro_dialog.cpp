@@ -3,11 +3,15 @@
 
 #include "card/field_text.h"
 #include "fillform/arrow_icon.h"
+#include "fillform/list_keys.h"
+#include "fillform/unsaved_edits_question.h"
 #include "settings/template_items.h"
 #include "settings/template_store.h"
 
+#include <QKeyEvent>
 #include <QShowEvent>
 #include <QStringDecoder>
+#include <QStringListModel>
 
 #include <string>
 #include <utility>
@@ -42,31 +46,39 @@ void SelectNothing(QListWidget* list) {
     list->clearSelection();
 }
 
+QStringList FieldKeys() {
+    QStringList keys;
+    for (std::string_view key : kFieldKeys) {
+        keys << QString::fromLatin1(key.data(), static_cast<qsizetype>(key.size()));
+    }
+    return keys;
+}
+
 } // namespace
 
 TfrmMacro::TfrmMacro(std::filesystem::path settingsFile, FileErrorReport reportFileError,
                      QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TfrmMacro>()), SettingsFile(std::move(settingsFile)),
+    : QDialog(parent), ui(std::make_unique<Ui::TfrmMacro>()),
+      lbScript(new QStringListModel(FieldKeys(), this)), SettingsFile(std::move(settingsFile)),
       ReportFileError(std::move(reportFileError)) {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    for (std::string_view key : kFieldKeys) {
-        ui->lbScript->addItem(QString::fromLatin1(key.data(), static_cast<qsizetype>(key.size())));
-    }
+    lbScript->setObjectName(QStringLiteral("lbScript"));
     ui->btnUP->setIcon(ArrowIcon(ArrowDirection::Up));
     ui->btnLF->setIcon(ArrowIcon(ArrowDirection::Left));
     ui->btnRT->setIcon(ArrowIcon(ArrowDirection::Right));
     ui->btnDWN->setIcon(ArrowIcon(ArrowDirection::Down));
     SetAddMode(true);
     ConnectControls();
+    ConnectListKeys();
 }
 
 void TfrmMacro::ConnectControls() {
     connect(ui->cmdAdd, &QPushButton::clicked, this, &TfrmMacro::CmdAddClick);
     connect(ui->btnCLS, &QPushButton::clicked, this, &TfrmMacro::BtnClsClick);
     connect(ui->btnSave, &QPushButton::clicked, this, &TfrmMacro::BtnSaveClick);
-    connect(ui->btClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->btClose, &QPushButton::clicked, this, &TfrmMacro::reject);
     connect(ui->ListBox1, &QListWidget::itemClicked, this, &TfrmMacro::ListBox1Click);
     connect(ui->ListBox1, &QListWidget::itemDoubleClicked, this, &TfrmMacro::ListBox1DblClick);
     connect(ui->lbMacro, &QListWidget::itemClicked, this, &TfrmMacro::LbMacroClick);
@@ -79,6 +91,17 @@ void TfrmMacro::ConnectControls() {
         const QString text = QString::fromLatin1(token);
         connect(button, &QPushButton::clicked, this, [this, text] { InsertToken(text); });
     }
+}
+
+// The keyboard's ways to what a click or a double click on a row does.
+void TfrmMacro::ConnectListKeys() {
+    SetListKeyActions(ui->ListBox1, {.FocusArrived = [this] { SetAddMode(true); },
+                                     .Enter = [this] { AddSelectedField(); }});
+    const auto remove = [this] { RemoveSelectedItem(); };
+    SetListKeyActions(ui->lbMacro, {.FocusArrived = [this] { SetAddMode(false); },
+                                    .Enter = remove,
+                                    .Delete = remove,
+                                    .Move = [this](int step) { MoveSelectedItem(step); }});
 }
 
 int TfrmMacro::EditTemplate(int number) {
@@ -107,6 +130,7 @@ void TfrmMacro::FormShow() {
         ui->lbMacro->addItem(ItemText(item));
     }
     SelectNothing(ui->lbMacro);
+    LoadedItems = TemplateItems();
 }
 
 QStringList TfrmMacro::TemplateItems() const {
@@ -120,6 +144,9 @@ QStringList TfrmMacro::TemplateItems() const {
 void TfrmMacro::SetAddMode(bool add) {
     ui->cmdAdd->setProperty("tag", add ? 0 : 1);
     ui->cmdAdd->setText(add ? QStringLiteral(">>") : QStringLiteral("<<"));
+    const QString name = add ? QStringLiteral("เพิ่ม") : QStringLiteral("ลบ");
+    ui->cmdAdd->setAccessibleName(name);
+    ui->cmdAdd->setToolTip(name);
 }
 
 void TfrmMacro::ListBox1Click() {
@@ -148,10 +175,10 @@ void TfrmMacro::CmdAddClick() {
 
 void TfrmMacro::AddSelectedField() {
     const int row = SelectedRow(ui->ListBox1);
-    if (row < 0 || row >= ui->lbScript->count()) {
+    if (row < 0 || row >= lbScript->rowCount()) {
         return;
     }
-    InsertAfterSelection(ui->lbMacro, ui->lbScript->item(row)->text());
+    InsertAfterSelection(ui->lbMacro, lbScript->stringList().at(row));
 }
 
 void TfrmMacro::InsertToken(const QString& token) {
@@ -171,6 +198,16 @@ void TfrmMacro::RemoveSelectedItem() {
     }
 }
 
+void TfrmMacro::MoveSelectedItem(int step) {
+    const int row = SelectedRow(ui->lbMacro);
+    const int target = row + step;
+    if (row < 0 || target < 0 || target >= ui->lbMacro->count()) {
+        return;
+    }
+    ui->lbMacro->insertItem(target, ui->lbMacro->takeItem(row));
+    ui->lbMacro->setCurrentRow(target);
+}
+
 void TfrmMacro::BtnClsClick() {
     ui->lbMacro->clear();
 }
@@ -187,6 +224,38 @@ void TfrmMacro::BtnSaveClick() {
         return;
     }
     accept();
+}
+
+bool TfrmMacro::HasUnsavedEdits() const {
+    return TemplateItems() != LoadedItems;
+}
+
+void TfrmMacro::reject() {
+    if (!HasUnsavedEdits()) {
+        QDialog::reject();
+        return;
+    }
+    switch (AskToSaveEdits(this)) {
+    case UnsavedEditsAnswer::Save:
+        BtnSaveClick();
+        break;
+    case UnsavedEditsAnswer::Discard:
+        QDialog::reject();
+        break;
+    case UnsavedEditsAnswer::Cancel:
+        break;
+    }
+}
+
+void TfrmMacro::keyPressEvent(QKeyEvent* event) {
+    // The buttons are not auto-default, for a default button would take Enter
+    // from the lists; so Enter on a button presses it here, as Space does.
+    auto* button = qobject_cast<QPushButton*>(focusWidget());
+    if (button != nullptr && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        button->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 TfrmMacro::~TfrmMacro() = default;

@@ -7,6 +7,9 @@
 #include "settings/template_store.h"
 
 #include "tests/support/find_control.h"
+#include "tests/support/message_answer.h"
+#include "tests/support/qt_wait.h"
+#include <QAccessible>
 #include <QMessageBox>
 #include <QTest>
 
@@ -54,6 +57,54 @@ int SelectedRow(const QListWidget* list) {
     return selected.isEmpty() ? -1 : list->row(selected.first());
 }
 
+// A button's caption as drawn: the mnemonic's marker only underlines.
+QString Caption(const QAbstractButton* button) {
+    return QString(button->text()).remove('&');
+}
+
+// What a screen reader says for the control.
+QString AccessibleName(QObject* control) {
+    return QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name);
+}
+
+// The names of everything in the window that a screen reader reports as
+// showing.
+QStringList ShownNames(QWidget& window) {
+    QStringList names;
+    std::vector<QAccessibleInterface*> shown{QAccessible::queryAccessibleInterface(&window)};
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        for (int child = 0; child < shown[i]->childCount(); ++child) {
+            QAccessibleInterface* each = shown[i]->child(child);
+            if (!each->state().invisible) {
+                shown.push_back(each);
+                names << each->text(QAccessible::Name);
+            }
+        }
+    }
+    return names;
+}
+
+QString FocusName() {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus == nullptr ? QString() : focus->objectName();
+}
+
+// A key pressed where the keyboard focus is, as a user types it.
+void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, key, modifiers);
+}
+
+// Presses Tab until the named control has the focus, at most once round the
+// dialog.
+void TabTo(const char* name) {
+    for (int i = 0; i < 12 && FocusName() != name; ++i) {
+        Press(Qt::Key_Tab);
+    }
+    ASSERT_EQ(FocusName(), name);
+}
+
 class Designer : public ::testing::Test {
 protected:
     TempFolder Folder;
@@ -90,7 +141,8 @@ TEST_F(Designer, ShowsEveryControlWithItsCaption) {
     EXPECT_EQ(Find<QGroupBox>(Form, "GroupBox1")->title(), "ตัวเลือกข้อมูล");
     EXPECT_EQ(Find<QGroupBox>(Form, "GroupBox2")->title(), "ชุดคำสั่ง Template");
     ASSERT_EQ(Find<QListWidget>(Form, "ListBox1")->count(), 38);
-    ASSERT_EQ(Find<QListWidget>(Form, "lbScript")->count(), 38);
+    const QStringList keys = Find<QStringListModel>(Form, "lbScript")->stringList();
+    ASSERT_EQ(keys.size(), 38);
     EXPECT_EQ(Find<QListWidget>(Form, "ListBox1")->item(0)->text(), "1.เวอร์ชั่น");
     EXPECT_EQ(Find<QListWidget>(Form, "ListBox1")->item(1)->text(), "2.เลขประจำตัวประชาชน");
     EXPECT_EQ(Find<QListWidget>(Form, "ListBox1")->item(37)->text(), "38.ภาพถ่ายหน้าตรง");
@@ -99,15 +151,13 @@ TEST_F(Designer, ShowsEveryControlWithItsCaption) {
                         ->item(i)
                         ->text()
                         .startsWith(QString::number(i + 1) + "."));
-        EXPECT_EQ(Find<QListWidget>(Form, "lbScript")->item(i)->text().toStdString(),
-                  kFieldKeys[std::size_t(i)]);
+        EXPECT_EQ(keys[i].toStdString(), kFieldKeys[std::size_t(i)]);
     }
-    EXPECT_FALSE(Find<QListWidget>(Form, "lbScript")->isVisible());
     EXPECT_EQ(Find<QPushButton>(Form, "cmdAdd")->text(), ">>");
     EXPECT_EQ(Find<QPushButton>(Form, "cmdAdd")->property("tag").toInt(), 0);
-    EXPECT_EQ(Find<QPushButton>(Form, "btnCLS")->text(), "Clear");
-    EXPECT_EQ(Find<QPushButton>(Form, "btnTAB")->text(), "Tab");
-    EXPECT_EQ(Find<QPushButton>(Form, "btnENT")->text(), "Enter");
+    EXPECT_EQ(Caption(Find<QPushButton>(Form, "btnCLS")), "Clear");
+    EXPECT_EQ(Caption(Find<QPushButton>(Form, "btnTAB")), "Tab");
+    EXPECT_EQ(Caption(Find<QPushButton>(Form, "btnENT")), "Enter");
     EXPECT_EQ(Find<QPushButton>(Form, "btnSave")->text(), "บันทึก");
     EXPECT_EQ(Find<QPushButton>(Form, "btClose")->text(), "ปิด");
     for (QPushButton* arrow :
@@ -237,7 +287,10 @@ TEST_F(Designer, ClosingStoresNothingAndTheNextShowingDiscardsTheEdits) {
     Open(1);
     QTest::mouseClick(Find<QPushButton>(Form, "btnCLS"), Qt::LeftButton);
     EXPECT_EQ(Rows(), QStringList{});
+    AnsweredMessage question;
+    AnswerNextMessage(question, &Dialog, "ไม่บันทึก");
     QTest::mouseClick(Find<QPushButton>(Form, "btClose"), Qt::LeftButton);
+    EXPECT_TRUE(question.Answered);
     EXPECT_FALSE(Dialog.isVisible());
     EXPECT_EQ(Dialog.result(), QDialog::Rejected);
     EXPECT_EQ(ReadBytes(Ini), before);
@@ -245,7 +298,9 @@ TEST_F(Designer, ClosingStoresNothingAndTheNextShowingDiscardsTheEdits) {
     Open(1);
     EXPECT_EQ(Rows(), (QStringList{"CID", "[TAB]"}));
     QTest::mouseClick(Find<QPushButton>(Form, "btnENT"), Qt::LeftButton);
+    AnswerNextMessage(question, &Dialog, "ไม่บันทึก");
     Dialog.close();
+    EXPECT_FALSE(Dialog.isVisible());
     EXPECT_EQ(ReadBytes(Ini), before) << "the close box";
 }
 
@@ -263,6 +318,204 @@ TEST_F(Designer, ASaveThatFailsIsReportedAndTheDialogKeepsTheRows) {
     EXPECT_TRUE(messages.last()->text().contains(QString::fromStdString(Ini.string())))
         << messages.last()->text().toStdString();
 }
+
+TEST_F(Designer, TabVisitsEveryControlInReadingOrder) {
+    Open(1);
+    QStringList visited{FocusName()};
+    for (int i = 0; i < 12; ++i) {
+        Press(Qt::Key_Tab);
+        visited << FocusName();
+    }
+    EXPECT_EQ(visited,
+              (QStringList{"ListBox1", "cmdAdd", "btnCLS", "btnTAB", "btnENT", "btnUP", "btnLF",
+                           "btnRT", "btnDWN", "lbMacro", "btnSave", "btClose", "ListBox1"}));
+}
+
+TEST_F(Designer, ATemplateComposedAndSavedByKeyboardAlone) {
+    Open(1);
+    auto* macro = Find<QListWidget>(Form, "lbMacro");
+    auto* cmdAdd = Find<QPushButton>(Form, "cmdAdd");
+    ASSERT_EQ(FocusName(), "ListBox1");
+    for (int downs : {1, 3, 2}) { // CID, TNAME, TLAST
+        for (int i = 0; i < downs; ++i) {
+            Press(Qt::Key_Down);
+        }
+        Press(Qt::Key_Return);
+    }
+    EXPECT_EQ(Rows(), (QStringList{"CID", "TNAME", "TLAST"}));
+    TabTo("btnTAB");
+    Press(Qt::Key_Space);
+    EXPECT_EQ(Rows(), (QStringList{"CID", "TNAME", "TLAST", "[TAB]"}));
+    EXPECT_EQ(cmdAdd->text(), ">>");
+
+    TabTo("lbMacro");
+    EXPECT_EQ(cmdAdd->text(), "<<") << "the focus in the template sets remove mode";
+    Press(Qt::Key_Up);
+    Press(Qt::Key_Up);
+    Press(Qt::Key_Delete);
+    EXPECT_EQ(Rows(), (QStringList{"CID", "TLAST", "[TAB]"}));
+    EXPECT_EQ(SelectedRow(macro), 2);
+    Press(Qt::Key_Up, Qt::ControlModifier);
+    Press(Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(Rows(), (QStringList{"[TAB]", "CID", "TLAST"}));
+    EXPECT_EQ(SelectedRow(macro), 0);
+    Press(Qt::Key_Up, Qt::ControlModifier);
+    Press(Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(Rows(), (QStringList{"CID", "[TAB]", "TLAST"}));
+    EXPECT_EQ(SelectedRow(macro), 1);
+    EXPECT_EQ(macro->currentRow(), 1);
+
+    Press(Qt::Key_Tab, Qt::ShiftModifier);
+    Press(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(FocusName(), "btnRT");
+    Press(Qt::Key_Return);
+    EXPECT_EQ(Rows(), (QStringList{"CID", "[TAB]", "[RIGHT]", "TLAST"}));
+    TabTo("ListBox1");
+    EXPECT_EQ(cmdAdd->text(), ">>") << "the focus in the fields sets add mode";
+
+    TabTo("btnSave");
+    Press(Qt::Key_Return);
+    EXPECT_FALSE(Dialog.isVisible());
+    EXPECT_EQ(Dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Stored(1), "CID;[TAB];[RIGHT];TLAST;");
+}
+
+// The focus arriving in a list marks a row without choosing it; the keys act
+// on that row.
+TEST_F(Designer, EnterAndDeleteActOnTheRowWithTheFocus) {
+    WriteBytes(Ini, "[TEMPLATE]\nTEMPLATE1=CID;[TAB];TNAME;\n");
+    Open(1);
+    Press(Qt::Key_Return);
+    EXPECT_EQ(Rows(), (QStringList{"VER", "CID", "[TAB]", "TNAME"}));
+    TabTo("lbMacro");
+    Press(Qt::Key_Home);
+    Press(Qt::Key_Return);
+    EXPECT_EQ(Rows(), (QStringList{"CID", "[TAB]", "TNAME"}));
+    Press(Qt::Key_Delete);
+    EXPECT_EQ(Rows(), (QStringList{"CID", "[TAB]"})) << "the last row, chosen after a removal";
+}
+
+// A shortcut presses its button as a click that shows, a moment later.
+TEST_F(Designer, ShortcutsPressTheirButtons) {
+    Open(2);
+    const auto rowsBecome = [this](const QStringList& rows) {
+        return RunEventLoopUntil([&] { return Rows() == rows; });
+    };
+    Press(Qt::Key_T, Qt::AltModifier);
+    EXPECT_TRUE(rowsBecome({"[TAB]"}));
+    Press(Qt::Key_E, Qt::AltModifier);
+    EXPECT_TRUE(rowsBecome({"[TAB]", "[CRLF]"}));
+    Press(Qt::Key_C, Qt::AltModifier);
+    EXPECT_TRUE(rowsBecome({}));
+    Press(Qt::Key_T, Qt::AltModifier);
+    EXPECT_TRUE(rowsBecome({"[TAB]"}));
+    EXPECT_EQ(Find<QPushButton>(Form, "btnSave")->toolTip(), "บันทึก (Ctrl+S)");
+    Press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(RunEventLoopUntil([this] { return !Dialog.isVisible(); }));
+    EXPECT_EQ(Stored(2), "[TAB];");
+}
+
+TEST_F(Designer, AScreenReaderHearsANameForEveryControlAndNothingOfTheKeyList) {
+    Open(1);
+    for (QWidget* control : Dialog.findChildren<QWidget*>()) {
+        if (control->isVisible() && (control->focusPolicy() & Qt::TabFocus)) {
+            EXPECT_FALSE(AccessibleName(control).isEmpty()) << control->objectName().toStdString();
+        }
+    }
+    EXPECT_EQ(AccessibleName(Find<QListWidget>(Form, "ListBox1")), "ตัวเลือกข้อมูล");
+    EXPECT_EQ(AccessibleName(Find<QListWidget>(Form, "lbMacro")), "ชุดคำสั่ง Template");
+    EXPECT_EQ(AccessibleName(Find<QPushButton>(Form, "btnUP")), "ลูกศรขึ้น");
+    EXPECT_EQ(Find<QPushButton>(Form, "btnUP")->toolTip(), "ลูกศรขึ้น");
+
+    auto* cmdAdd = Find<QPushButton>(Form, "cmdAdd");
+    EXPECT_EQ(AccessibleName(cmdAdd), "เพิ่ม");
+    QTest::mouseClick(Find<QPushButton>(Form, "btnTAB"), Qt::LeftButton);
+    ClickRow(Find<QListWidget>(Form, "lbMacro"), 0);
+    EXPECT_EQ(AccessibleName(cmdAdd), "ลบ");
+
+    EXPECT_EQ(Dialog.findChild<QWidget*>("lbScript"), nullptr) << "the keys are no control";
+    const QStringList heard = ShownNames(Dialog);
+    EXPECT_TRUE(heard.contains("1.เวอร์ชั่น"));
+    for (std::string_view key : kFieldKeys) {
+        EXPECT_FALSE(heard.contains(QString::fromLatin1(key))) << key << " of the hidden key list";
+    }
+}
+
+enum class Edit { None, AddedAndRemoved, Added };
+enum class CloseBy { Escape, CloseButton, CloseBox };
+
+struct UnsavedCase {
+    const char* Name;
+    Edit Edits;
+    CloseBy Closing;
+    QString Answer; // empty: no question is asked
+    bool StaysOpen;
+    std::string Stored;
+};
+
+void PrintTo(const UnsavedCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class UnsavedEdits : public Designer, public ::testing::WithParamInterface<UnsavedCase> {
+protected:
+    void MakeEdits(Edit edits) {
+        if (edits != Edit::None) {
+            QTest::mouseClick(Find<QPushButton>(Form, "btnTAB"), Qt::LeftButton);
+        }
+        if (edits == Edit::AddedAndRemoved) {
+            DoubleClickRow(Find<QListWidget>(Form, "lbMacro"), 0);
+        }
+    }
+
+    void Close(CloseBy closing) {
+        switch (closing) {
+        case CloseBy::Escape:
+            Press(Qt::Key_Escape);
+            break;
+        case CloseBy::CloseButton:
+            QTest::mouseClick(Find<QPushButton>(Form, "btClose"), Qt::LeftButton);
+            break;
+        case CloseBy::CloseBox:
+            Dialog.close();
+            break;
+        }
+    }
+};
+
+TEST_P(UnsavedEdits, ClosingAsksFirst) {
+    const UnsavedCase& c = GetParam();
+    WriteBytes(Ini, "[TEMPLATE]\nTEMPLATE1=CID;\n");
+    Open(1);
+    MakeEdits(c.Edits);
+    const QStringList edited = Rows();
+    AnsweredMessage question;
+    AnswerNextMessage(question, &Dialog, c.Answer);
+    Close(c.Closing);
+
+    EXPECT_EQ(question.Answered, !c.Answer.isEmpty());
+    if (question.Answered) {
+        EXPECT_EQ(question.Title, "Please Confirm");
+        EXPECT_EQ(question.Text, "บันทึก Template ที่แก้ไขหรือไม่");
+        question.Buttons.sort();
+        EXPECT_EQ(question.Buttons, (QStringList{"บันทึก", "ยกเลิก", "ไม่บันทึก"}));
+    }
+    EXPECT_EQ(Dialog.isVisible(), c.StaysOpen);
+    EXPECT_EQ(Rows(), edited);
+    EXPECT_EQ(Stored(1), c.Stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnsavedEdits,
+    ::testing::Values(
+        UnsavedCase{"NoEditsClosesAtOnce", Edit::None, CloseBy::Escape, "", false, "CID;"},
+        UnsavedCase{"AnEditUndoneIsNone", Edit::AddedAndRemoved, CloseBy::CloseButton, "", false,
+                    "CID;"},
+        UnsavedCase{"DiscardStoresNothing", Edit::Added, CloseBy::CloseBox, "ไม่บันทึก", false,
+                    "CID;"},
+        UnsavedCase{"SaveStores", Edit::Added, CloseBy::CloseButton, "บันทึก", false, "[TAB];CID;"},
+        UnsavedCase{"CancelStaysOpen", Edit::Added, CloseBy::Escape, "ยกเลิก", true, "CID;"}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(KeySenderFactory, OffTheX11PlatformThereIsNoSenderButAReason) {
     const KeySenderChoice choice = CreateKeySender();
