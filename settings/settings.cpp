@@ -39,7 +39,7 @@ OptionsSettings OptionsSettingsFrom(const IniValues& ini) {
     settings.AUTOFILL = ini.ReadBool(kConfigSection, "AUTOFILL", false);
     settings.CIDSTYLE = ini.ReadInt(kConfigSection, "CIDSTYLE", 0);
     settings.DATESTYLE = ini.ReadInt(kConfigSection, "DATESTYLE", 0);
-    settings.YEARSTYLE = ini.Find(kConfigSection, "YEARSTYLE");
+    settings.YEARSTYLE = ini.ReadBool(kConfigSection, "YEARSTYLE", true);
     settings.LOGSTYLE = ini.ReadInt(kConfigSection, "LOGSTYLE", 0);
     settings.SPLITTER = ini.ReadInt(kConfigSection, "SPLITTER", 0);
     settings.SEXFORM = ini.ReadInt(kConfigSection, "SEXFORM", 0);
@@ -65,14 +65,6 @@ IniEntry ConfigEntry(std::string key, std::string value) {
 
 } // namespace
 
-int OptionsSettings::YearStyleChoice() const {
-    return IniInt(YEARSTYLE, 1);
-}
-
-bool OptionsSettings::ThaiCalendar() const {
-    return IniBool(YEARSTYLE, false);
-}
-
 std::string OptionsSettings::FieldSeparator() const {
     return FieldSeparatorFor(SPLITTER);
 }
@@ -80,7 +72,7 @@ std::string OptionsSettings::FieldSeparator() const {
 OutputStyles OptionsSettings::Styles() const {
     return OutputStyles{.CidStyle = CIDSTYLE,
                         .DateStyle = DATESTYLE,
-                        .thaiCalendar = ThaiCalendar(),
+                        .thaiCalendar = YEARSTYLE,
                         .SexForm = SEXFORM,
                         .DataType = DATATYPE};
 }
@@ -137,7 +129,7 @@ FileOutcome WriteOptionsSettings(const std::filesystem::path& file, const Option
         ConfigEntry("AUTOFILL", BoolText(settings.AUTOFILL)),
         ConfigEntry("CIDSTYLE", std::to_string(settings.CIDSTYLE)),
         ConfigEntry("DATESTYLE", std::to_string(settings.DATESTYLE)),
-        ConfigEntry("YEARSTYLE", std::to_string(settings.YearStyleChoice())),
+        ConfigEntry("YEARSTYLE", BoolText(settings.YEARSTYLE)),
         ConfigEntry("LOGSTYLE", std::to_string(settings.LOGSTYLE)),
         ConfigEntry("SPLITTER", std::to_string(settings.SPLITTER)),
         ConfigEntry("SEXFORM", std::to_string(settings.SEXFORM)),

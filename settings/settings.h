@@ -32,25 +32,22 @@ struct MainSettings {
 };
 
 // The option keys of section CONFIG: the options dialog shows and writes
-// them, the main window reads them once for its run. YEARSTYLE keeps the text
-// as stored, because the two read it by different rules.
+// them, the main window reads them once for its run.
 struct OptionsSettings {
     int TEMPLATE = 0;
     bool AUTOFILL = false;
     int CIDSTYLE = 0;
     int DATESTYLE = 0;
-    std::optional<std::string> YEARSTYLE;
+    // The Thai calendar (stored 1) or the English one (stored 0). One reading
+    // for the dialog and the outputs, so that the calendar the dialog shows is
+    // the one the copy, the log and Fill Form use; a missing key is the Thai
+    // calendar.
+    bool YEARSTYLE = true;
     int LOGSTYLE = 0;
     int SPLITTER = 0;
     int SEXFORM = 0;
     int DATATYPE = 0;
 
-    // The dialog's reading of YEARSTYLE: an integer whose default 1 selects
-    // the Thai calendar.
-    int YearStyleChoice() const;
-    // The main window's reading: a boolean whose default false means the
-    // English calendar.
-    bool ThaiCalendar() const;
     std::string FieldSeparator() const;
     // The styles as the formatters take them.
     OutputStyles Styles() const;

@@ -17,7 +17,7 @@
 std::optional<QString> TForm1::frReport1GetValue(const QString& name) const {
     static const ThaiNationalID kNoCard;
     const ReportSources sources{Shown ? Shown->Record : kNoCard, Config.CIDSTYLE, Config.DATESTYLE,
-                                Config.ThaiCalendar(), ui->picREM->text().toStdString()};
+                                Config.YEARSTYLE, ui->picREM->text().toStdString()};
     const auto value = ReportVariableValue(name.toStdString(), sources);
     if (!value) {
         return std::nullopt;

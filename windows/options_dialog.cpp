@@ -6,9 +6,11 @@
 #include "settings/settings.h"
 #include "settings/template_store.h"
 #include "windows/dialog_pictures.h"
+#include "windows/labelled_lists.h"
 
 #include <QDate>
 #include <QEvent>
+#include <QStyle>
 
 #include <string>
 #include <utility>
@@ -18,7 +20,7 @@ namespace {
 // A stored value that has no entry in its list (-1 included) shows the
 // key's default entry instead of an empty list, so that "ตกลง" always stores
 // a value that every reader understands and never turns a stray number into
-// -1. The same holds for the data type and the calendar.
+// -1. The same holds for the data type.
 void SelectEntry(QComboBox* list, int stored, int defaultEntry = 0) {
     list->setCurrentIndex(stored >= 0 && stored < list->count() ? stored : defaultEntry);
 }
@@ -45,6 +47,7 @@ TfrmOption::TfrmOption(std::filesystem::path settingsFile, DesignerOpener openDe
                        QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TfrmOption>()),
       SettingsFile(std::move(settingsFile)), OpenDesigner(std::move(openDesigner)) {
+    NameListsByTheirLabels();
     ui->setupUi(this);
     setObjectName(QStringLiteral("frmOption"));
     setFont(DialogFont());
@@ -55,9 +58,9 @@ TfrmOption::TfrmOption(std::filesystem::path settingsFile, DesignerOpener openDe
     setWindowIcon(OptionsIcon());
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    // The quick read's check box lies below the established controls, and
-    // the automatic Fill Form tick keeps its place while hidden, so that
-    // choosing a template moves nothing.
+    // The quick read's row lies between the established controls and the
+    // buttons, and the automatic Fill Form tick keeps its place while hidden,
+    // so that choosing a template moves nothing.
     setFixedSize(321, 454 + kAddedHeight);
     QSizePolicy keepPlace = ui->ckAutoRun->sizePolicy();
     keepPlace.setRetainSizeWhenHidden(true);
@@ -90,11 +93,14 @@ void TfrmOption::showEvent(QShowEvent* event) {
     getINI();
 }
 
-// Each time it opens, not only the first: once it has been shown, Qt keeps
-// the last place, and a window manager may put it wherever it likes.
+// Each time it opens, at the same place: its client area centred on its
+// owner's. Placed here rather than by Qt, which centres a dialog by a guess at
+// the frame the window manager adds, a guess that differs from one showing to
+// the next.
 void TfrmOption::setVisible(bool visible) {
-    if (visible) {
-        setAttribute(Qt::WA_Moved, false); // Qt then centres it on its owner
+    if (visible && !isVisible() && parentWidget() != nullptr) {
+        setGeometry(QStyle::alignedRect(layoutDirection(), Qt::AlignCenter, size(),
+                                        parentWidget()->window()->geometry()));
     }
     QDialog::setVisible(visible);
 }
@@ -114,9 +120,8 @@ void TfrmOption::getINI() {
     ui->ckAutoRun->setChecked(stored.AUTOFILL);
     SelectEntry(ui->cbCIDstyle, stored.CIDSTYLE);
     SelectEntry(ui->cbDateStyle, stored.DATESTYLE);
-    // Anything but 0 is the Thai calendar, as the default 1.
-    ui->eYear->setChecked(stored.YearStyleChoice() == 0);
-    ui->tYear->setChecked(stored.YearStyleChoice() != 0);
+    ui->eYear->setChecked(!stored.YEARSTYLE);
+    ui->tYear->setChecked(stored.YEARSTYLE);
     cbDateStyleChange();
     SelectEntry(ui->cbLogtype, stored.LOGSTYLE);
     SelectEntry(ui->cbSplitter, stored.SPLITTER);
@@ -157,7 +162,7 @@ void TfrmOption::setINI() {
     chosen.AUTOFILL = ui->ckAutoRun->isChecked();
     chosen.CIDSTYLE = ui->cbCIDstyle->currentIndex();
     chosen.DATESTYLE = ui->cbDateStyle->currentIndex();
-    chosen.YEARSTYLE = std::to_string(ui->eYear->isChecked() ? 0 : 1);
+    chosen.YEARSTYLE = !ui->eYear->isChecked();
     chosen.LOGSTYLE = ui->cbLogtype->currentIndex();
     chosen.SPLITTER = ui->cbSplitter->currentIndex();
     chosen.SEXFORM = ui->cbSex->currentIndex();

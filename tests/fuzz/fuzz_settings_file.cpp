@@ -20,8 +20,7 @@ const std::string kDocuments = "/home/user/Documents";
 constexpr int kTemplates = 3;
 
 // Everything the program reads from the file, each key by the rule of its
-// reader. AUTORUN is stored as 0 or 1 and YEARSTYLE as the options dialog
-// reads it, so these two count as their writers keep them.
+// reader. AUTORUN is stored as 0 or 1, so it counts as its writer keeps it.
 struct SettingsRead {
     MainSettings Main;
     OptionsSettings Options;
@@ -35,9 +34,9 @@ struct SettingsRead {
         const ServiceSettings& s = Service;
         return std::tuple(m.AUTORUN != 0, m.AUTOSAVE, m.PICTURE, m.YEARSOLD, m.CUST, m.CUSTTXT,
                           m.PATH, m.REMARK, m.QUICKREAD, m.READER, o.TEMPLATE, o.AUTOFILL,
-                          o.CIDSTYLE, o.DATESTYLE, o.YearStyleChoice(), o.LOGSTYLE, o.SPLITTER,
-                          o.SEXFORM, o.DATATYPE, Config.Options.TEMPLATE, Config.TemplateHasText,
-                          s.ENABLED, s.PORT, s.ORIGINS, s.TOKEN, s.PHOTO, Templates);
+                          o.CIDSTYLE, o.DATESTYLE, o.YEARSTYLE, o.LOGSTYLE, o.SPLITTER, o.SEXFORM,
+                          o.DATATYPE, Config.Options.TEMPLATE, Config.TemplateHasText, s.ENABLED,
+                          s.PORT, s.ORIGINS, s.TOKEN, s.PHOTO, Templates);
     }
 };
 
@@ -88,7 +87,7 @@ SettingsRead Changed(SettingsRead read) {
         *number = *number == 7 ? 8 : 7;
     }
     o.AUTOFILL = !o.AUTOFILL;
-    o.YEARSTYLE = o.YearStyleChoice() == 0 ? "1" : "0";
+    o.YEARSTYLE = !o.YEARSTYLE;
     for (std::size_t number = 1; number <= kTemplates; ++number) {
         read.Templates[number].push_back("CID");
     }

@@ -38,8 +38,7 @@ TEST_F(SettingsFile, WithoutAFileEveryKeyHasItsDefault) {
     EXPECT_FALSE(options.Value.AUTOFILL);
     EXPECT_EQ(options.Value.CIDSTYLE, 0);
     EXPECT_EQ(options.Value.DATESTYLE, 0);
-    EXPECT_EQ(options.Value.YearStyleChoice(), 1) << "the dialog shows the Thai calendar";
-    EXPECT_FALSE(options.Value.ThaiCalendar()) << "the main window uses the English calendar";
+    EXPECT_TRUE(options.Value.YEARSTYLE) << "the Thai calendar, shown and used";
     EXPECT_EQ(options.Value.LOGSTYLE, 0);
     EXPECT_EQ(options.Value.SPLITTER, 0);
     EXPECT_EQ(options.Value.SEXFORM, 0);
@@ -68,24 +67,27 @@ TEST_F(SettingsFile, BooleansLookOnlyAtTheFirstCharacter) {
     EXPECT_TRUE(main.PICTURE);
 }
 
-TEST_F(SettingsFile, YearStyleIsABooleanForTheWindowAndAnIntegerForTheDialog) {
+// A stored calendar means what it always meant to the outputs; a missing or
+// empty one is the Thai calendar.
+TEST_F(SettingsFile, YearStyleIsABooleanWhoseDefaultIsTheThaiCalendar) {
     const struct {
         const char* File;
-        bool Window;
-        int Dialog;
+        bool Thai;
     } cases[] = {
-        {"", false, 1},
-        {"[CONFIG]\nYEARSTYLE=1\n", true, 1},
-        {"[CONFIG]\nYEARSTYLE=0\n", false, 0},
-        {"[CONFIG]\nYEARSTYLE=12\n", true, 12},
-        {"[CONFIG]\nYEARSTYLE=x\n", false, 1},
+        {"", true},
+        {"[CONFIG]\nYEARSTYLE=\n", true},
+        {"[CONFIG]\nYEARSTYLE=1\n", true},
+        {"[CONFIG]\nYEARSTYLE=0\n", false},
+        {"[CONFIG]\nYEARSTYLE=12\n", true},
+        {"[CONFIG]\nYEARSTYLE=x\n", false},
     };
     for (const auto& c : cases) {
         WriteBytes(Ini, c.File);
         const OptionsSettings options = ReadConfigSettings(Ini).Value.Options;
-        EXPECT_EQ(options.ThaiCalendar(), c.Window) << c.File;
-        EXPECT_EQ(options.Styles().thaiCalendar, c.Window) << c.File;
-        EXPECT_EQ(options.YearStyleChoice(), c.Dialog) << c.File;
+        EXPECT_EQ(options.YEARSTYLE, c.Thai) << c.File;
+        EXPECT_EQ(options.Styles().thaiCalendar, c.Thai) << c.File;
+        ASSERT_FALSE(WriteOptionsSettings(Ini, options));
+        EXPECT_EQ(ReadIniFile(Ini).Value.Find("CONFIG", "YEARSTYLE"), c.Thai ? "1" : "0") << c.File;
     }
 }
 
@@ -268,7 +270,7 @@ TEST_F(SettingsFile, LeftoversOfStoppedWritesGoAndAWriterAtWorkKeepsItsFile) {
 TEST_F(SettingsFile, ThePerUserFolderIsCreatedOnTheFirstWrite) {
     const std::filesystem::path perUser = Folder.Path() / "config" / "koraven" / "koraven.INI";
     ASSERT_FALSE(WriteOptionsSettings(perUser, OptionsSettings{}));
-    EXPECT_EQ(ReadOptionsSettings(perUser).Value.YearStyleChoice(), 1);
+    EXPECT_TRUE(ReadOptionsSettings(perUser).Value.YEARSTYLE);
 }
 
 TEST(DataFolder, AnExistingFolderLosesOneTrailingSeparator) {

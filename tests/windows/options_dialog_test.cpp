@@ -1,12 +1,15 @@
 // The options dialog on a private X server, driven through its own widgets,
 // with a real settings file in a fresh folder.
+#include "output/report_values.h"
 #include "settings/settings.h"
 #include "settings/template_store.h"
 #include "tests/support/dialog_test_support.h"
 #include "tests/support/find_control.h"
 #include "tests/support/process.h"
+#include "tests/support/sample_card.h"
 #include "windows/options_dialog.h"
 
+#include <QAccessible>
 #include <QDate>
 #include <QDialog>
 #include <QTemporaryDir>
@@ -17,6 +20,8 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <vector>
 
@@ -80,10 +85,7 @@ TEST_F(OptionsDialogTest, WithoutASettingsFileShowsTheDefaultsAndOkWritesThem) {
     const QWidget& form = dialog;
 
     EXPECT_EQ(dialog.windowTitle(), "การตั้งค่า");
-    // The quick read lies below the established controls.
     EXPECT_EQ(dialog.size(), QSize(321, 488));
-    const QRect buttons = Find<QPushButton>(form, "Button1")->geometry();
-    EXPECT_GE(Find<QCheckBox>(form, "ckQuickRead")->geometry().top(), buttons.bottom());
     EXPECT_FALSE(Find<QCheckBox>(form, "ckQuickRead")->isChecked());
     EXPECT_EQ(Find<QComboBox>(form, "cbMacro")->currentText(), "โปรดเลือกแม่แบบ");
     EXPECT_FALSE(Find<QPushButton>(form, "btnMacro")->isEnabled());
@@ -233,24 +235,148 @@ TEST_F(OptionsDialogTest, AfterTheDesignerTheUnsavedChoicesStay) {
     EXPECT_TRUE(stored.AUTOFILL);
 }
 
-// Moved away and closed, the dialog opens again centred on its main window
-// (the first time Qt can only estimate the frame the window manager adds, so
-// a few pixels either way).
-TEST_F(OptionsDialogTest, OpensCentredOnTheMainWindowEachTime) {
+// Moved by the user or not, the dialog opens at one place each time, centred
+// on the main window, whatever the window manager did with it before.
+TEST_F(OptionsDialogTest, OpensAtOnePlaceCentredOnTheMainWindowEachTime) {
     QWidget mainWindow;
     mainWindow.setGeometry(60, 40, 710, 599);
     ASSERT_TRUE(ShowActive(mainWindow));
     TfrmOption dialog(SettingsFile(), {}, &mainWindow);
-    for (int opening = 0; opening < 2; ++opening) {
-        dialog.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-        RunEventLoopFor(300);
-        EXPECT_LE((dialog.geometry().center() - mainWindow.geometry().center()).manhattanLength(),
-                  40)
-            << "opening " << opening;
-        dialog.move(mainWindow.geometry().topLeft() + QPoint(300, 200));
-        RunEventLoopFor(300);
-        dialog.hide();
+    std::vector<QRect> places;
+    for (const bool movedByTheUser : {true, false, true}) {
+        ASSERT_TRUE(ShowActive(dialog));
+        places.push_back(dialog.frameGeometry());
+        // Centred to the pixel: half a pixel either way when the sizes differ
+        // by an odd number.
+        const QPoint offCentre = dialog.geometry().center() - mainWindow.geometry().center();
+        EXPECT_LE(std::abs(offCentre.x()), 1) << "opening " << places.size();
+        EXPECT_LE(std::abs(offCentre.y()), 1) << "opening " << places.size();
+        if (movedByTheUser) {
+            const QPoint before = dialog.pos();
+            Xdotool({"windowmove", "--sync", std::to_string(dialog.winId()), "5", "7"});
+            ASSERT_TRUE(RunEventLoopUntil([&] { return dialog.pos() != before; }));
+        }
+        dialog.reject();
+        ASSERT_TRUE(RunEventLoopUntil([&] { return !dialog.isVisible(); }));
+    }
+    EXPECT_EQ(places[1], places[0]);
+    EXPECT_EQ(places[2], places[0]);
+}
+
+// The quick read and the reader are settings like the others: OK and Cancel
+// come after all of them.
+TEST_F(OptionsDialogTest, EverySettingLiesAboveOkAndCancel) {
+    WriteBytes(SettingsFile(), "[CONFIG]\nTEMPLATE=1\n[TEMPLATE]\nTEMPLATE1=CID;\n");
+    TfrmOption& dialog = Open();
+    const auto place = [&](const QWidget* control) {
+        return QRect(control->mapTo(&dialog, QPoint(0, 0)), control->size());
+    };
+    const QWidget* ok = Find<QPushButton>(dialog, "Button1");
+    const QWidget* cancel = Find<QPushButton>(dialog, "Button2");
+    const int buttonsTop = std::min(place(ok).top(), place(cancel).top());
+    EXPECT_LT(place(Find<QCheckBox>(dialog, "ckQuickRead")).bottom(), buttonsTop);
+    for (const QWidget* control : dialog.findChildren<QWidget*>()) {
+        if (control->isVisible() && control != ok && control != cancel) {
+            EXPECT_LT(place(control).bottom(), buttonsTop) << control->objectName().toStdString();
+        }
+    }
+    EXPECT_LE(place(ok).bottom(), dialog.height());
+}
+
+// By keyboard alone: Tab goes through every control top to bottom, Escape
+// cancels and Enter confirms from a list. A screen reader names each control
+// by its label, never by the value it holds.
+TEST_F(OptionsDialogTest, TabReachesEveryControlInOrderAndEachIsNamedByItsLabel) {
+    WriteBytes(SettingsFile(), "[CONFIG]\nTEMPLATE=1\n[TEMPLATE]\nTEMPLATE1=CID;\n");
+    TfrmOption& dialog = Open();
+    QWidget* first = Find<QComboBox>(dialog, "cbLogtype");
+    first->setFocus();
+    ASSERT_TRUE(RunEventLoopUntil([&] { return first->hasFocus(); }));
+    std::vector<QWidget*> reached{first};
+    for (int press = 0; press < 40; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focused = QApplication::focusWidget();
+        if (focused == first) {
+            break;
+        }
+        reached.push_back(focused);
+    }
+
+    const auto place = [&](const QWidget* control) {
+        return QRect(control->mapTo(&dialog, QPoint(0, 0)), control->size());
+    };
+    for (std::size_t i = 1; i < reached.size(); ++i) {
+        const QRect before = place(reached[i - 1]);
+        const QRect now = place(reached[i]);
+        const bool below = now.top() > before.bottom();
+        const bool sameRowRightOf = now.top() <= before.bottom() && now.bottom() >= before.top() &&
+                                    now.left() > before.right();
+        EXPECT_TRUE(below || sameRowRightOf) << reached[i]->objectName().toStdString() << " after "
+                                             << reached[i - 1]->objectName().toStdString();
+    }
+
+    // Tab enters a group of options at one of them, the arrows go on.
+    const auto reachedByTab = [&](const QWidget* control) {
+        return std::any_of(reached.begin(), reached.end(), [&](const QWidget* tabbed) {
+            return tabbed == control || (qobject_cast<const QRadioButton*>(control) != nullptr &&
+                                         qobject_cast<const QRadioButton*>(tabbed) != nullptr &&
+                                         tabbed->parentWidget() == control->parentWidget());
+        });
+    };
+    QStringList names;
+    for (QWidget* control : dialog.findChildren<QWidget*>()) {
+        if (!control->isVisible() || control->focusPolicy() == Qt::NoFocus ||
+            control->focusProxy() != nullptr) {
+            continue;
+        }
+        const std::string objectName = control->objectName().toStdString();
+        EXPECT_TRUE(reachedByTab(control)) << objectName;
+        const QString name =
+            QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name);
+        EXPECT_FALSE(name.isEmpty()) << objectName;
+        if (auto* list = qobject_cast<QComboBox*>(control)) {
+            const QList<QLabel*> labels = dialog.findChildren<QLabel*>();
+            const auto label = std::find_if(labels.begin(), labels.end(),
+                                            [&](QLabel* l) { return l->buddy() == list; });
+            ASSERT_NE(label, labels.end()) << objectName << " has a label";
+            EXPECT_EQ(name, (*label)->text()) << objectName;
+        }
+        names.push_back(name);
+    }
+    EXPECT_EQ(names.size(), 17) << names.join(" | ").toStdString();
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    ASSERT_TRUE(ShowActive(dialog));
+    first->setFocus();
+    ASSERT_TRUE(RunEventLoopUntil([&] { return first->hasFocus(); }));
+    QTest::keyClick(first, Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+// The copy prints dates in the calendar that the dialog shows, on a new
+// settings file too, and "ตกลง" without a change prints them as before.
+TEST_F(OptionsDialogTest, TheCopyPrintsTheCalendarTheDialogShows) {
+    const ThaiNationalID card = SampleCard(); // born 15 April 2530 (1987)
+    const auto printedBirthDate = [&] {
+        const OptionsSettings used = ReadConfigSettings(SettingsFile()).Value.Options;
+        return ReportVariableValue(
+            "MyBD", {card, used.CIDSTYLE, used.DATESTYLE, used.Styles().thaiCalendar, ""});
+    };
+    for (const char* stored : {"", "[CONFIG]\nYEARSTYLE=\n", "[CONFIG]\nYEARSTYLE=0\n",
+                               "[CONFIG]\nYEARSTYLE=1\n", "[CONFIG]\nYEARSTYLE=5\n"}) {
+        std::filesystem::remove(SettingsFile());
+        if (*stored != '\0') {
+            WriteBytes(SettingsFile(), stored);
+        }
+        const QWidget& form = Open();
+        const bool thaiShown = Find<QRadioButton>(form, "tYear")->isChecked();
+        EXPECT_NE(Find<QRadioButton>(form, "eYear")->isChecked(), thaiShown) << stored;
+        const std::string shownYear = thaiShown ? "15/4/30" : "15/4/87";
+        EXPECT_EQ(printedBirthDate(), shownYear) << stored;
+
+        QTest::mouseClick(Find<QPushButton>(form, "Button1"), Qt::LeftButton);
+        EXPECT_EQ(printedBirthDate(), shownYear) << stored << " after OK";
     }
 }
 
@@ -286,13 +412,16 @@ TEST_F(OptionsDialogTest, StoredValuesOutOfRangeShowAndStoreTheDefaults) {
     EXPECT_FALSE(Find<QCheckBox>(form, "ckAutoRun")->isChecked());
     EXPECT_EQ(Find<QComboBox>(form, "cbCIDstyle")->currentIndex(), 0);
     EXPECT_EQ(Find<QComboBox>(form, "cbDateStyle")->currentIndex(), 0);
-    EXPECT_TRUE(Find<QRadioButton>(form, "tYear")->isChecked());
+    // A calendar other than 1 is the English one that the outputs use.
+    EXPECT_TRUE(Find<QRadioButton>(form, "eYear")->isChecked());
     EXPECT_EQ(Find<QComboBox>(form, "cbSplitter")->currentIndex(), 0);
     EXPECT_EQ(Find<QComboBox>(form, "cbSex")->currentIndex(), 0);
     EXPECT_TRUE(Find<QRadioButton>(form, "dType1")->isChecked());
 
     QTest::mouseClick(Find<QPushButton>(form, "Button1"), Qt::LeftButton);
-    EXPECT_EQ(Lines(SettingsFile()), kDefaultsWritten);
+    QStringList written = kDefaultsWritten;
+    written.replace(written.indexOf("YEARSTYLE=1"), "YEARSTYLE=0");
+    EXPECT_EQ(Lines(SettingsFile()), written);
 }
 
 TEST_F(OptionsDialogTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheDialogCloses) {
