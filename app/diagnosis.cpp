@@ -1,6 +1,7 @@
 #include "app/diagnosis.h"
 
 #include "app/program_files.h"
+#include "app/thai_fonts.h"
 #include "fillform/key_sender_choice.h"
 #include "fillform/x11_key_sender.h"
 #include "output/library_versions.h"
@@ -55,7 +56,8 @@ std::string CardText(TPCSCReader& reader) {
     case rsNoCard:
         return "no card";
     case rsBadCard:
-        return "a card that does not answer (mute, or inserted the wrong way round)";
+        return "a card that does not answer (mute, or inserted the wrong way "
+               "round)";
     default:
         return "state unknown";
     }
@@ -69,7 +71,8 @@ void ReportReaders(TPCSCRaw& raw, SCARDCONTEXT context, std::ostream& out, Findi
         if (listed != scard::E_NO_READERS_AVAILABLE) {
             out << InParentheses(ErrorText(listed));
         }
-        out << ". Connect a reader; its driver (for most readers the package libccid) must be "
+        out << ". Connect a reader; its driver (for most readers the package "
+               "libccid) must be "
                "installed.\n";
         findings.Fail(DiagnosisResult::NoReader);
         return;
@@ -95,17 +98,22 @@ void ReportPcsc(std::ostream& out, Findings& findings) {
     const scard::Result result =
         raw.EstablishContext(scard::SCOPE_SYSTEM, nullptr, nullptr, &context);
     if (result == scard::E_NO_ACCESS) {
-        out << "PC/SC service: refused access by the system's access policy for smart cards "
-               "(polkit). This happens in a session that polkit does not count as local (SSH, "
-               "remote desktop, a service). The usual fix: a polkit rule that allows the "
-               "actions org.debian.pcsc-lite.access_pcsc and org.debian.pcsc-lite.access_card "
+        out << "PC/SC service: refused access by the system's access policy for "
+               "smart cards "
+               "(polkit). This happens in a session that polkit does not count as "
+               "local (SSH, "
+               "remote desktop, a service). The usual fix: a polkit rule that "
+               "allows the "
+               "actions org.debian.pcsc-lite.access_pcsc and "
+               "org.debian.pcsc-lite.access_card "
                "for your user or group, in /etc/polkit-1/rules.d/.\n";
         findings.Fail(DiagnosisResult::NoPcscService);
         return;
     }
     if (result != scard::S_SUCCESS) {
         out << "PC/SC service: does not answer" << InParentheses(ErrorText(result))
-            << ". Install the package pcscd and start it: sudo systemctl start pcscd.socket\n";
+            << ". Install the package pcscd and start it: sudo systemctl start "
+               "pcscd.socket\n";
         findings.Fail(DiagnosisResult::NoPcscService);
         return;
     }
@@ -140,27 +148,50 @@ void ReportKeySynthesis(const CommandLine& line, std::ostream& out, Findings& fi
         return;
     case KeySenderKind::Wlroots:
         if (facts.WlrootsProtocols) {
-            out << "Key synthesis for Fill Form: available (virtual keyboard and clipboard "
+            out << "Key synthesis for Fill Form: available (virtual keyboard and "
+                   "clipboard "
                    "control on Wayland display \""
                 << std::getenv("WAYLAND_DISPLAY") << "\").\n";
         } else {
-            out << "Key synthesis for Fill Form: not available. The Wayland compositor offers "
+            out << "Key synthesis for Fill Form: not available. The Wayland "
+                   "compositor offers "
                    "no virtual keyboard with clipboard control.\n";
             findings.Fail(DiagnosisResult::NoKeySynthesis);
         }
         return;
     case KeySenderKind::Portal:
         if (facts.PortalKeyboard) {
-            out << "Key synthesis for Fill Form: available once the user allows it (the desktop "
-                   "portal's RemoteDesktop keyboard; the desktop asks when Fill Form mode is "
+            out << "Key synthesis for Fill Form: available once the user allows it "
+                   "(the desktop "
+                   "portal's RemoteDesktop keyboard; the desktop asks when Fill Form "
+                   "mode is "
                    "entered).\n";
         } else {
-            out << "Key synthesis for Fill Form: not available. The desktop portal offers no "
+            out << "Key synthesis for Fill Form: not available. The desktop portal "
+                   "offers no "
                    "keyboard (org.freedesktop.portal.RemoteDesktop).\n";
             findings.Fail(DiagnosisResult::NoKeySynthesis);
         }
         return;
     }
+}
+
+// The windows' texts are Thai: without a font that has Thai letters each
+// shows as a row of empty boxes.
+void ReportThaiFont(std::ostream& out, Findings& findings) {
+    const std::vector<std::string> families = ThaiFontFamilies();
+    if (families.empty()) {
+        out << "Thai font: none; every Thai text shows as empty boxes. Install the "
+               "package "
+               "fonts-thai-tlwg.\n";
+        findings.Fail(DiagnosisResult::NoThaiFont);
+        return;
+    }
+    out << "Thai font: installed (" << families.front();
+    if (families.size() > 1) {
+        out << " and " << families.size() - 1 << " more";
+    }
+    out << ").\n";
 }
 
 // A file can be written when it exists and is writable, or when the nearest
@@ -232,6 +263,7 @@ DiagnosisResult Diagnose(const CommandLine& line, std::ostream& out) {
     Findings findings;
     ReportPcsc(out, findings);
     ReportKeySynthesis(line, out, findings);
+    ReportThaiFont(out, findings);
     ReportFiles(line, out, findings);
     ReportService(line, out);
     out << (findings.Result() == DiagnosisResult::Fine ? "All is well.\n"

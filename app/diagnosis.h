@@ -13,11 +13,13 @@ enum class DiagnosisResult {
     NoReader = 3,       // the service lists no reader
     NotWritable = 4,    // the settings file or the data folder cannot be written
     NoKeySynthesis = 5, // Fill Form cannot press keys with the sender it would use
+    NoThaiFont = 6,     // no installed font has Thai letters
 };
 
 // Checks, without any window, what a read and Fill Form need, and tells it
 // in words on `out`: the PC/SC library and service (with the usual fix for a
 // refusal by the access policy), the readers and the card in each, key
-// synthesis, the settings file and data folder in use, and the versions.
+// synthesis, a font with Thai letters, the settings file and data folder in
+// use, and the versions.
 // Needs a QCoreApplication.
 DiagnosisResult Diagnose(const CommandLine& line, std::ostream& out);

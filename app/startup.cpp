@@ -6,6 +6,7 @@
 #include "windows/about_dialog.h"
 #include "windows/main_window.h"
 #include "windows/options_dialog.h"
+#include "windows/qt_thai_texts.h"
 #include "windows/splash_window.h"
 
 #include <QMessageBox>
@@ -25,6 +26,8 @@ void ShowSplash() {
 
 int RunKoraven(QApplication& app, const CommandLine& line,
                const TemplateDesignerFactory& createDesigner) {
+    QtThaiTexts qtInThai;
+    QApplication::installTranslator(&qtInThai);
     if (!line.Error.empty()) {
         QMessageBox::critical(nullptr, QString::fromUtf8(kStartupTitle),
                               QString::fromStdString(line.Error));

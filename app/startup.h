@@ -23,10 +23,10 @@ using TemplateDesignerFactory =
 // gives its own caption.
 inline constexpr const char* kStartupTitle = "KORAVEN Professional";
 
-// The program from start to end: the title, the splash screen (unless
-// `--no-splash`), then the main window `TForm1`, the about dialog, the
-// template designer and the options dialog in this order, and the message
-// loop. The settings file is found and read only after the splash has
+// The program from start to end: Qt's own words in Thai, the title, the
+// splash screen (unless `--no-splash`), then the main window `TForm1`, the
+// about dialog, the template designer and the options dialog in this order,
+// and the message loop. The settings file is found and read only after the splash has
 // closed. The dialogs are children of the main window, named "frmAbout",
 // "frmMacro" and "frmOption". Returns the loop's exit code, or 2 for a
 // command line that was not understood.

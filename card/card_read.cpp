@@ -6,9 +6,10 @@ CardReadPtr WithPhoto(const CardReadPtr& read, std::string photo) {
     return next;
 }
 
-CardReadPtr Ended(const CardReadPtr& read, ReadEnd end, std::string reason) {
+CardReadPtr Ended(const CardReadPtr& read, ReadEnd end, ReadFailure failure) {
     auto next = std::make_shared<CardRead>(*read);
     next->End = end;
-    next->Reason = std::move(reason);
+    next->Fault = failure.Fault;
+    next->Reason = std::move(failure.Reason);
     return next;
 }

@@ -13,13 +13,36 @@ enum class ReadEnd {
     NoAnswer,    // the reader stopped answering: a call into it never came back
 };
 
+// What made a read end before it was complete. The program's own words for
+// the user are chosen by this; the reason in English, with its particulars,
+// goes to the log.
+enum class ReadFault {
+    None,              // the read is complete
+    CardHeldElsewhere, // another program kept the card to itself
+    CardNotHeld,       // the card could not be held for the read, for another cause
+    DataIncomplete,    // an exchange of the data stage failed, or the card was pulled
+    PhotoIncomplete,   // an exchange of the photo stage failed, or the card was pulled
+    ReaderSilent,      // the reader stopped answering
+    PhotoNotWritten,   // the temporary photo file could not be written
+    PhotoNotDecoded,   // the photo is no picture that can be shown
+    UnknownCard,       // a card of no known type
+    OtherCardType,     // a known card, but no Thai ID card (VISA, MASTER)
+};
+
+// Why a read ended early: the fault, and the reason in English words.
+struct ReadFailure {
+    ReadFault Fault = ReadFault::None;
+    std::string Reason;
+};
+
 // One read of one card, as every consumer sees it: the record with the
 // derived values of that moment, the photo bytes, the Fill Form template
 // loaded at its start and the log line built from it. A read is never
 // changed once it is handed on; a later stage hands on a new value.
 struct CardRead {
     ReadEnd End = ReadEnd::Complete;
-    std::string Reason; // in words, when the read did not end complete
+    ReadFault Fault = ReadFault::None;
+    std::string Reason; // in English words, when the read did not end complete
     int CardType = -1;  // the card's type as an index of kCardTypes; -1: no known type
     std::string Reader; // the reader the card was read in
     ThaiNationalID Record;
@@ -35,5 +58,5 @@ using CardReadPtr = std::shared_ptr<const CardRead>;
 
 // The same read with the photo bytes of its photo stage.
 CardReadPtr WithPhoto(const CardReadPtr& read, std::string photo);
-// The same read ended early, for the reason given.
-CardReadPtr Ended(const CardReadPtr& read, ReadEnd end, std::string reason);
+// The same read ended early, for the failure given.
+CardReadPtr Ended(const CardReadPtr& read, ReadEnd end, ReadFailure failure);

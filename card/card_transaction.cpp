@@ -7,9 +7,10 @@ CardTransaction::CardTransaction(TPCSCReader* reader) : Reader(reader) {
         Reader != nullptr ? Reader->BeginTransaction() : scard::E_INVALID_HANDLE;
     Held = result == scard::S_SUCCESS;
     if (result == scard::E_SHARING_VIOLATION) {
-        Reason = kCardHeldElsewhere;
+        Unheld = ReadFailure{ReadFault::CardHeldElsewhere, kCardHeldElsewhere};
     } else if (!Held && result != scard::E_UNSUPPORTED_FEATURE) {
-        Reason = FailedLine("Holding the card for the read", result);
+        Unheld = ReadFailure{ReadFault::CardNotHeld,
+                             FailedLine("Holding the card for the read", result)};
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "card/card_read.h"
 #include "pcsc/reader.h"
 
 #include <optional>
@@ -22,12 +23,12 @@ public:
     CardTransaction(const CardTransaction&) = delete;
     CardTransaction& operator=(const CardTransaction&) = delete;
 
-    // Why the card could not be held, in words; nothing when it is held or
-    // the library has no transactions.
-    const std::optional<std::string>& Failure() const { return Reason; }
+    // Why the card could not be held; nothing when it is held or the
+    // library has no transactions.
+    const std::optional<ReadFailure>& Failure() const { return Unheld; }
 
 private:
     TPCSCReader* Reader;
     bool Held = false;
-    std::optional<std::string> Reason;
+    std::optional<ReadFailure> Unheld;
 };

@@ -22,8 +22,10 @@ QString Text(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-const std::string kDataIncomplete = "The card could not be read completely.";
-const std::string kPhotoIncomplete = "The picture could not be read completely.";
+const ReadFailure kDataIncomplete{ReadFault::DataIncomplete,
+                                  "The card could not be read completely."};
+const ReadFailure kPhotoIncomplete{ReadFault::PhotoIncomplete,
+                                   "The picture could not be read completely."};
 const std::string kWaitingForHeldCard =
     "Another program holds the card: waiting for it to let the card go.";
 // An answer that gives data or says that data waits.
@@ -41,7 +43,7 @@ constexpr int kWatchIntervalMs = 250;
 
 // The stage's exchanges run while the card is held for this program alone;
 // why it could not be held, when it could not (and then nothing ran).
-std::optional<std::string> WithCardHeld(CardSession& session,
+std::optional<ReadFailure> WithCardHeld(CardSession& session,
                                         const std::function<void()>& exchanges) {
     const CardTransaction hold(session.Reader());
     if (!hold.Failure()) {
@@ -70,13 +72,13 @@ struct ReadingEngine::CardTypeOutcome {
 
 struct ReadingEngine::DataOutcome {
     FieldsRead Fields;
-    std::optional<std::string> Unheld;
+    std::optional<ReadFailure> Unheld;
     bool NotReady = false; // a quick read's first command was not answered
 };
 
 struct ReadingEngine::PhotoOutcome {
     PhotoRead Photo;
-    std::optional<std::string> Unheld;
+    std::optional<ReadFailure> Unheld;
 };
 
 ReadingEngine::ReadingEngine(std::filesystem::path settingsFile, ReadHost& host,
@@ -321,30 +323,32 @@ void ReadingEngine::ReaderDoesNotAnswer() {
     const std::string reader = Connected.empty() ? ReadReader : Connected;
     Card = NewCardThread();
     MarkConnection({});
-    const std::string reason = "The reader does not answer: " + reader + " gave no answer for " +
-                               std::to_string(kNoAnswerDeadline.count() / 1000) +
-                               " seconds. Take the card out, and unplug the reader if it goes on.";
-    SayInLog(reason);
+    const ReadFailure silent{
+        ReadFault::ReaderSilent,
+        "The reader does not answer: " + reader + " gave no answer for " +
+            std::to_string(kNoAnswerDeadline.count() / 1000) +
+            " seconds. Take the card out, and unplug the reader if it goes on."};
+    SayInLog(silent.Reason);
     const PendingWork pending = std::exchange(Pending, PendingWork::None);
     if (Reading && pending == PendingWork::Photo && Current) {
-        StopPhotoStage(Current, reason);
+        StopPhotoStage(Current, silent);
     } else if (Reading && pending != PendingWork::None) {
         if (pending == PendingWork::Data) {
             emit StageEnded(ReadStage::Data);
         }
-        FinishBeforeData(ReadEnd::NoAnswer, reason,
+        FinishBeforeData(ReadEnd::NoAnswer, silent,
                          pending == PendingWork::Data ? kThaiIdCard : kUnknownCard);
     }
     emit ConnectionChanged();
 }
 
 // The stage's lines when it ended incomplete; its reason for the read.
-std::string ReadingEngine::LogIncomplete(const std::optional<std::string>& unheld,
-                                         const std::string& incomplete) {
+ReadFailure ReadingEngine::LogIncomplete(const std::optional<ReadFailure>& unheld,
+                                         const ReadFailure& incomplete) {
     if (unheld) {
-        SayInLog(*unheld);
+        SayInLog(unheld->Reason);
     }
-    SayInLog(incomplete);
+    SayInLog(incomplete.Reason);
     return unheld.value_or(incomplete);
 }
 
@@ -446,7 +450,8 @@ void ReadingEngine::CardTypeChecked(const CardTypeOutcome& outcome, int triesLef
     if (outcome.Connection == scard::E_SHARING_VIOLATION) {
         // Trying again would only wait as long again.
         SayInLog(kCardHeldElsewhere);
-        FinishBeforeData(ReadEnd::Incomplete, kCardHeldElsewhere, kUnknownCard);
+        FinishBeforeData(ReadEnd::Incomplete, {ReadFault::CardHeldElsewhere, kCardHeldElsewhere},
+                         kUnknownCard);
         return;
     }
     if (outcome.Released && triesLeft > 1) {
@@ -474,11 +479,14 @@ void ReadingEngine::RetryCardType(int triesLeft) {
 void ReadingEngine::EndCardTypeCheck(int type) {
     emit CardTypeFound(type);
     if (type == kUnknownCard) {
-        FinishBeforeData(ReadEnd::NotThaiCard, "The card is of no known type.", type);
+        FinishBeforeData(ReadEnd::NotThaiCard,
+                         {ReadFault::UnknownCard, "The card is of no known type."}, type);
     } else if (type != kThaiIdCard) {
         FinishBeforeData(
             ReadEnd::NotThaiCard,
-            std::string("The card is not a Thai national ID card: ") + kCardTypes[type].Name, type);
+            {ReadFault::OtherCardType,
+             std::string("The card is not a Thai national ID card: ") + kCardTypes[type].Name},
+            type);
         emit CardRefused(QString::fromUtf8(kCardTypes[type].Name));
     } else {
         StartWait(ReadStage::Data, Choices.Quick ? 0 : Waits.BeforeDataMs);
@@ -505,12 +513,13 @@ void ReadingEngine::Finish(const CardReadPtr& read) {
     emit ReadFinished(read);
 }
 
-void ReadingEngine::FinishBeforeData(ReadEnd end, std::string reason, int type,
+void ReadingEngine::FinishBeforeData(ReadEnd end, ReadFailure failure, int type,
                                      ThaiNationalID record) {
     emit EndedBeforeData(CardIn(ReadReader));
     auto read = std::make_shared<CardRead>();
     read->End = end;
-    read->Reason = std::move(reason);
+    read->Fault = failure.Fault;
+    read->Reason = std::move(failure.Reason);
     read->CardType = type;
     read->Reader = ReadReader;
     read->Record = std::move(record);
@@ -571,9 +580,9 @@ void ReadingEngine::DataStageRead(DataOutcome outcome, std::string templateText)
     }
     if (outcome.Unheld || !outcome.Fields.Complete) {
         // Half a card is no record of anyone: nothing is shown, saved or typed.
-        const std::string reason = LogIncomplete(outcome.Unheld, kDataIncomplete);
+        ReadFailure failure = LogIncomplete(outcome.Unheld, kDataIncomplete);
         emit StageEnded(ReadStage::Data);
-        FinishBeforeData(ReadEnd::Incomplete, reason, kThaiIdCard,
+        FinishBeforeData(ReadEnd::Incomplete, std::move(failure), kThaiIdCard,
                          std::move(outcome.Fields.Record));
         return;
     }
@@ -668,14 +677,17 @@ void ReadingEngine::PhotoStageRead(PhotoOutcome outcome) {
     if (Choices.TemporaryPhoto) {
         if (const FileOutcome failed = WriteTemporaryPhoto(bytes)) {
             SayFileFailure(failed);
-            StopPhotoStage(withPhoto, "The picture could not be written: " + failed->Message);
+            StopPhotoStage(withPhoto, {ReadFault::PhotoNotWritten,
+                                       "The picture could not be written: " + failed->Message});
             return;
         }
     }
     const JpegResult image = DecodeJpeg(bytes);
     if (!image.Value) {
-        SayInLog("Picture error: " + image.Error.toStdString());
-        StopPhotoStage(withPhoto, "Picture error: " + image.Error.toStdString());
+        ReadFailure undecoded{ReadFault::PhotoNotDecoded,
+                              "Picture error: " + image.Error.toStdString()};
+        SayInLog(undecoded.Reason);
+        StopPhotoStage(withPhoto, std::move(undecoded));
         return;
     }
     emit PhotoReady(withPhoto, *image.Value);
@@ -687,7 +699,7 @@ void ReadingEngine::PhotoStageRead(PhotoOutcome outcome) {
     Finish(withPhoto);
 }
 
-void ReadingEngine::StopPhotoStage(const CardReadPtr& read, const std::string& reason) {
+void ReadingEngine::StopPhotoStage(const CardReadPtr& read, ReadFailure failure) {
     emit StageEnded(ReadStage::Photo);
-    Finish(Ended(read, ReadEnd::Incomplete, reason));
+    Finish(Ended(read, ReadEnd::Incomplete, std::move(failure)));
 }

@@ -176,13 +176,13 @@ private:
     void PhotoStageRead(PhotoOutcome outcome);
     void BeginRead();
     void Finish(const CardReadPtr& read);
-    void FinishBeforeData(ReadEnd end, std::string reason, int type, ThaiNationalID record = {});
-    void StopPhotoStage(const CardReadPtr& read, const std::string& reason);
+    void FinishBeforeData(ReadEnd end, ReadFailure failure, int type, ThaiNationalID record = {});
+    void StopPhotoStage(const CardReadPtr& read, ReadFailure failure);
     void WatchCardThread();
     void ReaderDoesNotAnswer();
     std::unique_ptr<CardThread> NewCardThread();
-    std::string LogIncomplete(const std::optional<std::string>& unheld,
-                              const std::string& incomplete);
+    ReadFailure LogIncomplete(const std::optional<ReadFailure>& unheld,
+                              const ReadFailure& incomplete);
     CardReadPtr CompleteRead(ThaiNationalID record, std::string templateText) const;
     std::string BuildLogLine(const CardRead& read) const;
     void WriteLogRecord(const CardRead& read);

@@ -21,7 +21,9 @@ fail() {
 deb=$("$root/scripts/package.sh" "$dir" | tail -n 1)
 echo "== $deb"
 lintian --fail-on error --tag-display-limit 0 "$deb"
-DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q --reinstall "$deb" >/dev/null
+# What the package depends on must be enough to run it.
+DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q --no-install-recommends \
+    --reinstall "$deb" >/dev/null
 appstreamcli validate --no-net /usr/share/metainfo/org.koraven.Koraven.metainfo.xml
 desktop-file-validate /usr/share/applications/org.koraven.Koraven.desktop
 [ "$(command -v koraven)" = /usr/bin/koraven ] || fail "koraven is not /usr/bin/koraven"

@@ -13,7 +13,7 @@ packages=(
   # libraries
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev
   libpcsclite-dev libzint-dev libjpeg62-turbo-dev libsimpleini-dev
-  libx11-dev libxtst-dev qt6-websockets-dev
+  libx11-dev libxtst-dev qt6-websockets-dev libfontconfig-dev
   # Fill Form on wlroots compositors: client code of the protocols, keymaps
   libwayland-bin libwayland-dev libxkbcommon-dev
   # services and tools for running and testing

@@ -21,6 +21,15 @@ function showCard(card) {
   $("photo").src = card.photo ? "data:image/jpeg;base64," + card.photo : "";
 }
 
+// Why a read failed, by the service's reason, in the clerk's words; the
+// service's own message (English, for the program's log) only for a reason
+// that this page does not know yet.
+const failureWords = {
+  incomplete: "อ่านข้อมูลได้ไม่ครบ กรุณาเสียบบัตรใหม่อีกครั้ง",
+  "not a Thai ID card": "บัตรนี้ไม่ใช่บัตรประจำตัวประชาชน",
+  refused: "กำลังอ่านบัตรอยู่ หรือไม่มีบัตรที่พร้อมอ่านในเครื่องอ่าน",
+};
+
 const progressWords = {
   "card.inserted": (message) => "มีบัตรใน " + message.reader,
   "card.removed": () => "ไม่มีบัตร",
@@ -28,7 +37,8 @@ const progressWords = {
     (message.stage === "photo" ? "กำลังอ่านรูปถ่าย " : "กำลังอ่านข้อมูล ") + message.step + "/" +
     message.of,
   "read.completed": () => "อ่านบัตรเรียบร้อย",
-  "read.failed": (message) => "อ่านบัตรไม่สำเร็จ: " + (message.message || message.reason),
+  "read.failed": (message) =>
+    "อ่านบัตรไม่สำเร็จ: " + (failureWords[message.reason] || message.message || message.reason),
 };
 
 koraven.addEventListener("state", (event) => {

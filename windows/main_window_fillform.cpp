@@ -8,6 +8,7 @@
 #include "output/jpeg_image.h"
 #include "windows/confirm_dialog.h"
 #include "windows/pictures.h"
+#include "windows/read_failure_words.h"
 #include "windows/tray_stand_in.h"
 
 #include <QMessageBox>
@@ -160,7 +161,7 @@ void TForm1::TellFailedRead(const CardReadPtr& read) {
     if (Modes.FillFormMode && read->End == ReadEnd::Incomplete) {
         TellInFillFormMode(QStringLiteral("อ่านบัตรไม่สำเร็จ จึงไม่ได้พิมพ์ข้อมูล "
                                           "กรุณาเสียบบัตรใหม่อีกครั้ง (") +
-                           QString::fromStdString(read->Reason) + QStringLiteral(")"));
+                           ThaiWordsFor(read->Fault) + QStringLiteral(")"));
     }
 }
 

@@ -8,10 +8,10 @@
 #include "output/report_engine.h"
 #include "output/report_template_path.h"
 #include "output/report_values.h"
+#include "windows/remark_dialog.h"
 #include "windows/value_label.h"
 
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QMouseEvent>
 
 std::optional<QString> TForm1::frReport1GetValue(const QString& name) const {
@@ -50,13 +50,9 @@ void TForm1::btPrintClick() {
 }
 
 void TForm1::picREMDblClick() {
-    bool ok = false;
-    const QString text = QInputDialog::getText(this, QStringLiteral("แก้ไขหมายเหตุ"),
-                                               QStringLiteral("ระบุข้อความที่ต้องการพิมพ์ลงในภาพ"),
-                                               QLineEdit::Normal, ui->picREM->text(), &ok);
-    if (ok) {
-        ui->picREM->setText(text);
-        Main.REMARK = text.toStdString();
+    if (const auto text = AskForRemark(this, ui->picREM->text())) {
+        ui->picREM->setText(*text);
+        Main.REMARK = text->toStdString();
     }
 }
 

@@ -158,3 +158,27 @@ TEST_F(DiagnoseTest, TheKeySenderIsNamedWithItsReason) {
         }
     }
 }
+
+// The windows' Thai texts need a font with Thai letters: one is installed
+// here; a fontconfig that knows only an empty folder has none, and the
+// diagnosis names the package to install.
+TEST_F(DiagnoseTest, AFontWithThaiLettersIsFoundOrItsPackageNamed) {
+    const std::filesystem::path noFonts = Folder.Path() / "no-fonts";
+    std::filesystem::create_directory(noFonts);
+    WriteBytes(Folder.Path() / "fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig><dir>" +
+                                                 noFonts.string() + "</dir><cachedir>" +
+                                                 (Folder.Path() / "font-cache").string() +
+                                                 "</cachedir></fontconfig>\n");
+    const std::map<QString, QString> noReader = {
+        {"KORAVEN_PCSC_LIBRARY", KORAVEN_FAKE_PCSC_DIR "/fake_pcsc_full.so"},
+        {"FAKE_PCSC_NO_READERS", "1"}};
+    std::map<QString, QString> noFont = noReader;
+    noFont["FONTCONFIG_FILE"] = QString::fromStdString((Folder.Path() / "fonts.conf").string());
+
+    const Diagnosis here = Run(noReader);
+    EXPECT_TRUE(Contains(here.text, "Thai font: installed (")) << here.text;
+    const Diagnosis none = Run(noFont);
+    EXPECT_TRUE(Contains(none.text, "Thai font: none; every Thai text shows as empty boxes. "
+                                    "Install the package fonts-thai-tlwg."))
+        << none.text;
+}

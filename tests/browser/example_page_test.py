@@ -67,14 +67,14 @@ class ExamplePage(unittest.TestCase, PageReading):
         finally:
             card.communicate(b"quit\n", timeout=10)
 
-    def test_a_refused_read_shows_the_services_words(self):
+    def test_a_refused_read_is_told_in_thai(self):
         self.open_page("127.0.0.1")
         WebDriverWait(self.browser, 30).until(lambda _: self.read_button_enabled())
         self.browser.find_element(By.ID, "read").click()
         self.wait_for_text("progress", lambda text: text.startswith("อ่านบัตรไม่สำเร็จ"))
         self.assertEqual(self.text("progress"),
-                         "อ่านบัตรไม่สำเร็จ: A read is running, or no reader holds a card "
-                         "ready to read.")
+                         "อ่านบัตรไม่สำเร็จ: กำลังอ่านบัตรอยู่ "
+                         "หรือไม่มีบัตรที่พร้อมอ่านในเครื่องอ่าน")
 
     def test_a_page_of_another_origin_shows_the_origin_to_allow(self):
         self.open_page("localhost")

@@ -248,11 +248,13 @@ TEST_F(ReadingEngineTest, ChoicesChangedDuringAReadApplyToTheNextRead) {
 TEST_F(ReadingEngineTest, ACardPulledEndsItsReadIncompleteAndUntyped) {
     const struct {
         int TransmitsBeforePull;
+        ReadFault Fault;
         const char* Reason;
         bool Recorded;
     } cases[] = {
-        {4, "The card could not be read completely.", false},
-        {1 + 15 + 10, "The picture could not be read completely.", true},
+        {4, ReadFault::DataIncomplete, "The card could not be read completely.", false},
+        {1 + 15 + 10, ReadFault::PhotoIncomplete, "The picture could not be read completely.",
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Reason);
@@ -267,6 +269,7 @@ TEST_F(ReadingEngineTest, ACardPulledEndsItsReadIncompleteAndUntyped) {
         Engine->Start();
         ASSERT_TRUE(RunEventLoopUntil([&] { return !Finished.empty(); }));
         EXPECT_EQ(Finished.back()->End, ReadEnd::Incomplete);
+        EXPECT_EQ(Finished.back()->Fault, c.Fault);
         EXPECT_EQ(Finished.back()->Reason, c.Reason);
         EXPECT_EQ(std::filesystem::exists(LogFile()), c.Recorded);
         for (const std::string& step : Steps) {
@@ -282,6 +285,7 @@ TEST_F(ReadingEngineTest, APhotoThatIsNoPictureEndsTheReadIncomplete) {
     const CardReadPtr read = Read(std::string(KORAVEN_TEST_CARDS_DIR) + "/not_a_picture.card");
     ASSERT_TRUE(read);
     EXPECT_EQ(read->End, ReadEnd::Incomplete);
+    EXPECT_EQ(read->Fault, ReadFault::PhotoNotDecoded);
     EXPECT_EQ(read->Reason.rfind("Picture error: ", 0), 0U) << read->Reason;
     EXPECT_EQ(Steps.back(), "finished after the record");
     EXPECT_FALSE(std::filesystem::exists(Folder.Path() / "KORAVEN" / (read->Record.CID + ".jpg")));
@@ -292,10 +296,11 @@ TEST_F(ReadingEngineTest, CardsOfOtherTypesEndTheReadAtOnce) {
         CardKind Kind;
         int Type;
         QString Refused;
+        ReadFault Fault;
     } cases[] = {
-        {CardKind::Visa, 1, QStringLiteral("บัตร VISA Card")},
-        {CardKind::Mastercard, 2, QStringLiteral("บัตร MASTER Card")},
-        {CardKind::Refusing, kUnknownCard, QString()},
+        {CardKind::Visa, 1, QStringLiteral("บัตร VISA Card"), ReadFault::OtherCardType},
+        {CardKind::Mastercard, 2, QStringLiteral("บัตร MASTER Card"), ReadFault::OtherCardType},
+        {CardKind::Refusing, kUnknownCard, QString(), ReadFault::UnknownCard},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Type);
@@ -310,6 +315,7 @@ TEST_F(ReadingEngineTest, CardsOfOtherTypesEndTheReadAtOnce) {
         ASSERT_TRUE(read);
         EXPECT_EQ(read->End, ReadEnd::NotThaiCard);
         EXPECT_EQ(read->CardType, c.Type);
+        EXPECT_EQ(read->Fault, c.Fault);
         EXPECT_EQ(refused, c.Refused);
         EXPECT_FALSE(Engine->IsReading());
     }
@@ -555,6 +561,7 @@ TEST_F(ReadingEngineTest, AReaderThatNeverAnswersEndsTheReadInWordsAndTheNextCar
     const CardReadPtr silent = Read(VirtualCard::CardFile("somchai"));
     ASSERT_TRUE(silent);
     EXPECT_EQ(silent->End, ReadEnd::NoAnswer);
+    EXPECT_EQ(silent->Fault, ReadFault::ReaderSilent);
     EXPECT_EQ(silent->Reason, "The reader does not answer: Reader 0 gave no answer for 5 seconds. "
                               "Take the card out, and unplug the reader if it goes on.");
     EXPECT_EQ(Logged.back(), silent->Reason);

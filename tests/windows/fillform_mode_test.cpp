@@ -108,7 +108,7 @@ TEST_F(MainWindowTest, InFillFormModeAReadThatFailsIsToldInWords) {
     ASSERT_TRUE(told) << Log();
     EXPECT_EQ(LogLines().filter("อ่านบัตรไม่สำเร็จ").first(),
               "อ่านบัตรไม่สำเร็จ จึงไม่ได้พิมพ์ข้อมูล กรุณาเสียบบัตรใหม่อีกครั้ง "
-              "(The card could not be read completely.)");
+              "(อ่านข้อมูลในบัตรได้ไม่ครบ)");
     EXPECT_FALSE(Window->isVisible());
 }
 

@@ -210,6 +210,7 @@ TEST_F(StartupTest, ACommandLineNotUnderstoodIsShownAndEndsTheProgram) {
     EXPECT_EQ(RunKoraven(App(), line), 2);
     EXPECT_TRUE(message.Answered);
     EXPECT_EQ(message.Text, "Unknown option --nope");
+    EXPECT_EQ(message.Buttons.join(" | ").toStdString(), "ตกลง") << "Qt's own buttons in Thai";
     EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
 }
 
