@@ -19,7 +19,7 @@ QImage ReadPicture(const QString& file) {
 
 PreparedObject PrepareObject(const ReportObject& source, const GetValueHandler& getValue,
                              const EnterRectHandler& enterRect) {
-    PreparedObject prepared{source, {}, {}, std::nullopt};
+    PreparedObject prepared{source, {}, {}, {}, std::nullopt};
     if (enterRect) {
         enterRect(prepared.Object);
     }
@@ -28,9 +28,12 @@ PreparedObject PrepareObject(const ReportObject& source, const GetValueHandler& 
         return prepared;
     }
     switch (object.Kind) {
-    case ReportObjectKind::Text:
-        prepared.Text = FillVariables(object.Content, getValue);
+    case ReportObjectKind::Text: {
+        FilledText filled = FillVariablesWithPlaces(object.Content, getValue);
+        prepared.Text = std::move(filled.Text);
+        prepared.Values = std::move(filled.Values);
         break;
+    }
     case ReportObjectKind::Barcode:
         prepared.Text = FillVariables(object.Content, getValue);
         prepared.Symbol = EncodeSymbol(object.Barcode, prepared.Text.toUtf8()).Value;

@@ -21,6 +21,7 @@ using EnterRectHandler = std::function<void(ReportObject& object)>;
 struct PreparedObject {
     ReportObject Object;                 // as the program left it in EnterRectHandler
     QString Text;                        // text and barcode data, variables filled
+    std::vector<FilledValue> Values;     // where a text's answers lie in Text
     QImage Picture;                      // a picture object's image, null if none
     std::optional<BarcodeSymbol> Symbol; // a barcode's modules, none if not encodable
 };

@@ -1,5 +1,7 @@
 #include "output/report_painter.h"
 
+#include "output/report_text_fit.h"
+
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -33,31 +35,14 @@ QPen PenOf(const ReportObject& object, double dotsPerMm) {
     return pen;
 }
 
-// The text's font, made smaller step by step while the text does not fit
-// the box, when the object asks for it; never below the smallest size.
-QFont FittingFont(const QPainter& painter, const ReportObject& object, const QRectF& box, int flags,
-                  const QString& text) {
-    constexpr double smallest = 4.0;
-    constexpr double step = 0.5;
-    QFont font = FontOf(object.Font);
-    while (object.Shrink && font.pointSizeF() - step >= smallest) {
-        const QRectF needed = QFontMetricsF(font, painter.device()).boundingRect(box, flags, text);
-        if (needed.width() <= box.width() && needed.height() <= box.height()) {
-            break;
-        }
-        font.setPointSizeF(font.pointSizeF() - step);
-    }
-    return font;
-}
-
 void PaintText(QPainter& painter, const PreparedObject& prepared, const QRectF& box) {
-    const ReportObject& object = prepared.Object;
-    // Text that does not fit runs past its box rather than losing any of the data.
-    const int flags = static_cast<int>(object.Alignment) | Qt::TextDontClip |
-                      (object.Wrap ? Qt::TextWordWrap : 0);
-    painter.setFont(FittingFont(painter, object, box, flags, prepared.Text));
-    painter.setPen(object.Color);
-    painter.drawText(box, flags, prepared.Text);
+    const FittedText fitted =
+        FitText(prepared, FontOf(prepared.Object.Font), box, painter.device());
+    painter.setFont(fitted.Font);
+    painter.setPen(prepared.Object.Color);
+    for (const FittedLine& line : fitted.Lines) {
+        painter.drawText(line.Rect, line.Flags, line.Text);
+    }
 }
 
 QRectF Fitted(const QSizeF& size, const QRectF& box) {

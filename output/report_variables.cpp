@@ -1,7 +1,8 @@
 #include "output/report_variables.h"
 
-QString FillVariables(const QString& text, const GetValueHandler& getValue) {
-    QString result;
+FilledText FillVariablesWithPlaces(const QString& text, const GetValueHandler& getValue) {
+    FilledText filled;
+    QString& result = filled.Text;
     result.reserve(text.size());
     qsizetype pos = 0;
     while (pos < text.size()) {
@@ -26,6 +27,9 @@ QString FillVariables(const QString& text, const GetValueHandler& getValue) {
         if (!name.isEmpty() && getValue) {
             value = getValue(name);
         }
+        if (value) {
+            filled.Values.push_back({result.size(), value->size()});
+        }
         result += value ? *value : text.mid(open, close - open + 1);
         pos = close + 1;
         if (value && value->isEmpty() && pos < text.size() && text[pos] == u' ') {
@@ -33,5 +37,9 @@ QString FillVariables(const QString& text, const GetValueHandler& getValue) {
         }
     }
     result += text.mid(pos);
-    return result;
+    return filled;
+}
+
+QString FillVariables(const QString& text, const GetValueHandler& getValue) {
+    return FillVariablesWithPlaces(text, getValue).Text;
 }

@@ -1,5 +1,9 @@
 #include "tests/support/report_test_tools.h"
 
+#include "output/report_values.h"
+#include "output/result_display.h"
+#include "tests/support/sample_card.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -41,11 +45,28 @@ QString FoldThaiGlyphs(const QString& text) {
     return folded.normalized(QString::NormalizationForm_C);
 }
 
-QString PdfText(const QString& pdfPath) {
-    const QString text = QString::fromUtf8(RunTool(
+namespace {
+
+QString PdfRawText(const QString& pdfPath) {
+    return FoldThaiGlyphs(QString::fromUtf8(RunTool(
         QStringLiteral("pdftotext"), {QStringLiteral("-raw"), QStringLiteral("-enc"),
-                                      QStringLiteral("UTF-8"), pdfPath, QStringLiteral("-")}));
-    return FoldThaiGlyphs(text).simplified();
+                                      QStringLiteral("UTF-8"), pdfPath, QStringLiteral("-")})));
+}
+
+} // namespace
+
+QString PdfText(const QString& pdfPath) {
+    return PdfRawText(pdfPath).simplified();
+}
+
+QStringList PdfLines(const QString& pdfPath) {
+    QStringList lines;
+    for (const QString& line : PdfRawText(pdfPath).split(u'\n')) {
+        if (!line.simplified().isEmpty()) {
+            lines << line.simplified();
+        }
+    }
+    return lines;
 }
 
 int PdfImageCount(const QString& pdfPath) {
@@ -89,6 +110,22 @@ GetValueHandler AnswersFrom(const QMap<QString, QString>& answers) {
             return std::nullopt;
         }
         return *found;
+    };
+}
+
+GetValueHandler CardReadAnswers(const std::string& cardName) {
+    const CalendarDate today{std::chrono::year(2026), std::chrono::month(12), std::chrono::day(15)};
+    ThaiNationalID card = CardFileRecord(cardName);
+    CompleteRecord(card, ReadMoment{today, "09:05", AgeMode::YearsAndMonths, {}});
+    return [card](const QString& name) -> std::optional<QString> {
+        constexpr int kGroupedCid = 1;
+        constexpr int kMonthNames = 5;
+        const ReportSources sources{card, kGroupedCid, kMonthNames, true, "ใช้ในราชการตร."};
+        const std::optional<std::string> value = ReportVariableValue(name.toStdString(), sources);
+        if (!value) {
+            return std::nullopt;
+        }
+        return QString::fromStdString(*value);
     };
 }
 

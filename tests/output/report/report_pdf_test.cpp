@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QRectF>
 
 #include <gtest/gtest.h>
 
@@ -27,21 +28,87 @@ QString WritePdf(const Report& report, const QString& name) {
     return path;
 }
 
-// The first and last columns of a rendered page that hold the remark's red letters.
-std::pair<int, int> RedColumns(const QString& png) {
-    const QImage page(png);
-    int left = page.width();
-    int right = -1;
+constexpr double kPageDpi = 150;
+constexpr double kMarginMm = 15; // the default template's margin
+constexpr double kPixelMm = 25.4 / kPageDpi;
+
+// The first page of a PDF file as an image of kPageDpi.
+QImage PdfPage(const QString& pdf) {
+    const QString png = pdf + "-page";
+    RunTool("pdftoppm", {"-png", "-r", QString::number(kPageDpi), "-singlefile", pdf, png});
+    return QImage(png + ".png").convertToFormat(QImage::Format_RGB32);
+}
+
+bool IsRed(QRgb pixel) {
+    return qRed(pixel) > 150 && qGreen(pixel) < 100 && qBlue(pixel) < 100;
+}
+
+bool IsInk(QRgb pixel) {
+    return pixel != qRgb(255, 255, 255);
+}
+
+// The smallest rectangle that holds every pixel of the page that `isInk`
+// takes, in millimetres from the corner of the area inside the margins; an
+// empty one when there is none.
+QRectF InkBounds(const QImage& page, bool (*isInk)(QRgb)) {
+    QRect pixels;
     for (int y = 0; y < page.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(page.constScanLine(y));
         for (int x = 0; x < page.width(); ++x) {
-            const QColor c = page.pixelColor(x, y);
-            if (c.red() > 150 && c.green() < 100 && c.blue() < 100) {
-                left = std::min(left, x);
-                right = std::max(right, x);
+            if (isInk(line[x])) {
+                pixels |= QRect(x, y, 1, 1);
             }
         }
     }
-    return {left, right};
+    if (pixels.isEmpty()) {
+        return {};
+    }
+    return {pixels.x() * kPixelMm - kMarginMm, pixels.y() * kPixelMm - kMarginMm,
+            pixels.width() * kPixelMm, pixels.height() * kPixelMm};
+}
+
+// Whether the ink lies inside the box, give or take the two pixels that
+// smoothing adds to the edges of letters.
+testing::AssertionResult InkInside(const QRectF& ink, const QRectF& box) {
+    constexpr double kSmoothing = 2 * kPixelMm;
+    if (box.adjusted(-kSmoothing, -kSmoothing, kSmoothing, kSmoothing).contains(ink)) {
+        return testing::AssertionSuccess();
+    }
+    const auto mm = [](const QRectF& r) {
+        return QStringLiteral("x %1 to %2, y %3 to %4 mm")
+            .arg(r.left(), 0, 'f', 1)
+            .arg(r.right(), 0, 'f', 1)
+            .arg(r.top(), 0, 'f', 1)
+            .arg(r.bottom(), 0, 'f', 1)
+            .toStdString();
+    };
+    return testing::AssertionFailure() << "ink " << mm(ink) << " outside the box " << mm(box);
+}
+
+// The copy's photograph frame, in millimetres inside the margins.
+const QRectF kPhotoFrame(136, 42, 32, 38.5);
+
+// Whether the printed lines, blanks left aside, are the parts in their order,
+// each line holding whole parts only.
+testing::AssertionResult WholePartsOnEachLine(const QStringList& lines, const QStringList& parts) {
+    qsizetype part = 0;
+    for (const QString& line : lines) {
+        const QString printed = QString(line).remove(u' ');
+        QString whole;
+        while (whole.size() < printed.size() && part < parts.size()) {
+            whole += QString(parts[part++]).remove(u' ');
+        }
+        if (whole != printed) {
+            return testing::AssertionFailure()
+                   << "the line \"" << line.toStdString() << "\" is not whole parts ("
+                   << lines.join(u'|').toStdString() << ")";
+        }
+    }
+    if (part != parts.size()) {
+        return testing::AssertionFailure()
+               << "parts are missing: " << lines.join(u'|').toStdString();
+    }
+    return testing::AssertionSuccess();
 }
 
 } // namespace
@@ -62,15 +129,82 @@ TEST(DefaultReport, TheWholeAddressAndALongRemarkStayOnTheCopy) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part;
     }
 
-    constexpr double dpi = 150;
-    const QString png = OutputFile("rep01-address");
-    RunTool("pdftoppm", {"-png", "-r", QString::number(dpi), "-singlefile", pdf, png});
-    const auto [left, right] = RedColumns(png + ".png");
-    const auto column = [dpi](double mm) { return static_cast<int>(mm / 25.4 * dpi); };
-    // The frame: 136 to 168 mm from the margin of 15 mm.
-    EXPECT_GE(left, column(15 + 136));
-    EXPECT_LE(right, column(15 + 168) + 1);
-    EXPECT_LT(left, right) << "the remark is printed";
+    const QRectF red = InkBounds(PdfPage(pdf), IsRed);
+    EXPECT_FALSE(red.isEmpty()) << "the remark is printed";
+    EXPECT_TRUE(InkInside(red, kPhotoFrame));
+}
+
+// The longest names and an address with every part: each text of the copy
+// lies inside its own box, printed alone to see whose ink is whose, and only
+// the remark enters the photograph's frame.
+TEST(DefaultReport, EveryTextOfALongNameCopyStaysInItsBox) {
+    Report report;
+    ASSERT_EQ(report.LoadFromFile(DefaultTemplate()), std::nullopt);
+    report.SetGetValue(CardReadAnswers("prapatsorn"));
+    report.SetEnterRect(PhotoEnterRect(QStringLiteral(KORAVEN_CARDS_DIR "/malee.jpg")));
+    ASSERT_TRUE(report.Prepare());
+    const QString text = PdfText(WritePdf(report, "rep01-prapatsorn.pdf")).remove(u' ');
+    for (const char* part : {"นางสาว", "ศรีสุวรรณภูมิพัฒนาวงศ์ไพศาล", "ซอยประชาร่วมใจ12", "ตำบลคลองหนึ่ง"}) {
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part;
+    }
+
+    const std::vector<PreparedObject>& page = report.Prepared().Pages[0];
+    const QString alone = OutputFile("rep01-prapatsorn-alone.pdf");
+    for (std::size_t i = 0; i < page.size(); ++i) {
+        const ReportObject& object = page[i].Object;
+        if (object.Kind != ReportObjectKind::Text) {
+            continue;
+        }
+        PreparedReport one = report.Prepared();
+        for (std::size_t other = 0; other < page.size(); ++other) {
+            one.Pages[0][other].Object.Visible = other == i;
+        }
+        ASSERT_EQ(WriteReportPdf(one, alone), std::nullopt);
+        const QRectF ink = InkBounds(PdfPage(alone), IsInk);
+        const std::string what =
+            QStringLiteral("line %1: %2").arg(object.Line).arg(page[i].Text).toStdString();
+        EXPECT_FALSE(ink.isEmpty()) << what;
+        EXPECT_TRUE(InkInside(ink, object.Rect)) << what;
+        if (!object.Content.contains(QStringLiteral("[MyREM]"))) {
+            EXPECT_FALSE(ink.intersects(kPhotoFrame)) << what;
+        }
+    }
+}
+
+// A line breaks at a blank between two parts of the address or the name,
+// never inside a part, in boxes wide and narrow, with and without shrink.
+TEST(DefaultReport, LinesBreakOnlyBetweenWholeParts) {
+    const QStringList address{"บ้านเลขที่",     "88/123",           "หมู่ที่ 12",
+                              "ตรอกวัดใหม่",   "ซอยประชาร่วมใจ 12", "ถนนรังสิต-นครนายก",
+                              "ตำบลคลองหนึ่ง", "อำเภอคลองหลวง",    "จังหวัดปทุมธานี"};
+    const QStringList name{"นางสาว", "ประภัสสรวรรณ", "กาญจนาภิเษก", "ศรีสุวรรณภูมิพัฒนาวงศ์ไพศาล"};
+    const QString addressContent =
+        QStringLiteral("บ้านเลขที่ [MyNO] [MyMOO] [MyTR] [MySOI] [MyRD] [MyTB] [MyAP] [MyCW]");
+    const struct {
+        const char* Box;
+        QString Content;
+        const QStringList& Parts;
+        int FewestLines;
+    } cases[] = {
+        {"w=73 h=26 wrap shrink", addressContent, address, 2}, // the copy's own box
+        {"w=45 h=80 wrap", addressContent, address, 5},
+        {"w=30 h=60 wrap shrink", addressContent, address, 6},
+        {"w=120 h=9 wrap shrink", addressContent, address, 1},
+        {"w=40 h=40 wrap shrink", QStringLiteral("[MyFullName]"), name, 3},
+    };
+    for (const auto& c : cases) {
+        const QString line =
+            QStringLiteral("text x=0 y=0 %1 font=\"Norasi\" size=14 | %2").arg(c.Box, c.Content);
+        ReportTemplateLoad load = ParseTemplate(line.toUtf8(), "breaks.lrf");
+        ASSERT_TRUE(load.Ok()) << line.toStdString();
+        Report report;
+        report.SetTemplate(*load.Report);
+        report.SetGetValue(CardReadAnswers("prapatsorn"));
+        ASSERT_TRUE(report.Prepare());
+        const QStringList lines = PdfLines(WritePdf(report, "breaks.pdf"));
+        EXPECT_TRUE(WholePartsOnEachLine(lines, c.Parts)) << c.Box;
+        EXPECT_GE(lines.size(), c.FewestLines) << c.Box << ": " << lines.join(u'|').toStdString();
+    }
 }
 
 // Leaves rep01-somchai.pdf and rep01-somchai-1.png in the build folder for a look.
