@@ -46,11 +46,17 @@ void TForm1::FormCreate() {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
 
+    // The details panel takes the rest of the bar, at least its 200 pixels:
+    // an answer to reset is long.
     for (int panel = 0; panel < 3; ++panel) {
         StatusPanels[panel] = new QLabel(this);
         StatusPanels[panel]->setObjectName(QStringLiteral("sBarPanel%1").arg(panel));
-        StatusPanels[panel]->setFixedWidth(std::array{250, 150, 200}[panel]);
-        statusBar()->addWidget(StatusPanels[panel]);
+        if (panel < 2) {
+            StatusPanels[panel]->setFixedWidth(std::array{250, 150}[panel]);
+        } else {
+            StatusPanels[panel]->setMinimumWidth(200);
+        }
+        statusBar()->addWidget(StatusPanels[panel], panel < 2 ? 0 : 1);
     }
     // Card, file and settings texts are shown as they are, never as markup.
     for (QLabel* label : findChildren<QLabel*>()) {

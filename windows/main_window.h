@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
 #include <QString>
 #include <QStringList>
 #include <QSystemTrayIcon>
@@ -187,6 +188,7 @@ private:
     std::unique_ptr<TemplatePlayer> Player;
     bool AskingForKeys = false; // the desktop's consent dialog is open
     std::unique_ptr<TrayStandInWindow> TrayStandIn;
+    std::unique_ptr<QMenu> TrayMenu;
     QString BalloonTitle;
     MainWindowState Modes;
     CardReadPtr Shown;

@@ -6,6 +6,7 @@
 
 #include "reading/temporary_photo.h"
 #include "windows/console_controls.h"
+#include "windows/value_label.h"
 
 #include <QMessageBox>
 #include <QSignalBlocker>
@@ -115,8 +116,10 @@ void TForm1::PCSCCardInsert(const QString& reader, const QString& atr) {
 
 void TForm1::ShowCardInserted(const QString& reader, const QString& atr) {
     ShownReader = reader;
-    SetStatus(2, QStringLiteral("ATR: ") + atr);
-    // The panel is narrower than a long answer to reset.
+    // A long answer to reset is cut between its bytes; the tooltip has it
+    // whole.
+    SetStatus(2, CutBetweenWords(QStringLiteral("ATR: ") + atr, StatusPanels[2]->fontMetrics(),
+                                 StatusPanels[2]->contentsRect().width()));
     StatusPanels[2]->setToolTip(atr);
     SetStatus(1, QStringLiteral("Card inserted"));
     ui->lbCardStat->setText(QStringLiteral("กำลังอ่านบัตร"));

@@ -11,6 +11,7 @@
 #include "windows/read_failure_words.h"
 #include "windows/tray_stand_in.h"
 
+#include <QMenu>
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -26,6 +27,12 @@ void TForm1::CreateTray() {
                     myTrayDblClick();
                 }
             });
+    // The keyboard's way back: the tray icon's menu.
+    TrayMenu = std::make_unique<QMenu>();
+    TrayMenu->setObjectName(QStringLiteral("TrayMenu"));
+    connect(TrayMenu->addAction(QStringLiteral("กลับสู่หน้าต่างโปรแกรม")), &QAction::triggered, this,
+            &TForm1::myTrayDblClick);
+    myTray.setContextMenu(TrayMenu.get());
     connect(ui->btnFillform, &QAction::triggered, this, &TForm1::btnFillformClick);
 }
 
@@ -157,11 +164,18 @@ void TForm1::BringForward() {
 
 // In Fill Form mode nothing is typed for a read that did not end whole: the
 // user at the counter hears it from the tray, not from an empty form.
+// A whole read takes an earlier failure's words off the stand-in window:
+// they no longer tell of the card at hand.
 void TForm1::TellFailedRead(const CardReadPtr& read) {
-    if (Modes.FillFormMode && read->End == ReadEnd::Incomplete) {
+    if (!Modes.FillFormMode) {
+        return;
+    }
+    if (read->End == ReadEnd::Incomplete) {
         TellInFillFormMode(QStringLiteral("อ่านบัตรไม่สำเร็จ จึงไม่ได้พิมพ์ข้อมูล "
                                           "กรุณาเสียบบัตรใหม่อีกครั้ง (") +
                            ThaiWordsFor(read->Fault) + QStringLiteral(")"));
+    } else if (TrayStandIn) {
+        TrayStandIn->ClearMessage();
     }
 }
 

@@ -15,7 +15,7 @@ TrayStandInWindow::TrayStandInWindow(std::function<void()> back)
     auto* layout = new QVBoxLayout(this);
     auto* button = new QPushButton(QStringLiteral("KORAVEN: กลับสู่หน้าหลัก"), this);
     button->setIcon(ProgramIcon());
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setDefault(true);
     layout->addWidget(button);
     Message = new QLabel(this);
     Message->setObjectName(QStringLiteral("TrayStandInMessage"));
@@ -29,6 +29,12 @@ TrayStandInWindow::TrayStandInWindow(std::function<void()> back)
 void TrayStandInWindow::ShowMessage(const QString& message) {
     Message->setText(message);
     Message->show();
+    adjustSize();
+}
+
+void TrayStandInWindow::ClearMessage() {
+    Message->clear();
+    Message->hide();
     adjustSize();
 }
 

@@ -1,5 +1,6 @@
 #include "windows/value_label.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QVariant>
 
@@ -25,4 +26,19 @@ void ShowValue(QLabel& label, const QString& text) {
 QString WholeValue(const QLabel& label) {
     const QVariant whole = label.property(kWholeText);
     return whole.isValid() ? whole.toString() : label.text();
+}
+
+QString CutBetweenWords(const QString& text, const QFontMetrics& metrics, int width) {
+    if (metrics.horizontalAdvance(text) <= width) {
+        return text;
+    }
+    const QString ellipsis = QStringLiteral("…");
+    for (qsizetype blank = text.lastIndexOf(' '); blank > 0;
+         blank = text.lastIndexOf(' ', blank - 1)) {
+        const QString cut = text.left(blank) + QLatin1Char(' ') + ellipsis;
+        if (metrics.horizontalAdvance(cut) <= width) {
+            return cut;
+        }
+    }
+    return ellipsis;
 }

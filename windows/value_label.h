@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QFontMetrics;
 class QLabel;
 
 // A value shown in a one-line label: cut with "…" where it is wider than the
@@ -10,3 +11,7 @@ void ShowValue(QLabel& label, const QString& text);
 
 // The whole value that the label shows, cut or not.
 QString WholeValue(const QLabel& label);
+
+// The text cut at the last blank after which the rest, followed by "…", no
+// longer fits the width: a list of bytes is never cut inside a byte.
+QString CutBetweenWords(const QString& text, const QFontMetrics& metrics, int width);

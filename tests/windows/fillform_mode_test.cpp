@@ -9,6 +9,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QScrollBar>
 
 #include <chrono>
@@ -58,6 +59,17 @@ TEST_F(MainWindowTest, TheTrayLeadsBackToTheRunModeItWasEnteredFrom) {
     AnswerNextMessage("ไม่ใช่");
     Control<QAction>("btnFillform")->trigger();
     EXPECT_TRUE(Window->isVisible()) << "refused";
+
+    AnswerNextMessage("ใช่");
+    Control<QAction>("btnFillform")->trigger();
+    ASSERT_TRUE(Window->IsFillFormMode());
+    QMenu* menu = Window->myTray.contextMenu();
+    ASSERT_NE(menu, nullptr) << "the keyboard's way back";
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions()[0]->text(), "กลับสู่หน้าต่างโปรแกรม");
+    menu->actions()[0]->trigger();
+    EXPECT_TRUE(Window->isVisible());
+    EXPECT_FALSE(Window->IsFillFormMode());
 }
 
 TEST_F(MainWindowTest, EachReadIsTypedIntoTheFormThatHasTheFocus) {

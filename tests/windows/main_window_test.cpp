@@ -130,6 +130,9 @@ TEST_F(MainWindowTest, OpensCentredOnTheDesktopWithItsLogTitleBoldAtElevenPixels
         << "the status bar hides " << logsBottom - Window->statusBar()->geometry().top()
         << " px of the log; central " << Window->centralWidget()->geometry().top() << "+"
         << Window->centralWidget()->height() << ", status bar " << Window->statusBar()->height();
+    // The details panel takes the bar's free room, for a long answer to reset.
+    const QRect details = Window->statusBar()->findChild<QLabel*>("sBarPanel2")->geometry();
+    EXPECT_GE(details.right(), Window->statusBar()->width() - 12) << details.right();
 }
 
 TEST_F(MainWindowTest, AManualReadWaitsForTheButtonAndForTheDisconnect) {

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QTest>
 
 namespace {
 
@@ -114,6 +115,21 @@ TEST_F(PrintAndQRTest, ClickedValuesGoIntoTheQRCodeWithTheirCaption) {
     Click(Control<QLabel>("lbRel"));
     EXPECT_EQ(Control<QLabel>("lbQRinfo")->text(), " Date of Birth") << "religion is not clickable";
     EXPECT_EQ(Control<QLabel>("lbNID")->cursor().shape(), Qt::PointingHandCursor);
+
+    // By keyboard: Tab reaches the value, Enter puts it into the code.
+    QLabel* sex = Control<QLabel>("lbSex2");
+    sex->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(sex, Qt::Key_Return);
+    EXPECT_EQ(QRContent(), "Male");
+    EXPECT_EQ(Control<QLabel>("lbQRinfo")->text(), " Sex");
+
+    card.Pull();
+    card.Insert();
+    ASSERT_TRUE(WaitForLog("Step 2 Read card information.", 2)) << Log();
+    ASSERT_TRUE(RunEventLoopUntil([&] { return Control<QToolBar>("TBar")->isEnabled(); }));
+    EXPECT_EQ(QRContent(), "KORAVEN");
+    EXPECT_EQ(Control<QLabel>("lbQRinfo")->text(), "KORAVEN")
+        << "the caption names what the code holds, not a value of the read before";
 }
 
 TEST_F(PrintAndQRTest, AMissingReportTemplateIsSaidInWords) {

@@ -1,0 +1,41 @@
+// Long values in one-line labels and panels: cut where they must be, whole
+// where the user looks for them.
+#include "windows/value_label.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+TEST(ValueLabel, ALongValueIsCutWithAnEllipsisAndKeptWholeInItsTooltip) {
+    QLabel label;
+    label.resize(120, 20);
+    const QString name = "นางสาว ประภัสสรวรรณ กาญจนาภิเษก ศรีสุวรรณภูมิพัฒนาวงศ์ไพศาล";
+    ShowValue(label, name);
+    EXPECT_TRUE(label.text().endsWith("…")) << label.text().toStdString();
+    EXPECT_LE(label.fontMetrics().horizontalAdvance(label.text()), 120);
+    EXPECT_EQ(label.toolTip(), name);
+    EXPECT_EQ(label.accessibleName(), name);
+    EXPECT_EQ(WholeValue(label), name) << "what the QR Code takes";
+
+    ShowValue(label, "ชาย");
+    EXPECT_EQ(label.text(), "ชาย");
+    EXPECT_EQ(label.toolTip(), "") << "a value that fits needs no tooltip";
+    EXPECT_EQ(label.accessibleName(), "");
+    EXPECT_EQ(WholeValue(label), "ชาย");
+}
+
+TEST(ValueLabel, AnAnswerToResetIsCutBetweenItsBytes) {
+    const QFontMetrics metrics{QFont()};
+    const QString atr = "ATR: 3B FF 96 00 00 81 31 FE 43 80 31 80 65 B0 84 56 51 10 12 0F FE 82 "
+                        "90 00 8A";
+    for (const int width : {60, 120, 200, 260}) {
+        const QString shown = CutBetweenWords(atr, metrics, width);
+        SCOPED_TRACE(shown.toStdString());
+        EXPECT_LE(metrics.horizontalAdvance(shown), width);
+        ASSERT_TRUE(shown.endsWith(" …"));
+        const QString kept = shown.chopped(2);
+        EXPECT_TRUE(atr.startsWith(kept + " ")) << "never inside a byte";
+    }
+    EXPECT_EQ(CutBetweenWords(atr, metrics, 5000), atr);
+}
