@@ -13,4 +13,11 @@ void KeepDesignedColours(QWidget& widget) {
     }();
     widget.setPalette(light);
     widget.setAutoFillBackground(true);
+    // A child with a style sheet of its own takes the application's colours
+    // for what its sheet leaves open, not its parent's.
+    for (QWidget* child : widget.findChildren<QWidget*>()) {
+        if (!child->styleSheet().isEmpty()) {
+            child->setPalette(light);
+        }
+    }
 }

@@ -40,8 +40,7 @@ void TForm1::FormCreate() {
     setWindowIcon(ProgramIcon());
     setFixedSize(710, 599);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        FitIntoScreen(screen->availableGeometry().size());
-        move(screen->availableGeometry().center() - rect().center());
+        PlaceOnScreen(screen->availableGeometry());
     }
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
@@ -106,15 +105,22 @@ void TForm1::FormCreate() {
     CreateTray();
 }
 
-// A screen whose free area is smaller than the window (a laptop screen at
-// 125 % or 150 %) gets a window that fits, with its panel in a scroll area:
-// the status bar and the toolbar stay in view.
-void TForm1::FitIntoScreen(const QSize& freeArea) {
+// Centred in the screen's free area. A free area smaller than the window (a
+// laptop's screen at 125 % or 150 %) gets a window that fits, with its panel
+// in a scroll area: the status bar and the toolbar stay in view.
+void TForm1::PlaceOnScreen(const QRect& freeArea) {
     // The window manager's frame is not known before the window is shown.
-    const QSize room = freeArea - QSize(16, 40);
-    if (room.width() >= width() && room.height() >= height()) {
-        return;
+    const QSize frame(16, 40);
+    const QSize room = freeArea.size() - frame;
+    if (room.width() < width() || room.height() < height()) {
+        PutPanelInScrollArea();
+        setFixedSize(std::min(width(), room.width()), std::min(height(), room.height()));
     }
+    const QSize margin = (freeArea.size() - size() - frame) / 2;
+    move(freeArea.topLeft() + QPoint(std::max(margin.width(), 0), std::max(margin.height(), 0)));
+}
+
+void TForm1::PutPanelInScrollArea() {
     const int panelHeight =
         height() - ui->TBar->sizeHint().height() - statusBar()->sizeHint().height();
     QWidget* panel = takeCentralWidget();
@@ -124,7 +130,6 @@ void TForm1::FitIntoScreen(const QSize& freeArea) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(panel);
     setCentralWidget(scroll);
-    setFixedSize(std::min(width(), room.width()), std::min(height(), room.height()));
 }
 
 void TForm1::ConnectControls() {
@@ -203,6 +208,9 @@ void TForm1::FormActivate() {
         return;
     }
     ActivatedOnce = true;
+    // The keyboard starts at the toolbar (the read button is disabled until
+    // a card is in, and has Ctrl+R).
+    ui->TBar->widgetForAction(ui->btRUN)->setFocus(Qt::OtherFocusReason);
     ReadEngine->Start();
     if (Config.AUTOFILL && Modes.TemplateHasText) {
         enterFillFormMode();

@@ -111,7 +111,8 @@ private:
     void SetTip(QAction* action, const QString& tip);
     void NameControls();
     bool ActivateByKey(QLabel* label, const QEvent* event);
-    void FitIntoScreen(const QSize& freeArea);
+    void PlaceOnScreen(const QRect& freeArea);
+    void PutPanelInScrollArea();
     // What a screen reader says of the holder's photo.
     static const QString kPhotoName;
 

@@ -27,8 +27,10 @@ XServer::XServer() {
         ++display;
     }
     DisplayName = ":" + std::to_string(display);
-    ServerPid =
-        SpawnProcess({"Xvfb", DisplayName, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    // KORAVEN_TEST_SCREEN gives another screen, as WIDTHxHEIGHTxDEPTH.
+    const char* screen = std::getenv("KORAVEN_TEST_SCREEN");
+    ServerPid = SpawnProcess({"Xvfb", DisplayName, "-screen", "0",
+                              screen != nullptr ? screen : "1024x768x24", "-nolisten", "tcp"});
     for (int i = 0; i < 200 && !SocketExists(display); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
