@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QSystemTrayIcon>
@@ -193,6 +194,8 @@ private:
     QString BalloonTitle;
     MainWindowState Modes;
     CardReadPtr Shown;
+    // Where the keyboard was when the toolbar went off for a read.
+    QPointer<QWidget> FocusBeforeRead;
     // The read under way found a card that answers none of the known kinds.
     bool Unreadable = false;
     // The reader whose card the panels and the card-status label tell of.

@@ -206,6 +206,9 @@ void TForm1::RefuseCard(const QString& typeName) {
 
 void TForm1::StageStarted(ReadStage stage) {
     if (stage == ReadStage::Data) {
+        // The toolbar goes off for the data stage, and a button of it may
+        // hold the keyboard: it gets it back when the stage ends.
+        FocusBeforeRead = focusWidget();
         ui->TBar->setEnabled(false);
     } else {
         ui->pgBar->show();
@@ -221,6 +224,9 @@ void TForm1::EndReadStage() {
     }
     ui->TBar->setEnabled(true);
     ui->btPrint->setEnabled(true);
+    if (focusWidget() == nullptr && FocusBeforeRead != nullptr) {
+        FocusBeforeRead->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 // A read that ends before any data is shown leaves no "reading" status
