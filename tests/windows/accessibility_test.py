@@ -285,6 +285,9 @@ class ScreenReaderView(unittest.TestCase):
     """The windows as a screen reader presents them."""
 
     def application(self):
+        ended = DESKTOP.program_process.poll()
+        if ended is not None:
+            raise AssertionError("The program ended with %d" % ended)
         desktop = Atspi.get_desktop(0)
         for application in children_of(desktop):
             if application.get_process_id() == DESKTOP.program_process.pid:
@@ -357,8 +360,9 @@ class ScreenReaderView(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    # A stop from outside (ctest's time limit) still stops the desktop.
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(128 + signal.SIGTERM))
+    # A stop from outside (ctest's time limit) ends the tests at once, as
+    # Ctrl+C does, and still stops the desktop.
+    signal.signal(signal.SIGTERM, signal.default_int_handler)
     # The desktop of the tests below.
     with Desktop(sys.argv[1]) as DESKTOP:
         result = unittest.main(argv=sys.argv[:1], exit=False).result
