@@ -1,8 +1,10 @@
 #include "output/qr_code_widget.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
 
 #include <algorithm>
+#include <mutex>
 
 namespace {
 
@@ -18,14 +20,26 @@ int PixelsPerModule(int side, int modules) {
     return withQuietZone > 0 ? withQuietZone : side / modules;
 }
 
+// Screen readers meet the control as a picture, where Qt would make it an
+// empty pane.
+QAccessibleInterface* PictureFor(const QString& className, QObject* object) {
+    return className == QLatin1String("QRCodeWidget")
+               ? new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic)
+               : nullptr;
+}
+
 } // namespace
 
 QRCodeWidget::QRCodeWidget(QWidget* parent) : QWidget(parent) {
+    static std::once_flag installed;
+    std::call_once(installed, [] { QAccessible::installFactory(PictureFor); });
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setAccessibleName(QStringLiteral("QR Code"));
 }
 
 void QRCodeWidget::SetText(const QString& text) {
     Content = text;
+    setAccessibleDescription(text);
     const BarcodeSymbolResult result = EncodeSymbol(BarcodeType::QRCode, text.toUtf8());
     Symbol = result.Value;
     TooLong = !text.isEmpty() && !result.Value;

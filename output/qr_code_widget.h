@@ -14,6 +14,8 @@
 // text too long for any QR Code symbol, or whose symbol has more modules than
 // the control has pixels, shows a white square crossed in red with the words
 // "Too long for QR Code".
+//
+// Screen readers find it as a picture named "QR Code", described by its text.
 class QRCodeWidget : public QWidget {
     Q_OBJECT
 

@@ -21,7 +21,8 @@ packages=(
   fonts-thai-tlwg fonts-dejavu-core poppler-utils zbar-tools
   # Fill Form on Wayland: headless sway and mutter, the desktop portal with
   # its GNOME backend, the accessibility services that answer its dialog,
-  # and a native GTK 3 form
+  # and a native GTK 3 form; the same accessibility services (AT-SPI) read
+  # the program's windows as a screen reader does
   sway mutter xwayland dbus-daemon xdg-desktop-portal xdg-desktop-portal-gnome
   at-spi2-core python3-gi gir1.2-gtk-3.0 gir1.2-atspi-2.0
   # the Debian package and its checks

@@ -18,6 +18,23 @@
 #include <QScrollArea>
 #include <QStatusBar>
 
+#include <initializer_list>
+
+namespace {
+
+// The controls go into a window of their own that never opens, out of what
+// screen readers find. Left in the panel, they would be found there, and Qt
+// tells the entries of a hidden list as showing.
+void KeepOutOfSight(QWidget* owner, std::initializer_list<QWidget*> controls) {
+    auto* unopened = new QWidget(owner, Qt::Window);
+    unopened->setObjectName(QStringLiteral("NeverShown"));
+    for (QWidget* control : controls) {
+        control->setParent(unopened);
+    }
+}
+
+} // namespace
+
 const QString TForm1::kNoReader = QStringLiteral("No Smartcard Reader installed.");
 const QString TForm1::kPhotoName = QStringLiteral("ภาพถ่ายผู้ถือบัตร");
 
@@ -83,6 +100,8 @@ void TForm1::FormCreate() {
         ui->CommandComboBox->addItem(command);
     }
     ui->CommandComboBox->setEditText(QStringLiteral("CommandComboBox"));
+    KeepOutOfSight(this, {ui->ReaderListBox, ui->ConnectSharedButton, ui->CommandComboBox,
+                          ui->TransmitButton});
 
     KeepDesignedColours(*ui->Panel1);
     SetUpKeyboard();

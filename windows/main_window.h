@@ -104,6 +104,7 @@ private:
     void btPrintClick();
     void picREMDblClick();
     void ShowInQRCode(QLabel* label);
+    static QString CaptionOf(const QLabel* label);
     std::array<QLabel*, 12> ClickableLabels() const;
     std::array<QLabel*, 23> ValueLabels() const;
 

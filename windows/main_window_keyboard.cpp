@@ -4,6 +4,7 @@
 
 #include "ui_main_window.h"
 #include "windows/main_window.h"
+#include "windows/value_label.h"
 
 #include <QKeyEvent>
 #include <QShortcut>
@@ -91,6 +92,9 @@ void TForm1::NameControls() {
     const std::array edits{ui->txtCustom1, ui->txtCustom2, ui->txtCustom3, ui->txtCustom4};
     for (std::size_t n = 0; n < boxes.size(); ++n) {
         edits[n]->setAccessibleName(QStringLiteral("ข้อความ") + boxes[n]->text());
+    }
+    for (QLabel* label : ClickableLabels()) {
+        SetValueCaption(*label, CaptionOf(label).trimmed());
     }
     ui->MyPIC->setAccessibleName(kPhotoName);
     ui->picREM->setAccessibleName(QStringLiteral("หมายเหตุบนภาพ"));

@@ -59,6 +59,22 @@ void TForm1::picREMDblClick() {
 // A value label put into the QR Code: its text as shown (the whole address
 // for the first address line), or the placeholder "-" before any read.
 void TForm1::ShowInQRCode(QLabel* label) {
+    const QString caption = CaptionOf(label);
+    if (caption.isEmpty()) {
+        return;
+    }
+    QString text = label == ui->lbAddr1 && Shown ? QString::fromStdString(Shown->Record.ADDRESS)
+                                                 : WholeValue(*label);
+    if (label->text().isEmpty()) {
+        text = QStringLiteral("-");
+    }
+    ui->myQR->SetText(text);
+    ui->lbQRinfo->setText(caption);
+}
+
+// What a value that can go into the QR Code is, as the caption under the code
+// says it; empty for any other label.
+QString TForm1::CaptionOf(const QLabel* label) {
     static const std::map<QString, QString> kCaptions{
         {"lbNID", " Identification Number"},
         {"lbTName", "ชื่อตัวและชื่อสกุล"},
@@ -74,16 +90,7 @@ void TForm1::ShowInQRCode(QLabel* label) {
         {"lbExpire2", " Date of Expiry"},
     };
     const auto caption = kCaptions.find(label->objectName());
-    if (caption == kCaptions.end()) {
-        return;
-    }
-    QString text = label == ui->lbAddr1 && Shown ? QString::fromStdString(Shown->Record.ADDRESS)
-                                                 : WholeValue(*label);
-    if (label->text().isEmpty()) {
-        text = QStringLiteral("-");
-    }
-    ui->myQR->SetText(text);
-    ui->lbQRinfo->setText(caption->second);
+    return caption == kCaptions.end() ? QString() : caption->second;
 }
 
 std::array<QLabel*, 12> TForm1::ClickableLabels() const {

@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QEvent>
+#include <QLineEdit>
 #include <QStyle>
 
 #include <string>
@@ -65,6 +66,9 @@ TfrmOption::TfrmOption(std::filesystem::path settingsFile, DesignerOpener openDe
     QSizePolicy keepPlace = ui->ckAutoRun->sizePolicy();
     keepPlace.setRetainSizeWhenHidden(true);
     ui->ckAutoRun->setSizePolicy(keepPlace);
+    // The reader is typed into the list's own line, which its label does not
+    // name.
+    ui->cbReader->lineEdit()->setAccessibleName(ui->lbReader->text());
     ConnectControls();
 }
 

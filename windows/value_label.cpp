@@ -7,6 +7,13 @@
 namespace {
 
 const char* const kWholeText = "wholeText";
+const char* const kCaption = "valueCaption";
+
+// The caption and the whole value, either of which may be empty.
+QString SpokenName(const QLabel& label, const QString& value) {
+    const QString caption = label.property(kCaption).toString();
+    return caption.isEmpty() || value.isEmpty() ? caption + value : caption + u' ' + value;
+}
 
 } // namespace
 
@@ -20,7 +27,12 @@ void ShowValue(QLabel& label, const QString& text) {
     label.setText(shown);
     label.setProperty(kWholeText, text);
     label.setToolTip(cut ? text : QString());
-    label.setAccessibleName(cut ? text : QString());
+    label.setAccessibleName(SpokenName(label, text));
+}
+
+void SetValueCaption(QLabel& label, const QString& caption) {
+    label.setProperty(kCaption, caption);
+    label.setAccessibleName(SpokenName(label, WholeValue(label)));
 }
 
 QString WholeValue(const QLabel& label) {

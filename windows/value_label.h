@@ -6,8 +6,13 @@ class QFontMetrics;
 class QLabel;
 
 // A value shown in a one-line label: cut with "…" where it is wider than the
-// label, with the whole text in its tooltip and for screen readers.
+// label, with the whole text in its tooltip and for screen readers, after the
+// label's caption when it has one.
 void ShowValue(QLabel& label, const QString& text);
+
+// What a screen reader says before the label's value, so that a label that
+// takes the focus tells what it holds, empty or not.
+void SetValueCaption(QLabel& label, const QString& caption);
 
 // The whole value that the label shows, cut or not.
 QString WholeValue(const QLabel& label);
