@@ -31,7 +31,7 @@ for page in koraven-client.js index.html example-page.js; do
     [ -s "/usr/share/koraven/web/$page" ] || fail "the package lacks /usr/share/koraven/web/$page"
 done
 
-pgrep -x pcscd >/dev/null || "$root/scripts/start-pcscd.sh"
+"$root/scripts/start-pcscd.sh"
 work=$(mktemp -d)
 on_exit "rm -rf '$work'"
 mkdir -p "$work/elsewhere" "$work/data"

@@ -1,45 +1,69 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs every test twice: as built, and
 # under AddressSanitizer and UndefinedBehaviorSanitizer (all but the soak);
-# then the card monitor, the reading engine's card thread and their shutdown
-# under ThreadSanitizer; then the Debian package is built, installed on this
-# machine and tried. Integration
-# tests start pcscd themselves when it does not run, window tests their own
-# X server. KORAVEN_SOAK_READS sets the length of the soak (100 reads). The
-# fuzz harnesses run briefly between the sanitizers' stages.
+# then the fuzz harnesses briefly, the card monitor, the reading engine's card
+# thread and their shutdown under ThreadSanitizer, and the Debian package,
+# built, installed on this machine and tried. Tests run in parallel, one per
+# core, but never two on the same readers, display or compositor (CTest's
+# RESOURCE_LOCK): the tests of the card readers are shared between two pools
+# of vpcd readers, each a pcscd of its own (scripts/start-pcscd.sh). Window
+# tests start their own X servers. KORAVEN_SOAK_READS sets the length of the
+# soak (100 reads). Each stage's time is printed as it ends and again at the
+# end.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install-deps.sh"
+cores=$(nproc)
+times=()
 
-# run_suite BUILD-DIR "CTEST-OPTIONS" [CMAKE-OPTIONS...]
-run_suite() {
-    local dir=$1 ctest_options=$2
-    shift 2
-    "$root/scripts/build.sh" "$dir" "$@"
-    # shellcheck disable=SC2086
-    (cd "$dir" && ctest --output-on-failure --timeout "$timeout" $ctest_options)
+# stage NAME COMMAND...: runs the command as one timed stage.
+stage() {
+    local name=$1 start=$SECONDS
+    shift
+    echo "== $name"
+    "$@"
+    times+=("$(printf '%-58s %5d s' "$name" $((SECONDS - start)))")
+    echo "== $name: $((SECONDS - start)) s"
 }
 
-echo "== tests (the soak with ${KORAVEN_SOAK_READS:=100} reads)"
-export KORAVEN_SOAK_READS
+print_times() {
+    echo "== stage times"
+    printf '%s\n' "${times[@]}"
+    echo "$(printf '%-58s %5d s' "in all" "$SECONDS")"
+}
+trap print_times EXIT
+
+# suite BUILD-DIR TIMEOUT [CTEST-OPTIONS...]
+suite() {
+    local dir=$1 timeout=$2
+    shift 2
+    (cd "$dir" && ctest --output-on-failure --timeout "$timeout" -j "$cores" "$@")
+}
+
+stage "install the packages" "$root/scripts/install-deps.sh"
+
+export KORAVEN_SOAK_READS=${KORAVEN_SOAK_READS:-100}
 # A read takes about 1.6 s; a long soak gets 4 s a read.
 timeout=$((KORAVEN_SOAK_READS * 4 > 1800 ? KORAVEN_SOAK_READS * 4 : 1800))
-run_suite "$root/build" ""
-echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+stage "build" "$root/scripts/build.sh" "$root/build"
+stage "tests (the soak with $KORAVEN_SOAK_READS reads)" suite "$root/build" "$timeout"
+
+stage "build under AddressSanitizer and UndefinedBehaviorSanitizer" \
+    "$root/scripts/build.sh" "$root/build-sanitize" -DKORAVEN_SANITIZE=ON
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" \
-    run_suite "$root/build-sanitize" "-LE soak" -DKORAVEN_SANITIZE=ON
+    stage "tests under AddressSanitizer and UndefinedBehaviorSanitizer" \
+    suite "$root/build-sanitize" 1800 -LE soak
 
-echo "== every parser of outside input fuzzed for 20 s (libFuzzer)"
-"$root/scripts/fuzz.sh" 20
+stage "every parser of outside input fuzzed for 20 s (libFuzzer)" "$root/scripts/fuzz.sh" 20
 
-echo "== the card monitor, the card thread and their shutdown under ThreadSanitizer"
-cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DKORAVEN_SANITIZE_THREAD=ON >/dev/null
-cmake --build "$root/build-tsan" --target component_tests integration_tests reading_tests
-(cd "$root/build-tsan" &&
+tsan() {
+    cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DKORAVEN_SANITIZE_THREAD=ON >/dev/null
+    cmake --build "$root/build-tsan" --target component_tests integration_tests reading_tests
     TSAN_OPTIONS="suppressions=$root/tests/tsan.supp" \
-        ctest --output-on-failure --timeout 600 -R "ComponentWith|Component\.|RealMonitor|ReadingEngine")
+        suite "$root/build-tsan" 600 -R "ComponentWith|Component\.|RealMonitor|ReadingEngine"
+}
+stage "the card monitor, the card thread and their shutdown under ThreadSanitizer" tsan
 
-echo "== the Debian package, installed and tried from PATH"
-"$root/scripts/check-package.sh" "$root/build"
+stage "the Debian package, installed and tried from PATH" \
+    "$root/scripts/check-package.sh" "$root/build"

@@ -16,7 +16,7 @@ fail() {
     exit 1
 }
 
-pgrep -x pcscd >/dev/null || "$root/scripts/start-pcscd.sh"
+"$root/scripts/start-pcscd.sh"
 start_x_session
 work=$(mktemp -d)
 on_exit "rm -rf '$work'"

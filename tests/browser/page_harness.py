@@ -16,6 +16,9 @@ from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import WebDriverWait
 
+START_PCSCD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts",
+                           "start-pcscd.sh")
+
 
 def free_port():
     with socket.socket() as probe:
@@ -95,8 +98,7 @@ class Program:
         self.process = None
 
     def start(self):
-        if subprocess.run(["pidof", "pcscd"], capture_output=True).returncode != 0:
-            subprocess.run(["pcscd"], check=True)
+        subprocess.run(["bash", START_PCSCD], check=True)
         self.process = subprocess.Popen([self.path, "--no-splash", "--ini", self.ini])
         if not wait_until(lambda: listening(self.port)):
             self.stop()

@@ -49,8 +49,22 @@ void CloseFilesOnExec() {
     }
 }
 
+std::string RunFolder() {
+    return Pool() == 0 ? std::string("/run/pcscd")
+                       : "/tmp/koraven-pcsc-pool-" + std::to_string(Pool()) + "/run";
+}
+
+// Before any PC/SC call of the process: the library takes the service's
+// socket once.
+[[maybe_unused]] const int kJoined = [] {
+    if (Pool() != 0) {
+        setenv("PCSCLITE_CSOCK_NAME", (RunFolder() + "/pcscd.comm").c_str(), 1);
+    }
+    return Pool();
+}();
+
 pid_t RunningPid() {
-    std::ifstream file("/run/pcscd/pcscd.pid");
+    std::ifstream file(RunFolder() + "/pcscd.pid");
     pid_t pid = 0;
     if (!(file >> pid) || pid <= 0 || kill(pid, 0) != 0) {
         return 0;
@@ -59,6 +73,14 @@ pid_t RunningPid() {
 }
 
 } // namespace
+
+int Pool() {
+    static const int pool = [] {
+        const char* chosen = std::getenv("KORAVEN_PCSC_POOL");
+        return chosen != nullptr ? std::max(std::atoi(chosen), 0) : 0;
+    }();
+    return pool;
+}
 
 std::vector<std::string> ListReaders() {
     TPCSCRaw raw;
@@ -77,10 +99,11 @@ bool EnsureRunning(std::string& why) {
         return true;
     }
     if (RunningPid() == 0) {
-        const char* command = geteuid() == 0 ? "pcscd" : "sudo -n pcscd";
+        const std::string command =
+            "bash " KORAVEN_START_PCSCD " " + std::to_string(Pool()) + " >/dev/null 2>&1";
         CloseFilesOnExec();
-        if (std::system(command) != 0) {
-            why = std::string("could not start pcscd with \"") + command + "\"";
+        if (std::system(command.c_str()) != 0) {
+            why = "could not start pcscd with \"" + command + "\"";
             return false;
         }
     }
@@ -98,7 +121,7 @@ void Stop() {
         return;
     }
     if (kill(pid, SIGTERM) != 0 && geteuid() != 0) {
-        (void)std::system("sudo -n pkill -x pcscd");
+        (void)std::system(("sudo -n kill " + std::to_string(pid)).c_str());
     }
     WaitFor([] { return RunningPid() == 0; }, std::chrono::seconds(10));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/pcsc_service.h"
+
 #include <string>
 #include <sys/types.h>
 
@@ -9,7 +11,7 @@ class VirtualCard {
 public:
     // cardName is a file of tools/cards without ".card", or the path of a card
     // file; extraArgs are passed on ("--kind visa", "--trace FILE", ...).
-    explicit VirtualCard(const std::string& cardName, int port = 35963,
+    explicit VirtualCard(const std::string& cardName, int port = pcsc_service::kPort0,
                          const std::string& extraArgs = "");
     ~VirtualCard();
     VirtualCard(const VirtualCard&) = delete;

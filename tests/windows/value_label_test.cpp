@@ -62,7 +62,7 @@ TEST(ValueLabel, ALongValueIsCutWithAnEllipsisAndKeptWholeInItsTooltip) {
     ShowValue(label, "ชาย");
     EXPECT_EQ(label.text(), "ชาย");
     EXPECT_EQ(label.toolTip(), "") << "a value that fits needs no tooltip";
-    EXPECT_EQ(label.accessibleName(), "");
+    EXPECT_EQ(label.accessibleName(), "ชาย");
     EXPECT_EQ(WholeValue(label), "ชาย");
 }
 
