@@ -6,10 +6,13 @@
 # Prints one line a harness: executions, coverage (edges) and crashes, the
 # inputs of which are kept in build-fuzz/crashes/<harness>. Exits 0 only when
 # no harness found a crash, leak or timeout.
-# Names of harnesses after SECONDS run those alone.
+# Names of harnesses after SECONDS run those alone; --build only builds them.
 #   scripts/fuzz.sh [SECONDS [HARNESS...]]
+#   scripts/fuzz.sh --build
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+build_only=false
+[ "${1:-}" = --build ] && build_only=true && shift
 seconds=${1:-60}
 shift || true
 dir=$root/build-fuzz
@@ -21,6 +24,7 @@ harnesses=(fuzz_card_answers fuzz_settings_file fuzz_fillform_template fuzz_repo
 CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKORAVEN_TESTS=OFF -DKORAVEN_FUZZ=ON >/dev/null
 nice -n 10 cmake --build "$dir" --target fuzzers >/dev/null
+$build_only && exit 0
 
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp

@@ -39,31 +39,55 @@ suite() {
     (cd "$dir" && ctest --output-on-failure --timeout "$timeout" -j "$cores" "$@")
 }
 
+# The tests wait on cards and windows far more than they compute: the next
+# stage's builds run beside them, at a lower priority, each with its output in
+# build-logs/NAME.log. `begin NAME COMMAND...` starts one; `finish NAME` waits
+# for it (the stage that does says how long the build still took).
+declare -A started
+mkdir -p "$root/build-logs"
+begin() {
+    local name=$1
+    shift
+    nice -n 10 "$@" >"$root/build-logs/$name.log" 2>&1 &
+    started[$name]=$!
+}
+finish() {
+    wait "${started[$1]}" || {
+        tail -n 50 "$root/build-logs/$1.log"
+        return 1
+    }
+}
+
+build_tsan() {
+    cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DKORAVEN_SANITIZE_THREAD=ON >/dev/null
+    cmake --build "$root/build-tsan" --target component_tests integration_tests reading_tests
+}
+
 stage "install the packages" "$root/scripts/install-deps.sh"
 
 export KORAVEN_SOAK_READS=${KORAVEN_SOAK_READS:-100}
 # A read takes about 1.6 s; a long soak gets 4 s a read.
 timeout=$((KORAVEN_SOAK_READS * 4 > 1800 ? KORAVEN_SOAK_READS * 4 : 1800))
 stage "build" "$root/scripts/build.sh" "$root/build"
+begin sanitize "$root/scripts/build.sh" "$root/build-sanitize" -DKORAVEN_SANITIZE=ON
 stage "tests (the soak with $KORAVEN_SOAK_READS reads)" suite "$root/build" "$timeout"
 
-stage "build under AddressSanitizer and UndefinedBehaviorSanitizer" \
-    "$root/scripts/build.sh" "$root/build-sanitize" -DKORAVEN_SANITIZE=ON
+stage "build under AddressSanitizer and UndefinedBehaviorSanitizer" finish sanitize
+begin fuzz "$root/scripts/fuzz.sh" --build
+begin tsan build_tsan
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" \
     stage "tests under AddressSanitizer and UndefinedBehaviorSanitizer" \
     suite "$root/build-sanitize" 1800 -LE soak
 
+stage "build the fuzz harnesses (clang)" finish fuzz
 stage "every parser of outside input fuzzed for 20 s (libFuzzer)" "$root/scripts/fuzz.sh" 20
 
-tsan() {
-    cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DKORAVEN_SANITIZE_THREAD=ON >/dev/null
-    cmake --build "$root/build-tsan" --target component_tests integration_tests reading_tests
-    TSAN_OPTIONS="suppressions=$root/tests/tsan.supp" \
-        suite "$root/build-tsan" 600 -R "ComponentWith|Component\.|RealMonitor|ReadingEngine"
-}
-stage "the card monitor, the card thread and their shutdown under ThreadSanitizer" tsan
+stage "build for ThreadSanitizer" finish tsan
+TSAN_OPTIONS="suppressions=$root/tests/tsan.supp" \
+    stage "the card monitor, the card thread and their shutdown under ThreadSanitizer" \
+    suite "$root/build-tsan" 600 -R "ComponentWith|Component\.|RealMonitor|ReadingEngine"
 
 stage "the Debian package, installed and tried from PATH" \
     "$root/scripts/check-package.sh" "$root/build"
