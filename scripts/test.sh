@@ -48,7 +48,10 @@ mkdir -p "$root/build-logs"
 begin() {
     local name=$1
     shift
-    nice -n 10 "$@" >"$root/build-logs/$name.log" 2>&1 &
+    (
+        renice -n 10 -p "$BASHPID" >/dev/null
+        "$@"
+    ) >"$root/build-logs/$name.log" 2>&1 &
     started[$name]=$!
 }
 finish() {
