@@ -74,11 +74,13 @@ struct State {
     int TransmitsOutsideTransactions = 0;
 };
 
-std::mutex gLock;
-State gState;
+// Never destroyed: a card thread that a test left behind may still release
+// its context while the process ends.
+std::mutex& gLock = *new std::mutex;
+State& gState = *new State;
 std::atomic<int> gTransmitDelayMs{0};
 // Wakes transmissions held by HangTransmits: the hang ends, or a card leaves.
-std::condition_variable gWake;
+std::condition_variable& gWake = *new std::condition_variable;
 
 void Log(const std::string& entry) {
     gState.Log.push_back(entry);
