@@ -76,12 +76,7 @@ void TForm1::SetUpKeyboard() {
 // The tooltip of a toolbar action, with its shortcut.
 void TForm1::SetTip(QAction* action, const QString& tip) {
     const QString keys = action->shortcut().toString(QKeySequence::NativeText);
-    const QString suffix = QStringLiteral(" (%1)").arg(keys);
-    QString text = tip;
-    if (text.endsWith(suffix)) {
-        text.chop(suffix.size());
-    }
-    action->setToolTip(keys.isEmpty() ? text : text + suffix);
+    action->setToolTip(keys.isEmpty() ? tip : QStringLiteral("%1 (%2)").arg(tip, keys));
 }
 
 void TForm1::NameControls() {

@@ -9,8 +9,8 @@
 #include <QDir>
 #include <QMenu>
 #include <QTest>
-#include <QToolButton>
 
+#include <functional>
 #include <set>
 
 namespace {
@@ -24,6 +24,22 @@ void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::keyClick(focused, static_cast<Qt::Key>(key), modifiers);
 }
 
+// Runs the action in the next modal window once it is up and has the
+// keyboard: the key that opens it returns only when it has closed.
+void WhenModalShows(std::function<void(QWidget&)> action) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, action = std::move(action)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || !modal->isActiveWindow()) {
+            return;
+        }
+        poll->stop();
+        poll->deleteLater();
+        action(*modal);
+    });
+    poll->start(50);
+}
+
 } // namespace
 
 class KeyboardTest : public MainWindowTest {
@@ -32,18 +48,10 @@ protected:
     // says what it was.
     QString OpenAndLeave(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QString seen;
-        auto* poll = new QTimer;
-        QObject::connect(poll, &QTimer::timeout, [poll, &seen] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (modal == nullptr || !modal->isActiveWindow()) {
-                return;
-            }
-            poll->stop();
-            poll->deleteLater();
-            seen = QString::fromLatin1(modal->metaObject()->className());
+        WhenModalShows([&seen](QWidget& modal) {
+            seen = QString::fromLatin1(modal.metaObject()->className());
             Press(Qt::Key_Escape);
         });
-        poll->start(50);
         Press(key, modifiers);
         return seen;
     }
@@ -110,14 +118,7 @@ TEST_F(KeyboardTest, AReadPrintingTheOptionsAndFillFormModeByKeysAlone) {
     EXPECT_EQ(OpenAndLeave(Qt::Key_F1), "TfrmAbout");
 
     // Fill Form mode by F11: the question's "ใช่" by Tab and Space.
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || !modal->isActiveWindow()) {
-            return;
-        }
-        poll->stop();
-        poll->deleteLater();
+    WhenModalShows([](QWidget&) {
         for (int i = 0; i < 4; ++i) {
             auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
             if (button != nullptr && button->text() == "ใช่") {
@@ -127,7 +128,6 @@ TEST_F(KeyboardTest, AReadPrintingTheOptionsAndFillFormModeByKeysAlone) {
         }
         Press(Qt::Key_Space);
     });
-    poll->start(50);
     Press(Qt::Key_F11);
     ASSERT_TRUE(Window->IsFillFormMode());
     EXPECT_FALSE(Window->isVisible());
