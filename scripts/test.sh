@@ -73,7 +73,9 @@ export KORAVEN_SOAK_READS=${KORAVEN_SOAK_READS:-100}
 # A read takes about 1.6 s; a long soak gets 4 s a read.
 timeout=$((KORAVEN_SOAK_READS * 4 > 1800 ? KORAVEN_SOAK_READS * 4 : 1800))
 stage "build" "$root/scripts/build.sh" "$root/build"
-begin sanitize "$root/scripts/build.sh" "$root/build-sanitize" -DKORAVEN_SANITIZE=ON
+# The sanitizers' build leaves out the benchmarks, which no test runs.
+begin sanitize "$root/scripts/build.sh" "$root/build-sanitize" -DKORAVEN_SANITIZE=ON \
+    -DKORAVEN_BENCH=OFF
 stage "tests (the soak with $KORAVEN_SOAK_READS reads)" suite "$root/build" "$timeout"
 
 stage "build under AddressSanitizer and UndefinedBehaviorSanitizer" finish sanitize
