@@ -250,15 +250,19 @@ TEST_F(MainWindowTest, ACardPulledDuringThePhotoLeavesTheWindowUsable) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2000));
         card.Pull();
     });
+    // The removal reaches the status bar before the read's end reaches the log.
     const bool pulledAndShown = RunEventLoopUntil(
-        [&] { return LogLines().contains("Step 3 Read the picture.") && Panel(1) == "No Card"; },
+        [&] {
+            return LogLines().contains("The picture could not be read completely.") &&
+                   Panel(1) == "No Card";
+        },
         60000);
     puller.join();
     ASSERT_TRUE(pulledAndShown) << Log();
     EXPECT_TRUE(Control<QToolBar>("TBar")->isEnabled());
     EXPECT_TRUE(Control<QAction>("btPrint")->isEnabled());
+    EXPECT_TRUE(LogLines().contains("Step 3 Read the picture.")) << Log();
     EXPECT_TRUE(LogLines().filter("Command Transmit failed with error code").size() > 0) << Log();
-    EXPECT_TRUE(LogLines().contains("The picture could not be read completely.")) << Log();
     EXPECT_TRUE(Control<QLabel>("MyPIC")->pixmap().isNull());
     EXPECT_FALSE(QFile::exists(QString::fromStdString(DataPath() + "/KORAVEN/3409900123451.jpg")));
 }
