@@ -17,6 +17,7 @@ void SetValueCaption(QLabel& label, const QString& caption);
 // The whole value that the label shows, cut or not.
 QString WholeValue(const QLabel& label);
 
-// The text cut at the last blank after which the rest, followed by "…", no
-// longer fits the width: a list of bytes is never cut inside a byte.
+// The text, or where it is wider than `width`, its longest beginning that ends
+// at a blank and fits with " …" after it: a list of bytes is never cut inside
+// a byte.
 QString CutBetweenWords(const QString& text, const QFontMetrics& metrics, int width);
