@@ -66,8 +66,15 @@ std::optional<ReadExit> ChooseReader(ReadingEngine& engine, const CommandLine& l
     return std::nullopt;
 }
 
-// Whether another reader holds a card that has not been read yet: a card of
-// another kind in one reader does not end the wait for an ID card in another.
+// A card of another kind, or one gone before its kind was known, does not
+// end the wait for an ID card in another reader.
+bool NoIdCardWasThere(const CardRead& read) {
+    return read.End == ReadEnd::NotThaiCard ||
+           (read.End == ReadEnd::Incomplete && read.Fault == ReadFault::DataIncomplete &&
+            read.CardType == kUnknownCard);
+}
+
+// Whether another reader holds a card that has not been read yet.
 bool AnotherCardWaits(ReadingEngine& engine, const std::set<std::string>& tried) {
     const QStringList names = engine.ReaderNames();
     return std::any_of(names.begin(), names.end(), [&](const QString& name) {
@@ -101,7 +108,7 @@ ReadRun WaitForRead(ReadingEngine& engine, const std::string& readerName, int ti
     QObject::connect(&engine, &ReadingEngine::ReadFinished, &loop, [&](const CardReadPtr& read) {
         run.Read = read;
         tried.insert(read->Reader);
-        if (read->End != ReadEnd::NotThaiCard || timedOut || !AnotherCardWaits(engine, tried)) {
+        if (!NoIdCardWasThere(*read) || timedOut || !AnotherCardWaits(engine, tried)) {
             loop.quit();
         }
     });

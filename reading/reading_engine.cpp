@@ -458,6 +458,10 @@ void ReadingEngine::CardTypeChecked(const CardTypeOutcome& outcome, int triesLef
         RetryCardType(triesLeft - 1);
         return;
     }
+    if (outcome.Released && !CardIn(ReadReader)) {
+        EndCardTypeCheckOfCardGone();
+        return;
+    }
     EndCardTypeCheck(outcome.Type);
 }
 
@@ -471,9 +475,16 @@ void ReadingEngine::RetryCardType(int triesLeft) {
         } else if (triesLeft > 1) {
             RetryCardType(triesLeft - 1);
         } else {
-            EndCardTypeCheck(kUnknownCard);
+            EndCardTypeCheckOfCardGone();
         }
     });
+}
+
+// Exchanges that failed as the card or its reader went away say nothing of
+// the card's type: the read is incomplete, not one of an unknown card.
+void ReadingEngine::EndCardTypeCheckOfCardGone() {
+    ReadFailure failure = LogIncomplete(std::nullopt, kDataIncomplete);
+    FinishBeforeData(ReadEnd::Incomplete, std::move(failure), kUnknownCard);
 }
 
 void ReadingEngine::EndCardTypeCheck(int type) {

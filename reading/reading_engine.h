@@ -167,6 +167,7 @@ private:
     void CardTypeChecked(const CardTypeOutcome& outcome, int triesLeft);
     void RetryCardType(int triesLeft);
     void EndCardTypeCheck(int type);
+    void EndCardTypeCheckOfCardGone();
     // Waits before the stage (Timer1 before the data, Timer2 before the
     // photo), then reads it.
     void StartWait(ReadStage stage, int milliseconds);

@@ -101,6 +101,9 @@ constexpr QtText kQtTexts[] = {
     {"QFileSystemModel", "Computer", "คอมพิวเตอร์"},
     {"QAbstractFileIconProvider", "Drive", "ไดรฟ์"},
     {"QAbstractFileIconProvider", "Folder", "โฟลเดอร์"},
+    {"QAbstractFileIconProvider", "Shortcut", "ทางลัด"},
+    // A socket or a pipe: neither a file nor a folder.
+    {"QAbstractFileIconProvider", "Unknown", "ไม่ทราบชนิด"},
 
     // The print dialog.
     {"QPrintDialog", "Print", "พิมพ์"},

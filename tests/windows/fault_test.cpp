@@ -58,6 +58,9 @@ protected:
         EXPECT_EQ(ReadBytes(LogFile()).substr(0, kOldRecords.size()), kOldRecords);
     }
 
+    void InsertIntoAReaderThatGoesAway(FakePcscControl& fake, bool afterTheType);
+    void ExpectAnIncompleteReadAndNoRecord();
+
     // Every file the data folder holds, relative to it.
     QStringList DataFiles() const {
         QStringList files;
@@ -399,9 +402,9 @@ TEST_F(FaultTest, ACardPulledInTheDataStageWritesNoRecord) {
 }
 
 // The virtual reader driver cannot unplug a reader on demand, so the stand-in
-// library plays one that goes away between the card's type and its data.
-TEST_F(FaultTest, AReaderUnpluggedDuringAReadWritesNoRecord) {
-    FakePcscControl fake;
+// library plays one that goes away: as the card's type is asked, or between
+// the card's type and its data.
+void FaultTest::InsertIntoAReaderThatGoesAway(FakePcscControl& fake, bool afterTheType) {
     fake.SetReaders({"Fake Reader 0"});
     fake.SetReaderState("Fake Reader 0", scard::STATE_EMPTY);
     fake.SetTransmitAnswer("61 0A"); // a Thai card: every answer waits for GET RESPONSE
@@ -414,16 +417,38 @@ TEST_F(FaultTest, AReaderUnpluggedDuringAReadWritesNoRecord) {
         return Control<QListWidget>("ReaderListBox")->count() == 1;
     })) << Log();
 
+    if (!afterTheType) {
+        fake.SetTransmitAnswer("", kReaderUnavailable);
+    }
     fake.SetReaderState("Fake Reader 0", scard::STATE_PRESENT, "3B 67 00");
     ASSERT_TRUE(WaitForLog("Step 1 Card Connected.")) << Log();
-    fake.SetTransmitAnswer("", kReaderUnavailable);
+    if (afterTheType) {
+        ASSERT_TRUE(RunEventLoopUntil([&] { return Panel(1) == "บัตรประชาชนไทย"; })) << Log();
+        fake.SetTransmitAnswer("", kReaderUnavailable);
+    }
     fake.SetReaders({});
+}
+
+void FaultTest::ExpectAnIncompleteReadAndNoRecord() {
     ASSERT_TRUE(RunEventLoopUntil([&] {
         return LogLines().contains("The card could not be read completely.") &&
-               Panel(0) == "No Smartcard Reader installed.";
+               Panel(0) == "No Smartcard Reader installed." && !Window->Engine().IsReading();
     })) << Log();
     EXPECT_TRUE(Control<QToolBar>("TBar")->isEnabled());
     EXPECT_EQ(Control<QLabel>("lbCardStat")->text(), "ไม่ได้เสียบบัตร");
+    EXPECT_FALSE(LogLines().join("\n").contains("อ่านบัตรไม่ได้")) << "no card of unknown kind";
     EXPECT_EQ(ReadBytes(LogFile()), kOldRecords) << "no half record";
     EXPECT_EQ(DataFiles(), QStringList({"KORAVEN/Data.txt", "koraven.INI"}));
+}
+
+TEST_F(FaultTest, AReaderUnpluggedDuringAReadWritesNoRecord) {
+    FakePcscControl fake;
+    ASSERT_NO_FATAL_FAILURE(InsertIntoAReaderThatGoesAway(fake, true));
+    ExpectAnIncompleteReadAndNoRecord();
+}
+
+TEST_F(FaultTest, AReaderUnpluggedAsTheCardTypeIsAskedIsNoCardOfUnknownKind) {
+    FakePcscControl fake;
+    ASSERT_NO_FATAL_FAILURE(InsertIntoAReaderThatGoesAway(fake, false));
+    ExpectAnIncompleteReadAndNoRecord();
 }

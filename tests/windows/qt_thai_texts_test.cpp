@@ -8,6 +8,7 @@
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -20,6 +21,8 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -27,6 +30,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -110,15 +115,30 @@ TEST_F(QtThaiTextsTest, StandardButtonsReadInThai) {
 }
 
 TEST_F(QtThaiTextsTest, QtsDialogsAndMenusAskForNoTextLeftInEnglish) {
-    QFileDialog saveAs(nullptr, QStringLiteral("บันทึกเป็น PDF"), QDir::tempPath(),
+    // The file dialogs name the type of every entry of a folder, shown or
+    // not: a file, a folder, a link that leads nowhere, and a pipe.
+    QTemporaryDir shown;
+    ASSERT_TRUE(shown.isValid());
+    QFile(shown.filePath(QStringLiteral("copy.pdf"))).open(QIODevice::WriteOnly);
+    QDir(shown.path()).mkdir(QStringLiteral("folder"));
+    QFile::link(shown.filePath(QStringLiteral("gone")), shown.filePath(QStringLiteral("link")));
+    ASSERT_EQ(mkfifo(QFile::encodeName(shown.filePath(QStringLiteral("pipe"))).constData(), 0600),
+              0);
+    QFileDialog saveAs(nullptr, QStringLiteral("บันทึกเป็น PDF"), shown.path(),
                        QStringLiteral("PDF (*.pdf)"));
     saveAs.setOption(QFileDialog::DontUseNativeDialog);
     saveAs.setAcceptMode(QFileDialog::AcceptSave);
     saveAs.setViewMode(QFileDialog::Detail);
-    ShowAndClose(saveAs);
+    saveAs.show();
+    const auto* listing = saveAs.findChild<QFileSystemModel*>();
+    ASSERT_TRUE(listing);
+    // The folder's entries are gathered in one pass, before any is listed.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return listing->rowCount(listing->index(shown.path())) == 2; }, 10000));
+    saveAs.reject();
     EXPECT_EQ(saveAs.findChild<QLabel*>(QStringLiteral("fileNameLabel"))->text(),
               QStringLiteral("ชื่อไฟล์:"));
-    QFileDialog folder(nullptr, QString(), QDir::tempPath());
+    QFileDialog folder(nullptr, QString(), shown.path());
     folder.setOption(QFileDialog::DontUseNativeDialog);
     folder.setFileMode(QFileDialog::Directory);
     folder.setOption(QFileDialog::ShowDirsOnly);
