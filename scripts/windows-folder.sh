@@ -57,6 +57,9 @@ while [ ${#pending[@]} -gt 0 ]; do
     for dir in "${search[@]}"; do
       if [ -f "$dir/$dll" ]; then
         cp "$dir/$dll" "$folder/$dll"
+        # Debian's mingw runtime DLLs carry their debugging information
+        # (libstdc++-6.dll: 24 MB, 2 MB without).
+        [ "$dir" = "$prefix/bin" ] || x86_64-w64-mingw32-strip --strip-unneeded "$folder/$dll"
         pending+=("$folder/$dll")
         break
       fi
