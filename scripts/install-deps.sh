@@ -31,6 +31,12 @@ packages=(
   dpkg-dev file lintian appstream desktop-file-utils
   # the local service's example page in a headless browser
   chromium chromium-driver python3-selenium
+  # the Windows program: the mingw-w64 cross compilers of the posix thread
+  # model (std::thread), perl for Qt's build (syncqt), nasm for the SIMD
+  # code of libjpeg-turbo as in Debian's own build, Debian's 64-bit Wine
+  # to run it, and screenshots of its windows (xwd, convert)
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix perl nasm
+  wine wine64 x11-apps imagemagick
   "$@"
 )
 
