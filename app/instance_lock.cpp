@@ -1,11 +1,10 @@
 #include "app/instance_lock.h"
 
+#include "platform/utf8_path.h"
 #include "reading/runtime_folder.h"
 
 #include <QCryptographicHash>
 #include <QLocalSocket>
-
-#include "platform/utf8_path.h"
 
 #include <string>
 

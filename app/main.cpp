@@ -30,8 +30,8 @@ int main(int argc, char* argv[]) {
         QCoreApplication app(argc, argv);
         return RunWindowlessService(app, ParseCommandLine(app.arguments()));
     }
-    if (const auto platform = PreferredQtPlatform(environment)) {
-        qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(*platform));
+    if (const auto qtPlatform = PreferredQtPlatform(environment)) {
+        qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(*qtPlatform));
     }
     QApplication app(argc, argv);
     const CommandLine line = ParseCommandLine(QApplication::arguments());
