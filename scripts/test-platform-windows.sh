@@ -2,13 +2,13 @@
 # Builds the platform room and its tests for 64-bit Windows (mingw-w64) and
 # runs them under Wine in a Wine prefix of their own, made and removed here.
 #   scripts/test-platform-windows.sh [PREFIX]
-# PREFIX holds GoogleTest built for mingw (the PREFIX= line of the Windows
-# libraries' STATUS file when none is given).
+# PREFIX holds GoogleTest built for mingw; by default the prefix of
+# scripts/build-windows-deps.sh.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-prefix=${1:-${KORAVEN_WINDOWS_PREFIX:?give the prefix with GoogleTest for mingw}}
+prefix=${1:-$(bash "$root/scripts/build-windows-deps.sh" --print-prefix)}
 build=$root/build-windows-platform
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake --fresh -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_PREFIX_PATH="$prefix" \
     -DKORAVEN_PLATFORM_ONLY=ON >/dev/null
 cmake --build "$build"
