@@ -1,7 +1,6 @@
 #include "app/diagnosis.h"
 
 #include "app/program_files.h"
-#include "app/thai_fonts.h"
 #include "fillform/key_sender_choice.h"
 #include "fillform/x11_key_sender.h"
 #include "output/library_versions.h"
@@ -10,6 +9,9 @@
 #include "pcsc/hex.h"
 #include "pcsc/raw.h"
 #include "pcsc/reader.h"
+#include "platform/files.h"
+#include "platform/fonts.h"
+#include "platform/utf8_path.h"
 #include "service/local_service.h"
 #include "service/service_checks.h"
 #include "settings/service_settings.h"
@@ -18,8 +20,6 @@
 
 #include <QStandardPaths>
 #include <QTcpServer>
-
-#include <unistd.h>
 
 #include <vector>
 
@@ -179,7 +179,7 @@ void ReportKeySynthesis(const CommandLine& line, std::ostream& out, Findings& fi
 // The windows' texts are Thai: without a font that has Thai letters each
 // shows as a row of empty boxes.
 void ReportThaiFont(std::ostream& out, Findings& findings) {
-    const std::vector<std::string> families = ThaiFontFamilies();
+    const std::vector<std::string> families = platform::ThaiFontFamilies();
     if (families.empty()) {
         out << "Thai font: none; every Thai text shows as empty boxes. Install the "
                "package "
@@ -205,7 +205,7 @@ bool CanWrite(std::filesystem::path path) {
         }
         path = parent;
     }
-    return !path.empty() && ::access(path.c_str(), W_OK) == 0;
+    return !path.empty() && platform::CanWrite(platform::Utf8Path(path));
 }
 
 void ReportPlace(const char* what, const std::filesystem::path& place, std::ostream& out,

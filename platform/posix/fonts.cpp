@@ -1,9 +1,11 @@
-#include "app/thai_fonts.h"
+#include "platform/fonts.h"
 
 #include <fontconfig/fontconfig.h>
 
 #include <memory>
 #include <set>
+
+namespace platform {
 
 namespace {
 
@@ -33,3 +35,5 @@ std::vector<std::string> ThaiFontFamilies() {
     }
     return {families.begin(), families.end()};
 }
+
+} // namespace platform
