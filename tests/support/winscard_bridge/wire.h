@@ -19,6 +19,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 // A message larger than this is refused by either side.
 constexpr std::uint32_t kMaxMessage = 1u << 20;
+// The most reader states of one status change (pcsc-lite watches 16 at most).
+constexpr std::uint32_t kMaxReaderStates = 64;
 
 enum class Op : std::uint32_t {
     // Sent once on a connection kept open for the life of the calling process;

@@ -32,6 +32,9 @@ LONG GetStatusChange(SCARDCONTEXT context, DWORD timeout, State* states, DWORD c
     if (count > 0 && states == nullptr) {
         return SCARD_E_INVALID_PARAMETER;
     }
+    if (count > wire::kMaxReaderStates) {
+        return SCARD_E_INVALID_VALUE;
+    }
     wire::Writer request = Request(wire::Op::GetStatusChange);
     request.U64(context).U32(timeout).U32(count);
     for (DWORD i = 0; i < count; ++i) {

@@ -75,33 +75,33 @@ bool SendAll(SOCKET connection, const wire::Bytes& data) {
     return true;
 }
 
-bool ReceiveAll(SOCKET connection, std::uint8_t* data, std::size_t length) {
-    while (length > 0) {
-        const int got =
-            recv(connection, reinterpret_cast<char*>(data), static_cast<int>(length), 0);
-        if (got <= 0) {
-            return false;
-        }
-        data += got;
-        length -= static_cast<std::size_t>(got);
-    }
-    return true;
-}
-
+// One answer, usually in one receive: under Wine each receive is a round trip
+// to the Wine server, which costs about as much as the helper's whole work.
 std::optional<wire::Bytes> ReceiveMessage(SOCKET connection) {
-    wire::Bytes header(4);
-    if (!ReceiveAll(connection, header.data(), header.size())) {
-        return std::nullopt;
+    constexpr std::size_t kHeader = 4;
+    wire::Bytes data(4096);
+    std::size_t have = 0;
+    std::size_t wanted = kHeader;
+    while (have < wanted) {
+        if (data.size() < wanted) {
+            data.resize(wanted);
+        }
+        const int got = recv(connection, reinterpret_cast<char*>(data.data() + have),
+                             static_cast<int>(data.size() - have), 0);
+        if (got <= 0) {
+            return std::nullopt;
+        }
+        have += static_cast<std::size_t>(got);
+        if (wanted == kHeader && have >= kHeader) {
+            const std::uint32_t length = wire::Reader(data).U32();
+            if (length > wire::kMaxMessage) {
+                return std::nullopt;
+            }
+            wanted = kHeader + length;
+        }
     }
-    const std::uint32_t length = wire::Reader(header).U32();
-    if (length > wire::kMaxMessage) {
-        return std::nullopt;
-    }
-    wire::Bytes message(length);
-    if (!ReceiveAll(connection, message.data(), message.size())) {
-        return std::nullopt;
-    }
-    return message;
+    // The helper answers one request at a time: nothing follows the answer.
+    return wire::Bytes(data.begin() + kHeader, data.begin() + static_cast<std::ptrdiff_t>(wanted));
 }
 
 // The slot holds the socket plus one, so that an empty slot (0) is no socket.

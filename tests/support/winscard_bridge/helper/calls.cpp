@@ -19,7 +19,6 @@ constexpr DWORD kNameBuffer = 1024;
 constexpr std::uint32_t kLargestAnswer = MAX_BUFFER_SIZE_EXTENDED;
 // A Windows caller's buffer of this length asks for an allocated answer.
 constexpr std::uint32_t kAutoAllocate = 0xFFFFFFFF;
-constexpr std::uint32_t kMaxReaderStates = 64;
 
 SCARDCONTEXT ContextOf(std::uint64_t value) {
     return static_cast<SCARDCONTEXT>(value);
@@ -107,7 +106,7 @@ bool GetStatusChange(Contexts& contexts, wire::Reader& in, wire::Writer& out) {
     const SCARDCONTEXT context = ContextOf(in.U64());
     const std::uint32_t timeout = in.U32();
     const std::uint32_t count = in.U32();
-    if (!in.Good() || count > kMaxReaderStates) {
+    if (!in.Good() || count > wire::kMaxReaderStates) {
         return false;
     }
     std::vector<std::string> names(count);
