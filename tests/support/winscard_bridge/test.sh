@@ -2,8 +2,9 @@
 # Runs the tests of the tests' winscard.dll end to end: builds it (build.sh),
 # makes a fresh Wine prefix with it in the system folder as a native override,
 # starts the helper and a virtual card in "Virtual PCD 00 00", and runs
-# bridge_test.exe under Wine, doing each "ACTION VERB" it prints. Stops every
-# process it started, by its id, and starts pcscd again if a test stopped it.
+# bridge_test.exe under Wine, doing each "ACTION VERB" it prints; for the
+# tests that stop pcscd and need readers with Thai names, a pcscd of its own.
+# Stops every process it started, by its id.
 #   tests/support/winscard_bridge/test.sh [OUTDIR]
 # OUTDIR (default build/winscard_bridge) receives the build. KORAVEN_VCARD
 # names the virtual card tool (default build/tools/koraven-vcard);
@@ -35,24 +36,25 @@ bash "$here/build.sh" "$out"
 built=$SECONDS
 
 work=$(mktemp -d /tmp/koraven-bridge.XXXXXX)
-run=/run/pcscd
-[ "$pool" -eq 0 ] || {
-    run=/tmp/koraven-pcsc-pool-$pool/run
-    export PCSCLITE_CSOCK_NAME=$run/pcscd.comm
-}
+[ "$pool" -eq 0 ] || export PCSCLITE_CSOCK_NAME=/tmp/koraven-pcsc-pool-$pool/run/pcscd.comm
 port=$((35963 + 2 * pool))
-helper_pid='' vcard_pid='' exe_pid='' pcscd_stopped='' lock_fd='' vcard_in='' exe_in=''
+helper_pid='' vcard_pid='' exe_pid='' lock_fd='' vcard_in='' exe_in=''
+thai_helper_pid='' thai_pcscd_pid=''
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo -n)
 booted=$built locked=$built
 
 # shellcheck disable=SC2317 # run by the trap
 cleanup() {
-    for pid in $exe_pid $vcard_pid $helper_pid; do
+    for pid in $exe_pid $vcard_pid $helper_pid $thai_helper_pid; do
         if kill "$pid" 2>/dev/null; then
             wait "$pid" 2>/dev/null || true
         fi
     done
+    if [ -n "$thai_pcscd_pid" ] && "${as_root[@]}" kill "$thai_pcscd_pid" 2>/dev/null; then
+        while kill -0 "$thai_pcscd_pid" 2>/dev/null; do sleep 0.1; done
+    fi
     WINEPREFIX=$work/prefix "$wineserver" -k 2>/dev/null || true
-    [ -z "$pcscd_stopped" ] || bash "$root/scripts/start-pcscd.sh" "$pool" || true
     rm -rf "$work"
     echo "winscard bridge: build $((built - start)) s, Wine prefix $((booted - built)) s," \
         "waiting for the readers $((locked - booted)) s, tests $((SECONDS - locked)) s"
@@ -88,6 +90,15 @@ spawn() {
     fi
 }
 
+# without_lock COMMAND...: runs COMMAND without the lock's descriptor.
+without_lock() {
+    if [ -n "$lock_fd" ]; then
+        "$@" {lock_fd}>&-
+    else
+        "$@"
+    fi
+}
+
 # wait_until WHAT COMMAND...: until COMMAND succeeds (15 s at most).
 wait_until() {
     local what=$1 tries=0
@@ -113,37 +124,42 @@ wait_for_line() {
     wait_until "no line \"$2\" in $1" has_lines "$@"
 }
 
-insertions=0 pulls=0
-start_card() {
-    [ -z "$vcard_in" ] || exec {vcard_in}>&-
-    rm -f "$work/vcard.in" "$work/vcard.out"
-    mkfifo "$work/vcard.in"
-    spawn "$work/vcard.in" "$work/vcard.out" "$vcard" --port "$port" "$root/tools/cards/somchai.card"
-    vcard_pid=$!
-    exec {vcard_in}>"$work/vcard.in"
-    insertions=1 pulls=0
-    wait_for_line "$work/vcard.out" inserted 1
+# A pcscd of the test's own, in a mount namespace whose /run/pcscd is a folder
+# of the test (as scripts/start-pcscd.sh makes a pool), with vpcd readers
+# named "เครื่องอ่าน 00 00" and "เครื่องอ่าน 00 01" on ports of their own
+# (36003 and 36004). Nothing else uses it: the tests stop it and start it.
+thai=$work/thai
+start_thai_pcscd() {
+    rm -f "$thai/run/pcscd.pid"
+    without_lock "${as_root[@]}" unshare -m sh -c \
+        "mount --bind '$thai/run' /run/pcscd && exec pcscd -c '$thai/conf'" </dev/null
+    wait_until "no pcscd for the Thai readers" test -s "$thai/run/pcscd.pid"
+    thai_pcscd_pid=$(tr -d '\0' <"$thai/run/pcscd.pid")
 }
 
-stop_pcscd() {
-    local pid
-    pid=$(tr -d '\0' <"$run/pcscd.pid")
-    pcscd_stopped=yes
-    kill "$pid"
-    while kill -0 "$pid" 2>/dev/null; do sleep 0.1; done
-    # The card's link to its reader ends with pcscd.
-    wait "$vcard_pid" 2>/dev/null || true
-    vcard_pid=
+stop_thai_pcscd() {
+    "${as_root[@]}" kill "$thai_pcscd_pid"
+    while kill -0 "$thai_pcscd_pid" 2>/dev/null; do sleep 0.1; done
+    thai_pcscd_pid=''
 }
 
-start_pcscd() {
-    bash "$root/scripts/start-pcscd.sh" "$pool"
-    pcscd_stopped=
-    start_card
+# That pcscd and a helper of its own; says the helper's address.
+start_thai_readers() {
+    mkdir -p "$thai/run" "$thai/conf"
+    sed -e 's/^FRIENDLYNAME.*/FRIENDLYNAME "เครื่องอ่าน"/' \
+        -e "s/0x8C7B/$(printf '0x%X' $((0x8C7B + 40)))/g" /etc/reader.conf.d/vpcd >"$thai/conf/vpcd"
+    start_thai_pcscd
+    spawn /dev/null "$work/thai-helper.out" env PCSCLITE_CSOCK_NAME="$thai/run/pcscd.comm" \
+        "$out/koraven-winscard-bridge" --port-file "$work/thai-port"
+    thai_helper_pid=$!
+    wait_until "the helper for the Thai readers did not start" test -s "$work/thai-port"
+    reply="done $(cat "$work/thai-port")"
 }
 
 act() {
+    reply="done"
     case $1 in
+    thai-readers) start_thai_readers ;;
     pull)
         echo pull >&"$vcard_in"
         pulls=$((pulls + 1))
@@ -154,8 +170,8 @@ act() {
         insertions=$((insertions + 1))
         wait_for_line "$work/vcard.out" inserted "$insertions"
         ;;
-    stop-pcscd) stop_pcscd ;;
-    start-pcscd) start_pcscd ;;
+    stop-thai-pcscd) stop_thai_pcscd ;;
+    start-thai-pcscd) start_thai_pcscd ;;
     stop-helper)
         kill "$helper_pid"
         wait "$helper_pid" 2>/dev/null || true
@@ -170,7 +186,12 @@ act() {
 
 # --- the readers, the card and the helper ---------------------------------------
 bash "$root/scripts/start-pcscd.sh" "$pool"
-start_card
+mkfifo "$work/vcard.in"
+spawn "$work/vcard.in" "$work/vcard.out" "$vcard" --port "$port" "$root/tools/cards/somchai.card"
+vcard_pid=$!
+exec {vcard_in}>"$work/vcard.in"
+wait_for_line "$work/vcard.out" inserted 1
+insertions=1 pulls=0
 spawn /dev/null "$work/helper.out" "$out/koraven-winscard-bridge" --port-file "$work/port"
 helper_pid=$!
 wait_until "the helper did not start" test -s "$work/port"
@@ -189,7 +210,7 @@ while IFS= read -r line; do
     case $line in
     "ACTION "*)
         act "${line#ACTION }"
-        echo "done" >&"$exe_in"
+        echo "$reply" >&"$exe_in"
         ;;
     esac
 done < <(tail -n +1 -f --pid="$exe_pid" "$work/exe.out")

@@ -54,15 +54,21 @@ template <typename Function> Function* Entry(const char* name) {
 }
 #define API(name) (*Entry<decltype(::name)>(#name))
 
-// Has test.sh do something and waits until it is done.
-void Ask(const char* action) {
+// Has test.sh do something and waits until it is done: what it said after
+// "done".
+std::string Ask(const char* action) {
     std::printf("ACTION %s\n", action);
     std::fflush(stdout);
-    char line[64];
+    char line[128] = {};
     if (std::fgets(line, sizeof line, stdin) == nullptr) {
         std::printf("    no answer to ACTION %s\n", action);
         CaseFailed = true;
     }
+    std::string said(line);
+    while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) {
+        said.pop_back();
+    }
+    return said.size() > 5 ? said.substr(5) : std::string();
 }
 
 template <typename Char> std::string Ascii(const Char* text) {
@@ -73,14 +79,23 @@ template <typename Char> std::string Ascii(const Char* text) {
     return ascii;
 }
 
-template <typename Char> std::vector<std::string> Names(const Char* multi, DWORD length) {
-    std::vector<std::string> names;
+template <typename Char>
+std::vector<std::basic_string<Char>> Split(const Char* multi, DWORD length) {
+    std::vector<std::basic_string<Char>> names;
     for (DWORD i = 0; i < length && multi[i] != 0;) {
-        names.push_back(Ascii(multi + i));
+        names.emplace_back(multi + i);
         i += static_cast<DWORD>(names.back().size()) + 1;
     }
     if (length < 2 || multi[length - 1] != 0 || multi[length - 2] != 0) {
-        names.push_back("(not ended by two NULs)");
+        names.emplace_back(); // not ended by two NULs
+    }
+    return names;
+}
+
+template <typename Char> std::vector<std::string> Names(const Char* multi, DWORD length) {
+    std::vector<std::string> names;
+    for (const auto& name : Split(multi, length)) {
+        names.push_back(name.empty() ? "(not ended by two NULs)" : Ascii(name.c_str()));
     }
     return names;
 }
@@ -95,6 +110,14 @@ SCARD_READERSTATEW State(const wchar_t* reader, DWORD current) {
     SCARD_READERSTATEW state{};
     state.szReader = reader;
     state.dwCurrentState = current;
+    return state;
+}
+
+// The second reader as the service sees it now, for a wait that nothing ends.
+SCARD_READERSTATEW SecondReaderAsItIs() {
+    SCARD_READERSTATEW state = State(kReader1W, SCARD_STATE_UNAWARE);
+    API(SCardGetStatusChangeW)(Context, 0, &state, 1);
+    state.dwCurrentState = state.dwEventState & ~static_cast<DWORD>(SCARD_STATE_CHANGED);
     return state;
 }
 
@@ -205,7 +228,7 @@ void TellsTheStatesOfBothReaders() {
 }
 
 void AStatusChangeWithoutAChangeTimesOut() {
-    SCARD_READERSTATEW state = State(kReader1W, SCARD_STATE_EMPTY);
+    SCARD_READERSTATEW state = SecondReaderAsItIs();
     CHECK_RESULT(API(SCardGetStatusChangeW)(Context, 300, &state, 1), SCARD_E_TIMEOUT);
 }
 
@@ -228,8 +251,8 @@ void ThePseudoReaderAnswersTheNumberOfReaders() {
 
 void ACancelFromAnotherThreadEndsAWait() {
     const std::vector<std::vector<SCARD_READERSTATEW>> cases{
-        {State(kReader1W, SCARD_STATE_EMPTY)},
-        {State(kReader1W, SCARD_STATE_EMPTY), State(kPnp, 2u << 16)},
+        {SecondReaderAsItIs()},
+        {SecondReaderAsItIs(), State(kPnp, 2u << 16)},
     };
     for (std::vector<SCARD_READERSTATEW> states : cases) {
         LONG result = 0;
@@ -390,6 +413,106 @@ void AProcessThatEndsLeavesTheCardFree() {
     API(SCardDisconnect)(card, SCARD_LEAVE_CARD);
 }
 
+// The test's own pcscd (started by "ACTION thai-readers"): its vpcd readers
+// are named "เครื่องอ่าน 00 00" and "เครื่องอ่าน 00 01" ("reader"), and a
+// helper of its own serves it. Nothing else uses it, so that it can be
+// stopped and started again.
+const std::wstring kThai = L"\u0E40\u0E04\u0E23\u0E37\u0E48\u0E2D\u0E07\u0E2D\u0E48\u0E32\u0E19";
+const std::vector<std::wstring> kThaiReaders{kThai + L" 00 00", kThai + L" 00 01"};
+std::string ThaiHelper;
+
+// Runs `body` on a thread of its own, whose connection goes to that helper.
+template <typename Body> void WithTheThaiHelper(Body body) {
+    char previous[64] = {};
+    GetEnvironmentVariableA("KORAVEN_WINSCARD_BRIDGE", previous, sizeof previous);
+    SetEnvironmentVariableA("KORAVEN_WINSCARD_BRIDGE", ThaiHelper.c_str());
+    Thread thread(body);
+    thread.Join();
+    SetEnvironmentVariableA("KORAVEN_WINSCARD_BRIDGE", previous);
+}
+
+// A context of the test's own pcscd once it has its readers (until the
+// pseudo-reader's count is no longer 0).
+SCARDCONTEXT ThaiContext() {
+    SCARDCONTEXT context = 0;
+    CHECK_RESULT(API(SCardEstablishContext)(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &context),
+                 SCARD_S_SUCCESS);
+    SCARD_READERSTATEW pnp = State(kPnp, 0);
+    CHECK_RESULT(API(SCardGetStatusChangeW)(context, kWaitMs, &pnp, 1), SCARD_S_SUCCESS);
+    return context;
+}
+
+template <typename Char> std::vector<std::basic_string<Char>> ReaderNames(SCARDCONTEXT context) {
+    Char* names = nullptr;
+    DWORD length = SCARD_AUTOALLOCATE;
+    LONG result = 0;
+    if constexpr (sizeof(Char) == sizeof(wchar_t)) {
+        result = API(SCardListReadersW)(context, nullptr, reinterpret_cast<Char*>(&names), &length);
+    } else {
+        result = API(SCardListReadersA)(context, nullptr, reinterpret_cast<Char*>(&names), &length);
+    }
+    CHECK_RESULT(result, SCARD_S_SUCCESS);
+    if (result != SCARD_S_SUCCESS) {
+        return {};
+    }
+    auto split = Split(names, length);
+    API(SCardFreeMemory)(context, names);
+    return split;
+}
+
+std::string InAnsiCodePage(const std::wstring& text) {
+    const int length =
+        WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string ansi(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, ansi.data(), length, nullptr, nullptr);
+    ansi.pop_back();
+    return ansi;
+}
+
+void ReaderNamesWithThaiLettersArriveWhole() {
+    ThaiHelper = Ask("thai-readers");
+    WithTheThaiHelper([] {
+        const SCARDCONTEXT context = ThaiContext();
+        CHECK(ReaderNames<wchar_t>(context) == kThaiReaders);
+        CHECK(ReaderNames<char>(context) ==
+              (std::vector<std::string>{InAnsiCodePage(kThaiReaders[0]),
+                                        InAnsiCodePage(kThaiReaders[1])}));
+        SCARDHANDLE card = 0;
+        DWORD protocol = 0;
+        CHECK_RESULT(API(SCardConnectW)(context, kThaiReaders[0].c_str(), SCARD_SHARE_DIRECT, 0,
+                                        &card, &protocol),
+                     SCARD_S_SUCCESS);
+        wchar_t name[64] = {};
+        DWORD length = 64;
+        CHECK_RESULT(API(SCardStatusW)(card, name, &length, nullptr, nullptr, nullptr, nullptr),
+                     SCARD_S_SUCCESS);
+        CHECK(Split(name, length) == std::vector<std::wstring>{kThaiReaders[0]});
+        API(SCardDisconnect)(card, SCARD_LEAVE_CARD);
+        API(SCardReleaseContext)(context);
+    });
+}
+
+// On the test's own pcscd: the shared one is never stopped.
+void PcscdStoppedAndStartedAgain() {
+    WithTheThaiHelper([] {
+        const SCARDCONTEXT before = ThaiContext();
+        Ask("stop-thai-pcscd");
+        SCARDCONTEXT context = 0;
+        CHECK_RESULT(API(SCardEstablishContext)(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &context),
+                     SCARD_E_NO_SERVICE);
+        DWORD length = 0;
+        const LONG listed = API(SCardListReadersW)(before, nullptr, nullptr, &length);
+        std::printf("    a context made before pcscd stopped lists readers with 0x%08lX\n",
+                    static_cast<unsigned long>(listed));
+        CHECK(listed != SCARD_S_SUCCESS);
+        Ask("start-thai-pcscd");
+        context = ThaiContext();
+        CHECK(ReaderNames<wchar_t>(context) == kThaiReaders);
+        API(SCardReleaseContext)(context);
+        API(SCardReleaseContext)(before);
+    });
+}
+
 void WithoutTheVariableThereIsNoService() {
     char address[64] = {};
     GetEnvironmentVariableA("KORAVEN_WINSCARD_BRIDGE", address, sizeof address);
@@ -397,27 +520,6 @@ void WithoutTheVariableThereIsNoService() {
     CHECK_RESULT(EstablishOnAThreadOfItsOwn(), SCARD_E_NO_SERVICE);
     SetEnvironmentVariableA("KORAVEN_WINSCARD_BRIDGE", address);
     CHECK_RESULT(EstablishOnAThreadOfItsOwn(), SCARD_S_SUCCESS);
-}
-
-void PcscdStoppedAndStartedAgain() {
-    Ask("stop-pcscd");
-    SCARDCONTEXT context = 0;
-    CHECK_RESULT(API(SCardEstablishContext)(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &context),
-                 SCARD_E_NO_SERVICE);
-    DWORD length = 0;
-    CHECK(API(SCardListReadersW)(Context, nullptr, nullptr, &length) != SCARD_S_SUCCESS);
-    Ask("start-pcscd");
-    CHECK_RESULT(API(SCardEstablishContext)(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &context),
-                 SCARD_S_SUCCESS);
-    LPWSTR names = nullptr;
-    length = SCARD_AUTOALLOCATE;
-    CHECK_RESULT(
-        API(SCardListReadersW)(context, nullptr, reinterpret_cast<LPWSTR>(&names), &length),
-        SCARD_S_SUCCESS);
-    CHECK(names != nullptr && Names(names, length) == kBothReaders);
-    API(SCardFreeMemory)(context, names);
-    API(SCardReleaseContext)(Context);
-    Context = context;
 }
 
 void WithTheHelperGoneEveryCallAnswersNoService() {
@@ -449,6 +551,7 @@ const Case kCases[] = {
     {"a card's status through A is allocated", ACardsStatusThroughAIsAllocated},
     {"a card pulled and put back is seen", ACardPulledAndPutBackIsSeen},
     {"a process that ends leaves the card free", AProcessThatEndsLeavesTheCardFree},
+    {"reader names with Thai letters arrive whole", ReaderNamesWithThaiLettersArriveWhole},
     {"without the variable there is no service", WithoutTheVariableThereIsNoService},
     {"pcscd stopped and started again", PcscdStoppedAndStartedAgain},
     {"with the helper gone every call answers no service",
