@@ -12,7 +12,7 @@ void TPCSCEventList::Add(TPCSCEvent event) {
 }
 
 void TPCSCEventList::AddCardInsert(const std::string& readerName, const Bytes& atr) {
-    Add({ekCardInsert, readerName, BytesToHex(atr)});
+    Add({ekCardInsert, readerName, atr});
 }
 
 void TPCSCEventList::AddCardRemove(const std::string& readerName) {
@@ -41,30 +41,8 @@ bool TPCSCEventList::HasPending(TPCSCEventKind kind, const std::string& readerNa
 }
 
 void TPCSCEventList::Deliver(const TPCSCEvent& event) {
-    const ReaderCallback* callback = nullptr;
-    switch (event.Kind) {
-    case ekCardInsert:
-        if (OnCardInsert) {
-            OnCardInsert(event.ReaderName, event.AtrText);
-        }
-        return;
-    case ekCardRemove:
-        callback = &OnCardRemove;
-        break;
-    case ekCardError:
-        callback = &OnCardError;
-        break;
-    case ekReaderFound:
-        callback = &OnReaderFound;
-        break;
-    case ekReaderRemoved:
-        callback = &OnReaderRemoved;
-        break;
-    case ekNone:
-        return;
-    }
-    if (callback != nullptr && *callback) {
-        (*callback)(event.ReaderName);
+    if (OnDeliver) {
+        OnDeliver(event);
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include "pcsc/lost_context.h"
 
-#include <algorithm>
 #include <chrono>
 
 // A hand-over waiting for the user-interface thread. The queued work holds
@@ -111,20 +110,11 @@ bool TReaderListThread::RunOnUiThread(const std::function<void()>& work) {
     return done;
 }
 
-std::string TReaderListThread::ListReaderSet() {
-    DWORD length = 0;
-    scard::Result result = Raw.ListReaders(Context, nullptr, nullptr, &length);
-    std::string names(result == scard::S_SUCCESS ? length : 0, '\0');
-    if (result == scard::S_SUCCESS) {
-        result = Raw.ListReaders(Context, nullptr, names.data(), &length);
+std::vector<std::string> TReaderListThread::ListReaderSet() {
+    std::vector<std::string> names;
+    if (IsLostContext(ListReaderNamesOnce(Raw, Context, names))) {
+        RenewContext();
     }
-    if (result != scard::S_SUCCESS) {
-        if (IsLostContext(result)) {
-            RenewContext();
-        }
-        return {};
-    }
-    names.resize(std::min<std::size_t>(length, names.size()));
     return names;
 }
 
@@ -151,7 +141,7 @@ TReaderListThread::PassResult TReaderListThread::QueryReaderSet(bool firstPass) 
             PnpAnswers = false;
         }
     }
-    std::string readerSet = ListReaderSet();
+    std::vector<std::string> readerSet = ListReaderSet();
     if (readerSet != LastReaderSet) {
         LastReaderSet = std::move(readerSet);
         changed = true;

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 // The monitor thread: every 100 ms it asks the service, with its own context
 // and without waiting, whether the set of readers changed, and hands the
@@ -29,9 +30,6 @@ public:
     void Stop();
     bool IsRunning() const { return Worker.joinable(); }
 
-    TPCSCRaw& Raw;
-    SCARDCONTEXT Context = 0;
-    SCARD_READERSTATE PnpState{};
     std::function<void()> OnPollReaders;
     std::function<void()> OnReadersChanged;
 
@@ -43,7 +41,7 @@ private:
 
     void Execute();
     PassResult QueryReaderSet(bool firstPass);
-    std::string ListReaderSet();
+    std::vector<std::string> ListReaderSet();
     void RenewContext();
     // Runs the work on the user-interface thread and waits for it; false
     // when the thread was asked to stop before the work ran.
@@ -51,12 +49,15 @@ private:
     bool StopRequested();
     void SleepUnlessStopped();
 
+    TPCSCRaw& Raw;
+    SCARDCONTEXT Context = 0;
+    SCARD_READERSTATE PnpState{};
     UserInterfaceThread& Ui;
     std::thread Worker;
     std::mutex Lock;
     std::condition_variable Wake;
     bool Stopping = false;
     std::shared_ptr<HandOver> Waiting;
-    std::string LastReaderSet;
+    std::vector<std::string> LastReaderSet;
     bool PnpAnswers = true;
 };

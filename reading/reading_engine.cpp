@@ -111,7 +111,7 @@ ReadingEngine::~ReadingEngine() {
 }
 
 std::unique_ptr<CardThread> ReadingEngine::NewCardThread() {
-    return std::make_unique<CardThread>(Pcsc->Raw->Library(), UiThread,
+    return std::make_unique<CardThread>(Pcsc->Library(), UiThread,
                                         [this](const std::string& line) { SayInLog(line); });
 }
 
@@ -123,7 +123,7 @@ void ReadingEngine::Start() {
     if (Delivery) {
         return;
     }
-    if (!Pcsc->Valid) {
+    if (!Pcsc->Valid()) {
         SayInLog("ERROR! Smartcard Service not found.");
         return;
     }
@@ -513,14 +513,14 @@ void ReadingEngine::BeginRead() {
     QuickReadRetried = false;
     ResponseForm = std::make_shared<GetResponseForm>();
     Current = nullptr;
-    Pcsc->Events->HoldInsertions(true);
+    Pcsc->HoldInsertions(true);
 }
 
 void ReadingEngine::Finish(const CardReadPtr& read) {
     Reading = false;
     Current = nullptr;
     Pending = PendingWork::None;
-    Pcsc->Events->HoldInsertions(false);
+    Pcsc->HoldInsertions(false);
     emit ReadFinished(read);
 }
 

@@ -48,7 +48,7 @@ public:
     ~ReadingEngine() override;
 
     // Whether the PC/SC service could be reached when the engine was made.
-    bool Valid() const { return Pcsc->Valid; }
+    bool Valid() const { return Pcsc->Valid(); }
     // Starts watching the readers; says in the log whether it could.
     void Start();
     // Reads the card in the reader ReaderToRead names, now. False, and

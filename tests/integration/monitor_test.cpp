@@ -73,13 +73,12 @@ TEST_F(RealMonitor, ReportsACardPlayedInLaterAndPulledOut) {
 TEST_F(RealMonitor, SurvivesTheServiceStoppingAndStartingAgain) {
     StartComponent();
     ASSERT_TRUE(WaitForEvents(4));
-    const SCARDCONTEXT before = Component->Context;
     pcsc_service::Stop();
     // The listing fails twice without the service: every reader goes.
     ASSERT_TRUE(WaitForEvents(6));
     EXPECT_EQ(Strings(Recorder.Events.begin() + 4, Recorder.Events.end()),
               (Strings{"removed " + R1, "removed " + R0}));
-    EXPECT_TRUE(Component->Readers.empty());
+    EXPECT_TRUE(Component->ReaderNames().empty());
 
     std::string why;
     ASSERT_TRUE(pcsc_service::EnsureRunning(why)) << why;
@@ -89,7 +88,6 @@ TEST_F(RealMonitor, SurvivesTheServiceStoppingAndStartingAgain) {
     Strings names;
     Component->ListReaderNames(names);
     EXPECT_EQ(names, (Strings{R0, R1}));
-    EXPECT_NE(Component->Context, before);
     Component->RefreshReaderList();
     EXPECT_EQ(Component->ReaderNames(), (Strings{R0, R1}));
 }

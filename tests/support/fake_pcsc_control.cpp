@@ -52,6 +52,10 @@ void FakePcscControl::SetReaders(const std::vector<std::string>& names) {
     Entry<decltype(FakePcsc_SetReaders)>("FakePcsc_SetReaders")(lines.c_str());
 }
 
+void FakePcscControl::PlugInAfterSizing(const std::string& name) {
+    Entry<decltype(FakePcsc_PlugInAfterSizing)>("FakePcsc_PlugInAfterSizing")(name.c_str());
+}
+
 void FakePcscControl::SetReaderState(const std::string& name, unsigned long eventState,
                                      const std::string& atrHex) {
     const Bytes atr = HexToBytes(atrHex);

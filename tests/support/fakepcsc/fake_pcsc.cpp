@@ -60,6 +60,7 @@ struct State {
     long FailCode = 0;
     int FailCount = 0;
     bool FailListingCall = false; // the call that fills the buffer, not the sizing one
+    std::string PlugInAfterSizing;
     SCARDCONTEXT NextContext = 1;
     std::vector<std::string> Log;
     std::map<std::string, std::shared_ptr<AppletCard>> Played; // by reader
@@ -175,6 +176,11 @@ FAKE_API void FakePcsc_FailListings(long code, int count, int listingCall) {
     gState.FailCode = code;
     gState.FailCount = count;
     gState.FailListingCall = listingCall != 0;
+}
+
+FAKE_API void FakePcsc_PlugInAfterSizing(const char* name) {
+    std::lock_guard<std::mutex> guard(gLock);
+    gState.PlugInAfterSizing = name;
 }
 
 FAKE_API unsigned long FakePcsc_Log(char* buffer, unsigned long size) {
@@ -307,6 +313,10 @@ FAKE_API LONG SCardListReaders(SCARDCONTEXT context, LPCSTR, LPSTR readers, LPDW
         std::memcpy(readers, multi.data(), multi.size());
     }
     *length = multi.size();
+    if (readers == nullptr && !gState.PlugInAfterSizing.empty()) {
+        gState.Readers.push_back(gState.PlugInAfterSizing);
+        gState.PlugInAfterSizing.clear();
+    }
     return SCARD_S_SUCCESS;
 }
 
