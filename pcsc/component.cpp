@@ -1,6 +1,6 @@
 #include "pcsc/component.h"
 
-#include "pcsc/lost_context.h"
+#include "pcsc/lost_service.h"
 
 #include <algorithm>
 
@@ -15,9 +15,11 @@ bool Contains(const std::vector<std::string>& names, const std::string& name) {
 TPCSC::TPCSC(UserInterfaceThread& ui, const std::string& libraryName)
     : Raw(std::make_unique<TPCSCRaw>(libraryName)) {
     IsValid = InitContext() == scard::S_SUCCESS;
+    Answers = IsValid;
     Thread = std::make_unique<TReaderListThread>(*Raw, ui);
     Thread->OnReadersChanged = [this] { ReadersChanged(); };
     Thread->OnPollReaders = [this] { PollReaders(); };
+    Thread->OnServiceChange = [this](bool answers) { ServiceChanged(answers); };
     Events.OnDeliver = [this](const TPCSCEvent& event) { Deliver(event); };
 }
 
@@ -41,6 +43,11 @@ void TPCSC::Deliver(const TPCSCEvent& event) {
             handler(*this, event.ReaderName);
         }
     };
+    const auto tellService = [&](const std::function<void(TPCSC&)>& handler) {
+        if (handler) {
+            handler(*this);
+        }
+    };
     switch (event.Kind) {
     case ekCardInsert:
         if (OnCardInsert) {
@@ -59,6 +66,12 @@ void TPCSC::Deliver(const TPCSCEvent& event) {
     case ekReaderRemoved:
         tell(OnReaderRemoved);
         break;
+    case ekServiceLost:
+        tellService(OnServiceLost);
+        break;
+    case ekServiceBack:
+        tellService(OnServiceBack);
+        break;
     case ekNone:
         break;
     }
@@ -68,6 +81,9 @@ scard::Result TPCSC::EstablishComponentContext() {
     scard::Result result = Raw->EstablishContext(scard::SCOPE_SYSTEM, nullptr, nullptr, &Context);
     if (result != scard::S_SUCCESS) {
         result = Raw->EstablishContext(scard::SCOPE_USER, nullptr, nullptr, &Context);
+    }
+    if (result != scard::S_SUCCESS) {
+        Context = 0;
     }
     return result;
 }
@@ -80,7 +96,7 @@ scard::Result TPCSC::InitContext() {
 }
 
 void TPCSC::Start() {
-    if (IsValid) {
+    if (Raw->Loaded) {
         Thread->Start();
     }
 }
@@ -104,6 +120,26 @@ std::vector<std::string> TPCSC::ReaderNames() const {
         names.push_back(entry.first);
     }
     return names;
+}
+
+// The readers are told gone before the service, and the service back
+// before its readers.
+void TPCSC::ServiceChanged(bool answers) {
+    if (answers == Answers) {
+        return;
+    }
+    Answers = answers;
+    if (!answers) {
+        RemoveVanishedReaders({});
+        Raw->ReleaseContext(Context);
+        Context = 0;
+        NotifyServiceLost();
+        return;
+    }
+    if (Context == 0) {
+        EstablishComponentContext();
+    }
+    NotifyServiceBack();
 }
 
 void TPCSC::ReadersChanged() {
@@ -149,7 +185,7 @@ void TPCSC::AddNewReaders(const std::vector<std::string>& names) {
 scard::Result TPCSC::ListReaderNames(std::vector<std::string>& names) {
     scard::Result result = ListReaderNamesOnce(*Raw, Context, names);
     if (result != scard::S_SUCCESS && result != scard::E_NO_READERS_AVAILABLE) {
-        if (IsLostContext(result)) {
+        if (IsLostService(result)) {
             // Released although it is dead: the client library keeps its
             // record of a context until then.
             Raw->ReleaseContext(Context);

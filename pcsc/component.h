@@ -14,7 +14,10 @@
 
 // The smart-card component: the PC/SC binding, the program's context, one
 // reader object per reader the service lists, the monitor thread and the
-// queue of reader and card events for the user-interface thread.
+// queue of reader and card events for the user-interface thread. When the
+// PC/SC service stops, its readers go and it is told; when the service
+// answers again, that is told, the program's context is made anew and the
+// readers come back.
 class TPCSC {
 public:
     using ReaderEvent = std::function<void(TPCSC&, const std::string& readerName)>;
@@ -28,9 +31,14 @@ public:
     // The binding loaded and the program's context was established when the
     // component was made.
     bool Valid() const { return IsValid; }
+    // The binding loaded: the component can watch for the service to come.
+    bool LibraryLoaded() const { return Raw->Loaded; }
+    // Whether the service answered when it was last asked.
+    bool ServiceAnswers() const { return Answers; }
     // The PC/SC library file the binding loaded, for other bindings to it.
     const std::string& Library() const { return Raw->Library(); }
-    // Starts the monitor thread; a component that is not Valid stays passive.
+    // Starts the monitor thread; without the library the component stays
+    // passive.
     void Start();
     bool IsWatching() const { return Thread->IsRunning(); }
     // Delivers at most one queued event.
@@ -62,6 +70,8 @@ public:
     std::function<void(TPCSC&, const std::string&, const Bytes& atr)> OnCardInsert;
     ReaderEvent OnCardRemove;
     ReaderEvent OnCardError;
+    std::function<void(TPCSC&)> OnServiceLost;
+    std::function<void(TPCSC&)> OnServiceBack;
 
 private:
     using ReaderEntry = std::pair<std::string, std::unique_ptr<TPCSCReader>>;
@@ -71,6 +81,7 @@ private:
     // Run on the user-interface thread by the monitor thread.
     void ReadersChanged();
     void PollReaders();
+    void ServiceChanged(bool answers);
     void ReaderStateChanged(TPCSCReader& reader);
     void RemoveVanishedReaders(const std::vector<std::string>& names);
     void AddNewReaders(const std::vector<std::string>& names);
@@ -82,12 +93,15 @@ private:
     }
     void NotifyCardRemove(const std::string& name) { Events.AddCardRemove(name); }
     void NotifyCardError(const std::string& name) { Events.AddCardError(name); }
+    void NotifyServiceLost() { Events.AddServiceLost(); }
+    void NotifyServiceBack() { Events.AddServiceBack(); }
     // Hands a delivered event to the owner's handler of its kind.
     void Deliver(const TPCSCEvent& event);
 
     static constexpr bool ProbeNewReaders = true;
 
     bool IsValid = false;
+    bool Answers = false;
     std::vector<ReaderEntry> Readers;
     SCARDCONTEXT Context = -1;
     std::unique_ptr<TPCSCRaw> Raw;

@@ -31,6 +31,14 @@ void TPCSCEventList::AddReaderRemoved(const std::string& readerName) {
     Add({ekReaderRemoved, readerName, {}});
 }
 
+void TPCSCEventList::AddServiceLost() {
+    Add({ekServiceLost, {}, {}});
+}
+
+void TPCSCEventList::AddServiceBack() {
+    Add({ekServiceBack, {}, {}});
+}
+
 bool TPCSCEventList::HasPending(TPCSCEventKind kind, const std::string& readerName) const {
     for (const auto& item : Items) {
         if (item.Kind == kind && item.ReaderName == readerName) {
@@ -59,6 +67,12 @@ public:
 private:
     bool& Busy;
 };
+
+// A card removal, and the service's going and coming back, are told even in
+// the middle of another handler.
+bool ToldWhileBusy(TPCSCEventKind kind) {
+    return kind == ekCardRemove || kind == ekServiceLost || kind == ekServiceBack;
+}
 
 } // namespace
 
@@ -90,6 +104,9 @@ std::size_t TPCSCEventList::NextDeliverable() const {
 
 bool TPCSCEventList::IsSuperseded(std::size_t position) const {
     const TPCSCEvent& event = Items[position];
+    if (event.Kind == ekServiceLost || event.Kind == ekServiceBack) {
+        return false;
+    }
     for (std::size_t later = position + 1; later < Items.size(); ++later) {
         const TPCSCEvent& item = Items[later];
         if (item.ReaderName != event.ReaderName) {
@@ -122,8 +139,7 @@ void TPCSCEventList::ProcessNext() {
     if (event.Kind == ekNone || superseded) {
         return;
     }
-    // A card removal is delivered even in the middle of another handler.
-    if (event.Kind == ekCardRemove) {
+    if (ToldWhileBusy(event.Kind)) {
         Deliver(event);
         return;
     }

@@ -14,6 +14,9 @@ enum TPCSCEventKind : std::uint8_t {
     ekCardError = 3,
     ekReaderFound = 4,
     ekReaderRemoved = 5,
+    // The PC/SC service stopped answering, or answers again; no reader.
+    ekServiceLost = 6,
+    ekServiceBack = 7,
 };
 
 // A reader or card event waiting to be delivered on the user-interface
@@ -27,7 +30,8 @@ struct TPCSCEvent {
 // The queue of reader and card events, delivered one at a time, oldest
 // first. An event is dropped when a newer one of its kind for the same reader
 // waits behind it, and, card removals apart, when it comes due while the
-// handler of an earlier event still runs (a nested message loop).
+// handler of an earlier event still runs (a nested message loop). The
+// service's going and coming back are each told, always.
 // While insertions are held (a read is running), card insertions wait in the
 // queue, and so does whatever comes behind one for the same reader; other
 // events are still delivered, and an event waiting behind a held insertion
@@ -43,6 +47,8 @@ public:
     void AddCardError(const std::string& readerName);
     void AddReaderFound(const std::string& readerName);
     void AddReaderRemoved(const std::string& readerName);
+    void AddServiceLost();
+    void AddServiceBack();
 
     // Delivers or drops the oldest event that may be delivered now.
     void ProcessNext();

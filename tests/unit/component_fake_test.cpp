@@ -194,6 +194,39 @@ TEST_F(ComponentWithFakeLibrary, StoppingWhileTheWorkerWaitsNeitherDeadlocksNorO
     RunEventLoopFor(200);
 }
 
+TEST_F(ComponentWithFakeLibrary, TellsTheServiceGoneAndBackOnceEachWithItsReadersBetween) {
+    Fake.SetReaderState("Reader 0", kPresent, "3B 01");
+    StartWith({"Reader 0"});
+    ASSERT_TRUE(WaitForEvents(2));
+    Fake.StopService(scard::E_SERVICE_STOPPED);
+    ASSERT_TRUE(WaitForEvents(4));
+    RunEventLoopFor(300); // passes without the service tell nothing more
+    Fake.StartService();
+    ASSERT_TRUE(WaitForEvents(7));
+    RunEventLoopFor(300);
+    EXPECT_EQ(Recorder.Events,
+              (Strings{"found Reader 0", "insert Reader 0 3B 01", "removed Reader 0",
+                       "service lost", "service back", "found Reader 0", "insert Reader 0 3B 01"}));
+    EXPECT_TRUE(Component->ServiceAnswers());
+}
+
+TEST_F(ComponentWithFakeLibrary, MadeWithoutTheServiceItWatchesForItToCome) {
+    Fake.SetReaders({"Reader 0"});
+    Fake.StopService(scard::E_NO_SERVICE);
+    TPCSC component(Ui, Fake.Path());
+    EXPECT_FALSE(component.Valid());
+    EXPECT_FALSE(component.ServiceAnswers());
+    Recorder.Attach(component);
+    QtEventDelivery delivery(component);
+    component.Start();
+    RunEventLoopFor(300);
+    EXPECT_TRUE(Recorder.Events.empty()) << "nothing to tell: it was not there";
+    Fake.StartService();
+    ASSERT_TRUE(WaitForEvents(3));
+    EXPECT_EQ(Recorder.Events, (Strings{"service back", "found Reader 0", "remove Reader 0"}));
+    EXPECT_EQ(component.ReaderNames(), Strings{"Reader 0"});
+}
+
 TEST(Component, WithoutAUsableLibraryStaysPassive) {
     QtUiThread ui;
     TPCSC component(ui, "/nonexistent/libpcsclite.so.1");

@@ -6,10 +6,15 @@
 
 namespace {
 
-// An event as "found R", "removed R", "insert R ATR", "remove R", "error R".
+// An event as "found R", "removed R", "insert R ATR", "remove R", "error R",
+// "service lost", "service back".
 std::string Described(const TPCSCEvent& event) {
-    const char* kWords[] = {"none", "insert", "remove", "error", "found", "removed"};
-    std::string text = kWords[event.Kind] + (" " + event.ReaderName);
+    const char* kWords[] = {"none",  "insert",  "remove",       "error",
+                            "found", "removed", "service lost", "service back"};
+    std::string text = kWords[event.Kind];
+    if (!event.ReaderName.empty()) {
+        text += " " + event.ReaderName;
+    }
     return event.Kind == ekCardInsert ? text + " " + BytesToHex(event.Atr) : text;
 }
 
@@ -72,6 +77,26 @@ TEST(TPCSCEventList, WhileAHandlerRunsOnlyCardRemovalsAreDelivered) {
     list.AddReaderFound("C");
     Drain(list);
     EXPECT_EQ(delivered.Events.back(), "found C") << "delivery works again after the handler";
+}
+
+TEST(TPCSCEventList, TheServiceGoingAndComingBackIsEachToldEvenWhileAHandlerRuns) {
+    TPCSCEventList list;
+    Delivered delivered;
+    list.OnDeliver = [&](const TPCSCEvent& event) {
+        delivered.Events.push_back(Described(event));
+        if (event.Kind == ekReaderFound) {
+            Drain(list); // a nested message loop inside the handler
+        }
+    };
+    list.HoldInsertions(true);
+    list.AddReaderFound("A");
+    list.AddServiceLost();
+    list.AddServiceBack();
+    list.AddServiceLost();
+    list.AddServiceBack();
+    Drain(list);
+    EXPECT_EQ(delivered.Events, (std::vector<std::string>{"found A", "service lost", "service back",
+                                                          "service lost", "service back"}));
 }
 
 TEST(TPCSCEventList, HeldInsertionsWaitInOrderWhileOtherReadersEventsGoOn) {
