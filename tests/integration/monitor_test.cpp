@@ -91,9 +91,7 @@ TEST_F(RealMonitor, SurvivesTheServiceStoppingAndStartingAgain) {
     EXPECT_EQ(
         Strings(Recorder.Events.begin() + 7, Recorder.Events.end()),
         (Strings{"service back", "found " + R0, "found " + R1, "remove " + R0, "remove " + R1}));
-    Strings names;
-    EXPECT_EQ(Component->ListReaderNames(names), scard::S_SUCCESS);
-    EXPECT_EQ(names, (Strings{R0, R1}));
+    EXPECT_EQ(Component->ReaderNames(), (Strings{R0, R1}));
     VirtualCard card("somchai", pcsc_service::kPort0);
     ASSERT_TRUE(WaitForEvents(13));
     EXPECT_EQ(Recorder.Events[12], "insert " + R0 + " " + AtrOf("somchai"));
