@@ -42,6 +42,8 @@ int RunWindowlessService(QCoreApplication& app, const CommandLine& line) {
             .arg(service->Port()));
     QObject::connect(&engine, &ReadingEngine::FileError, &app,
                      [](const QString& message) { Say(message); });
+    QObject::connect(&engine, &ReadingEngine::LogRecordsWaiting, &app,
+                     [](int, const QString& message) { Say(message); });
     engine.Start();
     return app.exec();
 }

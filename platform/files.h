@@ -69,4 +69,9 @@ std::error_code ReadWholeFile(const std::string& path, std::string& bytes);
 // permission bits prove nothing there.
 bool CanWrite(const std::string& path);
 
+// Brings a new name or a rename in the file's folder to the disk, so that a
+// power loss cannot undo it. A folder that cannot be synced (some network
+// shares) is let be; Windows brings names to the disk with the file.
+void SyncFolderOf(const std::string& file);
+
 } // namespace platform

@@ -182,4 +182,6 @@ bool CanWrite(const std::string& path) {
     return true;
 }
 
+void SyncFolderOf(const std::string&) {}
+
 } // namespace platform
