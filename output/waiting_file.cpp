@@ -1,26 +1,20 @@
 #include "output/waiting_file.h"
 
-#include "platform/files.h"
+#include "platform/system_error.h"
 #include "platform/utf8_path.h"
-#include "settings/whole_file.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <fcntl.h>
-#include <fstream>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
 
 namespace {
 
 constexpr std::string_view kTitle = "KORAVEN: records that wait to be added to a log file\n";
 constexpr std::string_view kAction = "keep waiting records in";
 // Another program holds the file only while it adds a block or two.
-constexpr int kLockTries = 100;
-constexpr std::chrono::milliseconds kLockPause{10};
+constexpr std::chrono::milliseconds kLockPatience{1000};
+// The most bytes of a waiting file that name its log file.
+constexpr std::size_t kStartSize = 4096;
 
 template <class Number> std::optional<Number> NumberIn(std::string_view text) {
     Number value{};
@@ -78,7 +72,7 @@ bool ApplyBlock(std::string_view head, BlockReader& reader, WaitingContent& cont
         const std::optional<std::string_view> path = reader.Payload(rest);
         whole = path.has_value();
         if (whole) {
-            content.LogFile = std::string(*path);
+            content.LogFile = platform::PathOfUtf8(*path);
         }
         return whole;
     }
@@ -123,28 +117,13 @@ std::string Block(std::string_view head, std::string_view payload) {
     return block;
 }
 
-// Waits a little for another program that holds the file; false with errno
-// set when it does not let go.
-bool LockWithin(int fd) {
-    for (int attempt = 0; attempt < kLockTries; ++attempt) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            return true;
-        }
-        if (errno != EWOULDBLOCK && errno != EINTR) {
-            return false;
-        }
-        std::this_thread::sleep_for(kLockPause);
-    }
-    return false;
-}
-
-// Whether the open file still has this name: the program that held it may
-// have removed it while this one waited for it.
-bool StillNamed(int fd, const std::filesystem::path& file) {
-    struct stat open {};
-    struct stat named {};
-    return ::fstat(fd, &open) == 0 && ::stat(file.c_str(), &named) == 0 &&
-           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+// Whether the folder of the file is not there (or is a file): then there is
+// no file in it either.
+bool FolderIsMissing(const std::filesystem::path& file) {
+    std::error_code error;
+    const std::filesystem::file_status folder = std::filesystem::status(file.parent_path(), error);
+    return folder.type() == std::filesystem::file_type::not_found ||
+           (std::filesystem::exists(folder) && !std::filesystem::is_directory(folder));
 }
 
 } // namespace
@@ -172,7 +151,7 @@ WaitingContent ParseWaitingFile(std::string_view bytes) {
 }
 
 std::string WaitingFileStart(const std::filesystem::path& logFile) {
-    return std::string(kTitle) + Block("for", logFile.string());
+    return std::string(kTitle) + Block("for", platform::Utf8Path(logFile));
 }
 
 std::string RecordBlock(const WaitingRecord& record) {
@@ -184,10 +163,12 @@ std::string WritingBlock(std::optional<std::uint64_t> logSize) {
 }
 
 std::optional<std::filesystem::path> WaitingFileTarget(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::string start(kTitle.size() + 4096, '\0');
-    in.read(start.data(), static_cast<std::streamsize>(start.size()));
-    start.resize(static_cast<std::size_t>(in.gcount()));
+    std::error_code error;
+    const platform::File open = platform::File::OpenForReading(platform::Utf8Path(file), error);
+    std::string start;
+    if (error || open.ReadAt(0, kTitle.size() + kStartSize, start)) {
+        return std::nullopt;
+    }
     const WaitingContent content = ParseWaitingFile(start);
     if (!content.Readable || content.LogFile.empty()) {
         return std::nullopt;
@@ -196,10 +177,10 @@ std::optional<std::filesystem::path> WaitingFileTarget(const std::filesystem::pa
 }
 
 WaitingFile::WaitingFile(std::filesystem::path file, std::filesystem::path logFile)
-    : File(std::move(file)), LogFile(std::move(logFile)) {}
+    : File(std::move(file)), Path(platform::Utf8Path(File)), LogFile(std::move(logFile)) {}
 
-FileError WaitingFile::Failure() const {
-    return DescribeFileError(kAction, File, LastSystemError());
+FileError WaitingFile::Failure(std::error_code reason) const {
+    return DescribeFileError(kAction, File, reason);
 }
 
 FileOutcome WaitingFile::Open(bool create) {
@@ -210,84 +191,67 @@ FileOutcome WaitingFile::Open(bool create) {
             return failed;
         }
     }
-    errno = EAGAIN;
-    return Failure();
+    return Failure(std::make_error_code(std::errc::resource_unavailable_try_again));
 }
 
 FileOutcome WaitingFile::OpenOnce(bool create, bool& again) {
-    constexpr int kFlags = O_RDWR | O_CLOEXEC | O_NOFOLLOW;
+    std::error_code error;
     bool created = false;
-    Fd.emplace(::open(File.c_str(), kFlags));
-    if (!Fd->Valid()) {
-        const int reason = errno;
-        Fd.reset();
-        // ENOTDIR: a file stands where a folder on the way should be.
-        const bool none = reason == ENOENT || reason == ENOTDIR;
+    Opened = platform::File::OpenForUpdating(Path, error);
+    if (error) {
+        const bool none = platform::IsNotFound(error) || FolderIsMissing(File);
         if (!none || !create) {
-            errno = reason;
-            return none ? FileOutcome() : Failure();
+            return none ? FileOutcome() : Failure(error);
         }
-        Fd.emplace(::open(File.c_str(), kFlags | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR));
-        if (!Fd->Valid()) {
-            again = errno == EEXIST;
-            const FileError failure = Failure();
-            Fd.reset();
-            return failure;
+        Opened = platform::File::CreateForUpdating(Path, error);
+        if (error) {
+            again = platform::IsAlreadyExists(error);
+            return Failure(error);
         }
         created = true;
     }
-    if (!LockWithin(Fd->Get())) {
-        const FileError failure = Failure();
-        Fd.reset();
-        return failure;
+    if (const std::error_code locked = Opened.LockWithin(kLockPatience)) {
+        Opened.Close();
+        return Failure(locked);
     }
-    if (!StillNamed(Fd->Get(), File)) {
-        Fd.reset();
+    // The program that held it may have removed it while this one waited.
+    if (!Opened.HasName(Path)) {
+        Opened.Close();
         again = true;
         return std::nullopt;
     }
     if (const FileOutcome failed = Read()) {
-        Fd.reset();
+        Opened.Close();
         return failed;
     }
     if (!Content_.Readable) {
-        Fd.reset();
-        return FileError("Cannot " + std::string(kAction) + " " + File.string() +
+        Opened.Close();
+        return FileError("Cannot " + std::string(kAction) + " " + platform::Utf8Path(File) +
                          ": it holds what this program did not write");
     }
     if (create && Content_.WholeSize == 0) {
         // New, or left by a program that ended as it made the file.
         if (const FileOutcome failed = Append(WaitingFileStart(LogFile))) {
             if (created) {
-                ::unlink(File.c_str()); // it could not keep a record either
+                Opened.Remove(Path); // it could not keep a record either
             }
-            Fd.reset();
+            Opened.Close();
             return failed;
         }
     }
     if (created) {
-        platform::SyncFolderOf(platform::Utf8Path(File));
+        platform::SyncFolderOf(Path);
     }
     return std::nullopt;
 }
 
 FileOutcome WaitingFile::Read() {
-    struct stat status {};
-    if (::fstat(Fd->Get(), &status) != 0) {
-        return Failure();
+    std::uint64_t size = 0;
+    if (const std::error_code error = Opened.Size(size)) {
+        return Failure(error);
     }
-    Bytes.assign(static_cast<std::size_t>(status.st_size), '\0');
-    std::size_t done = 0;
-    while (done < Bytes.size()) {
-        const ssize_t count =
-            ::pread(Fd->Get(), Bytes.data() + done, Bytes.size() - done, static_cast<off_t>(done));
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            return Failure();
-        }
-        done += static_cast<std::size_t>(count);
+    if (const std::error_code error = Opened.ReadAt(0, static_cast<std::size_t>(size), Bytes)) {
+        return Failure(error);
     }
     Content_ = ParseWaitingFile(Bytes);
     return std::nullopt;
@@ -295,16 +259,17 @@ FileOutcome WaitingFile::Read() {
 
 FileOutcome WaitingFile::Append(std::string_view block) {
     const std::uint64_t whole = Content_.WholeSize;
-    const int fd = Fd->Get();
-    const bool written =
-        (Bytes.size() == whole || ::ftruncate(fd, static_cast<off_t>(whole)) == 0) &&
-        ::lseek(fd, static_cast<off_t>(whole), SEEK_SET) >= 0 && WriteAll(fd, block) &&
-        ::fsync(fd) == 0;
-    if (!written) {
-        const FileError failure = Failure();
-        [[maybe_unused]] const bool cutBack = ::ftruncate(fd, static_cast<off_t>(whole)) == 0;
+    std::error_code error = Bytes.size() == whole ? std::error_code() : Opened.Truncate(whole);
+    if (!error) {
+        error = Opened.WriteAt(whole, block);
+    }
+    if (!error) {
+        error = Opened.Sync();
+    }
+    if (error) {
+        Opened.Truncate(whole);
         Bytes.resize(std::min<std::size_t>(Bytes.size(), whole));
-        return failure;
+        return Failure(error);
     }
     Bytes.resize(whole);
     Bytes += block;
@@ -313,8 +278,12 @@ FileOutcome WaitingFile::Append(std::string_view block) {
 }
 
 FileOutcome WaitingFile::CutBack(std::uint64_t size) {
-    if (::ftruncate(Fd->Get(), static_cast<off_t>(size)) != 0 || ::fsync(Fd->Get()) != 0) {
-        return Failure();
+    std::error_code error = Opened.Truncate(size);
+    if (!error) {
+        error = Opened.Sync();
+    }
+    if (error) {
+        return Failure(error);
     }
     Bytes.resize(std::min<std::size_t>(Bytes.size(), size));
     Content_ = ParseWaitingFile(Bytes);
@@ -322,8 +291,8 @@ FileOutcome WaitingFile::CutBack(std::uint64_t size) {
 }
 
 FileOutcome WaitingFile::Remove() {
-    if (::unlink(File.c_str()) != 0) {
-        return Failure();
+    if (const std::error_code error = Opened.Remove(Path)) {
+        return Failure(error);
     }
     return std::nullopt;
 }

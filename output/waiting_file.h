@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/settings_file_descriptor.h"
+#include "platform/files.h"
 #include "settings/settings_file_error.h"
 
 #include <cstdint>
@@ -74,7 +74,7 @@ public:
     // Opens, locks and reads the file; makes it (the user's alone) when
     // `create` is true. No file and no failure when there is none to open.
     FileOutcome Open(bool create);
-    bool IsOpen() const { return Fd.has_value(); }
+    bool IsOpen() const { return Opened.IsOpen(); }
     const WaitingContent& Content() const { return Content_; }
     // Adds a block, brought to the disk; a failing write is taken back.
     FileOutcome Append(std::string_view block);
@@ -84,13 +84,15 @@ public:
     FileOutcome Remove();
 
 private:
-    FileError Failure() const;
+    FileError Failure(std::error_code reason) const;
     FileOutcome Read();
     FileOutcome OpenOnce(bool create, bool& again);
 
     std::filesystem::path File;
+    // The file's path in the system's calls.
+    std::string Path;
     std::filesystem::path LogFile;
-    std::optional<FileDescriptor> Fd;
+    platform::File Opened;
     std::string Bytes;
     WaitingContent Content_;
 };

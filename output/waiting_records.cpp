@@ -2,13 +2,14 @@
 
 #include "output/log_file.h"
 #include "output/log_paths.h"
+#include "platform/files.h"
 #include "platform/system_error.h"
+#include "platform/utf8_path.h"
 #include "settings/whole_file.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <utility>
 
@@ -69,18 +70,18 @@ std::optional<bool> ReachedTheLog(const std::filesystem::path& logFile,
     if (!write.LogSize || *write.LogSize < newFile.size() - lines.size()) {
         places.emplace_back(0, newFile);
     }
-    std::ifstream in(logFile, std::ios::binary);
-    if (!in) {
-        std::error_code error;
+    std::error_code error;
+    const platform::File log = platform::File::OpenForReading(platform::Utf8Path(logFile), error);
+    if (error) {
         const bool exists = std::filesystem::exists(logFile, error);
         return exists || error ? std::nullopt : std::optional<bool>(false);
     }
     for (const auto& [offset, bytes] : places) {
-        in.clear();
-        in.seekg(static_cast<std::streamoff>(offset));
-        std::string found(bytes.size(), '\0');
-        in.read(found.data(), static_cast<std::streamsize>(found.size()));
-        if (static_cast<std::size_t>(in.gcount()) == found.size() && found == bytes) {
+        std::string found;
+        if (log.ReadAt(offset, bytes.size(), found)) {
+            return std::nullopt;
+        }
+        if (found == bytes) {
             return true;
         }
     }
@@ -103,7 +104,7 @@ Drained Settle(WaitingFile& file, const std::filesystem::path& logFile) {
     const std::size_t records = file.Content().Unfinished->Records;
     const std::optional<bool> reached = ReachedTheLog(logFile, file.Content());
     if (!reached) {
-        drained.Reason = FileError("Cannot read the log file " + logFile.string() +
+        drained.Reason = FileError("Cannot read the log file " + platform::Utf8Path(logFile) +
                                    " to see whether the records that wait are in it");
     } else {
         drained.Reason = file.Append(*reached ? kWrittenBlock : kNotWrittenBlock);
@@ -182,7 +183,7 @@ WaitingRecords::WaitingRecords(std::filesystem::path spareFiles) : Spare(std::mo
 std::filesystem::path WaitingRecords::SpareFile(const std::filesystem::path& logFolder) const {
     // FNV-1a: a name of the log file's path that fits any file system.
     std::uint64_t hash = 14695981039346656037ULL;
-    for (const unsigned char byte : LogFileIn(logFolder).string()) {
+    for (const unsigned char byte : platform::Utf8Path(LogFileIn(logFolder))) {
         hash = (hash ^ byte) * 1099511628211ULL;
     }
     char hex[17];
@@ -294,10 +295,10 @@ bool WaitingRecords::KeepInFile(const Target& target, const WaitingRecord& recor
 }
 
 void WaitingRecords::FindSpareFiles() {
-    const std::string prefix = Spare.filename().string() + ".";
+    const std::string prefix = platform::Utf8Path(Spare.filename()) + ".";
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(Spare.parent_path(), error)) {
-        if (!entry.path().filename().string().starts_with(prefix)) {
+        if (!platform::Utf8Path(entry.path().filename()).starts_with(prefix)) {
             continue;
         }
         if (const std::optional<std::filesystem::path> logFile = WaitingFileTarget(entry.path())) {

@@ -40,6 +40,16 @@ File File::OpenOrCreate(const std::string& path, std::error_code& error) {
     return File(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kPrivateFileMode), error);
 }
 
+File File::OpenForUpdating(const std::string& path, std::error_code& error) {
+    return File(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW), error);
+}
+
+File File::CreateForUpdating(const std::string& path, std::error_code& error) {
+    return File(
+        ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kPrivateFileMode),
+        error);
+}
+
 std::error_code File::Size(std::uint64_t& size) const {
     struct stat status {};
     if (::fstat(static_cast<int>(Handle), &status) != 0) {
@@ -111,6 +121,21 @@ std::error_code File::Sync() {
 
 std::error_code File::TryLock() {
     return Outcome(::flock(static_cast<int>(Handle), LOCK_EX | LOCK_NB) == 0);
+}
+
+bool File::HasName(const std::string& path) const {
+    struct stat open {};
+    struct stat named {};
+    return ::fstat(static_cast<int>(Handle), &open) == 0 && ::stat(path.c_str(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+std::error_code File::Remove(const std::string& path) {
+    if (::unlink(path.c_str()) != 0) {
+        return LastSystemError();
+    }
+    Close();
+    return {};
 }
 
 std::error_code File::Close() {
