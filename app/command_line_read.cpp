@@ -121,6 +121,9 @@ bool AnotherCardWaits(ReadingEngine& engine, const std::set<std::string>& tried)
 struct ReadRun {
     CardReadPtr Read;
     std::vector<std::string> FileErrors; // the record, the photo copy
+    // The records that wait for the log file, and what was said of them.
+    int Waiting = 0;
+    std::vector<std::string> WaitingMessages;
 };
 ReadRun WaitForRead(ReadingEngine& engine, const std::string& readerName,
                     Clock::time_point deadline) {
@@ -140,6 +143,11 @@ ReadRun WaitForRead(ReadingEngine& engine, const std::string& readerName,
     QObject::connect(&engine, &ReadingEngine::FileError, &loop, [&run](const QString& message) {
         run.FileErrors.push_back(message.toStdString());
     });
+    QObject::connect(&engine, &ReadingEngine::LogRecordsWaiting, &loop,
+                     [&run](int waiting, const QString& message) {
+                         run.Waiting = waiting;
+                         run.WaitingMessages.push_back(message.toStdString());
+                     });
     QObject::connect(&engine, &ReadingEngine::ReadFinished, &loop, [&](const CardReadPtr& read) {
         run.Read = read;
         tried.insert(read->Reader);
@@ -193,7 +201,8 @@ ReadExit EndOf(const ReadRun& run, const CommandLine& line) {
         break;
     }
     const ReadExit printed = PrintRead(read, line);
-    if (printed != ReadExit::Done || run.FileErrors.empty()) {
+    // With records waiting, the read's own record waits behind them.
+    if (printed != ReadExit::Done || (run.FileErrors.empty() && (!line.Log || run.Waiting == 0))) {
         return printed;
     }
     for (const std::string& message : run.FileErrors) {
@@ -222,6 +231,9 @@ ReadExit RunCommandLineRead(const CommandLine& line) {
     }
     const std::string readers = line.Reader.empty() ? std::string("any reader") : line.Reader;
     const ReadRun run = WaitForRead(engine, readers, deadline);
+    for (const std::string& message : run.WaitingMessages) {
+        std::fprintf(stderr, "koraven: %s\n", message.c_str());
+    }
     if (!run.Read) {
         return Fail(ReadExit::NoCard, "No card came into " + readers + " within " +
                                           std::to_string(line.TimeoutSeconds) + " seconds.");

@@ -44,6 +44,8 @@ int RunWindowlessService(QCoreApplication& app, const CommandLine& line) {
                      [](const QString& message) { Say(message); });
     QObject::connect(&engine, &ReadingEngine::ServiceChanged, &app,
                      [](bool, const QString& line) { Say(line); });
+    QObject::connect(&engine, &ReadingEngine::LogRecordsWaiting, &app,
+                     [](int, const QString& message) { Say(message); });
     engine.Start();
     return app.exec();
 }

@@ -17,10 +17,11 @@ QMessageBox* FileErrorBox(QWidget* parent, const QString& message) {
 
 } // namespace
 
-void ShowFileErrorMessage(QWidget* parent, const QString& message) {
+QMessageBox* ShowFileErrorMessage(QWidget* parent, const QString& message) {
     QMessageBox* box = FileErrorBox(parent, message);
     box->setModal(false);
     box->show();
+    return box;
 }
 
 void ShowFileErrorMessageAndWait(QWidget* parent, const QString& message) {

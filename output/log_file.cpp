@@ -52,8 +52,8 @@ bool HoldsOnlyAPartOfTheHeader(const platform::File& file, std::uint64_t size) {
            kLogHeader.starts_with(start);
 }
 
-// The bytes that begin a new file: the header of the default layout, then the
-// record.
+} // namespace
+
 std::string FirstLines(std::string_view logLine, int logStyle) {
     std::string bytes;
     if (logStyle != kTemplateLogStyle) {
@@ -64,6 +64,8 @@ std::string FirstLines(std::string_view logLine, int logStyle) {
     bytes += kLineEnd;
     return bytes;
 }
+
+namespace {
 
 // Writes every byte and brings them to the disk.
 std::error_code WriteAndSync(platform::File& file, std::string_view bytes) {

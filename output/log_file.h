@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "settings/settings_file_error.h"
@@ -18,3 +19,7 @@
 // file is cut back to its earlier length and the reason is returned.
 FileOutcome writeLogFile(const std::filesystem::path& logFolder, std::string_view logLine,
                          int logStyle);
+
+// The bytes of a new log file that holds this one record: the header first
+// under the default layout, and every line with its CR LF.
+std::string FirstLines(std::string_view logLine, int logStyle);

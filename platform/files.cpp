@@ -2,6 +2,8 @@
 
 #include "platform/system_error.h"
 
+#include <thread>
+
 namespace platform {
 
 File::File(std::intptr_t handle, std::error_code& error, bool appends)
@@ -29,6 +31,17 @@ File::~File() {
 
 bool File::IsOpen() const {
     return Handle != -1;
+}
+
+std::error_code File::LockWithin(std::chrono::milliseconds patience) {
+    constexpr std::chrono::milliseconds kPause{10};
+    for (std::chrono::milliseconds waited{0};; waited += kPause) {
+        const std::error_code error = TryLock();
+        if (!error || !IsHeldElsewhere(error) || waited >= patience) {
+            return error;
+        }
+        std::this_thread::sleep_for(kPause);
+    }
 }
 
 std::error_code ReadWholeFile(const std::string& path, std::string& bytes) {

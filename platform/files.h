@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,6 +30,13 @@ public:
     static File OpenForReading(const std::string& path, std::error_code& error);
     // A file for reading and writing, made the user's alone when it is new.
     static File OpenOrCreate(const std::string& path, std::error_code& error);
+    // An existing file for reading and writing anywhere in it, which others
+    // may open, and which may be removed while it is open (Remove). A link in
+    // the file's place is refused, not followed.
+    static File OpenForUpdating(const std::string& path, std::error_code& error);
+    // A new file the user's alone, opened as OpenForUpdating opens one. Fails
+    // when the name is taken (IsAlreadyExists), also by a link.
+    static File CreateForUpdating(const std::string& path, std::error_code& error);
 
     bool IsOpen() const;
 
@@ -47,6 +55,20 @@ public:
     // the lock when the file is closed or its program ends, however it ends.
     // The lock leaves the file's bytes readable to others.
     std::error_code TryLock();
+    // Takes the lock as TryLock does, trying again for up to `patience`
+    // while another program holds it.
+    std::error_code LockWithin(std::chrono::milliseconds patience);
+    // Whether the open file is still the one under this name: another program
+    // may have removed or replaced it since it was opened (the same device
+    // and inode; on Windows the same volume and file id, and not removed).
+    bool HasName(const std::string& path) const;
+    // Removes the file, opened by OpenForUpdating or CreateForUpdating and
+    // still under `path` (HasName), and closes it; one that cannot be
+    // removed stays open. Others that have it open keep it until they close
+    // it. The name is free at once on POSIX systems and on Windows' file
+    // systems with POSIX semantics (NTFS); on others (FAT) it stays until the
+    // last program closes the file, and HasName is false for it meanwhile.
+    std::error_code Remove(const std::string& path);
     // Closes now, so that a failing close can be told.
     std::error_code Close();
 
@@ -68,5 +90,10 @@ std::error_code ReadWholeFile(const std::string& path, std::string& bytes);
 // existing folder. On Windows this is tried by making a file, as the
 // permission bits prove nothing there.
 bool CanWrite(const std::string& path);
+
+// Brings a new name or a rename in the file's folder to the disk, so that a
+// power loss cannot undo it. A folder that cannot be synced (some network
+// shares) is let be; Windows brings names to the disk with the file.
+void SyncFolderOf(const std::string& file);
 
 } // namespace platform

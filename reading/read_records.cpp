@@ -1,17 +1,12 @@
 #include "reading/read_records.h"
 
 #include "card/citizen_number.h"
-#include "output/log_file.h"
 #include "output/log_paths.h"
 #include "platform/replace_file.h"
 #include "platform/utf8_path.h"
 #include "reading/runtime_folder.h"
 #include "reading/temporary_photo.h"
 #include "settings/whole_file.h"
-
-FileOutcome AppendLogRecord(std::string_view dataFolder, const CardRead& read, int logStyle) {
-    return writeLogFile(LogFolderFor(dataFolder), read.LogLine, logStyle);
-}
 
 FileOutcome SavePhotoCopy(std::string_view dataFolder, const CardRead& read) {
     const std::optional<std::filesystem::path> target = PhotoFileFor(dataFolder, read.Record.CID);

@@ -86,9 +86,11 @@ struct ReadingEngine::PhotoOutcome {
 
 ReadingEngine::ReadingEngine(std::filesystem::path settingsFile, ReadHost& host,
                              const std::string& pcscLibrary)
-    : SettingsFile(std::move(settingsFile)), Host(host),
+    : SettingsFile(std::move(settingsFile)), Host(host), Unwritten(SettingsFile),
       Pcsc(std::make_unique<TPCSC>(UiThread, pcscLibrary)), Card(NewCardThread()),
       Pinned(ReadMainSettings(SettingsFile, {}).Value.READER) {
+    connect(&Unwritten, &WaitingLog::Changed, this, &ReadingEngine::LogRecordsWaiting);
+    connect(&Unwritten, &WaitingLog::NotKept, this, &ReadingEngine::FileError);
     Watchdog.setInterval(kWatchIntervalMs);
     connect(&Watchdog, &QTimer::timeout, this, &ReadingEngine::WatchCardThread);
     // Precise: a coarse timer may fire 5 % late, and every read waits on both.
@@ -126,6 +128,8 @@ void ReadingEngine::Start() {
     if (Delivery) {
         return;
     }
+    const std::string dataFolder = Host.Choices().DataFolder;
+    Unwritten.Retry(dataFolder); // what waited when the program last ended
     if (Pcsc->ServiceAnswers()) {
         SayInLog("Windows Smartcard Service Ready.");
     } else {
@@ -137,9 +141,8 @@ void ReadingEngine::Start() {
         // started or upgraded on Linux): the monitor waits for it.
         TellService(false, kServiceNotRunning);
     }
-    for (const std::string& warning :
-         PrivacyWarnings(Host.Choices().DataFolder, SettingsFile,
-                         ReadServiceSettings(SettingsFile).Value.HoldsAToken())) {
+    for (const std::string& warning : PrivacyWarnings(
+             dataFolder, SettingsFile, ReadServiceSettings(SettingsFile).Value.HoldsAToken())) {
         SayInLog(warning);
     }
     ConnectComponent();
@@ -668,7 +671,7 @@ std::string ReadingEngine::BuildLogLine(const CardRead& read) const {
 }
 
 void ReadingEngine::WriteLogRecord(const CardRead& read) {
-    SayFileFailure(AppendLogRecord(Choices.DataFolder, read, Choices.Options.LOGSTYLE));
+    Unwritten.Add(Choices.DataFolder, read, Choices.Options.LOGSTYLE);
 }
 
 void ReadingEngine::SayFileFailure(const FileOutcome& failed) {

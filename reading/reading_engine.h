@@ -9,6 +9,7 @@
 #include "reading/read_choices.h"
 #include "reading/read_clock.h"
 #include "reading/read_host.h"
+#include "reading/waiting_log.h"
 #include "settings/settings_file_error.h"
 
 #include <QImage>
@@ -150,6 +151,10 @@ signals:
     // record, the photo copy or the temporary photo. Every consumer hears
     // this one signal; the engine says it nowhere else.
     void FileError(const QString& message);
+    // Log records wait because their log file cannot be written now (so
+    // many, in words; `newReason` when they begin to wait or the reason
+    // changes), or those that waited are written (0).
+    void LogRecordsWaiting(int waiting, const QString& message, bool newReason);
 
 private:
     // The card-thread work a read waits on, for ending it when the reader
@@ -200,6 +205,8 @@ private:
 
     std::filesystem::path SettingsFile;
     ReadHost& Host;
+    // The records of reads whose log file could not be written yet.
+    WaitingLog Unwritten;
     QtUiThread UiThread;
     std::unique_ptr<TPCSC> Pcsc;
     std::unique_ptr<QtEventDelivery> Delivery;

@@ -349,6 +349,11 @@ void LocalService::ConnectEngine() {
             });
     connect(&Engine, &ReadingEngine::ReadFinished, this,
             [this](const CardReadPtr& read) { Broadcast(ReadEndMessage(*read, Settings.PHOTO)); });
+    connect(&Engine, &ReadingEngine::LogRecordsWaiting, this,
+            [this](int waiting, const QString& message) {
+                Broadcast(ServiceMessage(QStringLiteral("log.waiting"),
+                                         {{"waiting", waiting}, {"message", message}}));
+            });
 }
 
 // 128 bits of the system's random source, as 32 hex digits.

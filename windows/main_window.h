@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -165,6 +166,7 @@ private:
     void SetStatus(int panel, const QString& text);
     AgeMode SelectedAgeMode() const;
     void ShowFileError(const QString& message);
+    void ShowWaitingRecords(int waiting, const QString& message, bool newReason);
     void TellInFillFormMode(const QString& message);
     void ReportOutcome(const FileOutcome& outcome);
 
@@ -197,6 +199,8 @@ private:
     QString BalloonTitle;
     MainWindowState Modes;
     CardReadPtr Shown;
+    // The message that records wait for the log file, while it is open.
+    QPointer<QMessageBox> WaitingMessage;
     // Where the keyboard was when the toolbar went off for a read.
     QPointer<QWidget> FocusBeforeRead;
     // The read under way found a card that answers none of the known kinds.

@@ -15,6 +15,7 @@ void TForm1::ConnectEngine() {
     ReadingEngine& engine = *ReadEngine;
     connect(&engine, &ReadingEngine::Log, this, &TForm1::AddLog);
     connect(&engine, &ReadingEngine::FileError, this, &TForm1::ShowFileError);
+    connect(&engine, &ReadingEngine::LogRecordsWaiting, this, &TForm1::ShowWaitingRecords);
     connect(&engine, &ReadingEngine::ConnectionChanged, this, &TForm1::UpdateControls);
     connect(&engine, &ReadingEngine::ReaderAdded, this, &TForm1::PCSCReaderFound);
     connect(&engine, &ReadingEngine::ReaderRemoved, this, &TForm1::PCSCReaderRemoved);

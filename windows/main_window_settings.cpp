@@ -27,6 +27,23 @@ void TForm1::ShowFileError(const QString& message) {
     ShowFileErrorMessage(this, message);
 }
 
+// Said once, not at every read: the log panel has each change, and the box
+// (the tray in Fill Form mode) comes when the records begin to wait or wait
+// for another reason; while it is open it tells the latest.
+void TForm1::ShowWaitingRecords(int waiting, const QString& message, bool newReason) {
+    if (WaitingMessage) {
+        WaitingMessage->setText(message);
+    }
+    if (waiting == 0 || !newReason || WaitingMessage) {
+        AddLog(message);
+    } else if (Modes.FillFormMode) {
+        TellInFillFormMode(message);
+    } else {
+        AddLog(message);
+        WaitingMessage = ShowFileErrorMessage(this, message);
+    }
+}
+
 void TForm1::ReportOutcome(const FileOutcome& outcome) {
     if (outcome) {
         ShowFileError(QString::fromStdString(outcome->Message));

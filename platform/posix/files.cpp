@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,6 +38,16 @@ File File::OpenForReading(const std::string& path, std::error_code& error) {
 
 File File::OpenOrCreate(const std::string& path, std::error_code& error) {
     return File(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kPrivateFileMode), error);
+}
+
+File File::OpenForUpdating(const std::string& path, std::error_code& error) {
+    return File(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW), error);
+}
+
+File File::CreateForUpdating(const std::string& path, std::error_code& error) {
+    return File(
+        ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kPrivateFileMode),
+        error);
 }
 
 std::error_code File::Size(std::uint64_t& size) const {
@@ -112,6 +123,21 @@ std::error_code File::TryLock() {
     return Outcome(::flock(static_cast<int>(Handle), LOCK_EX | LOCK_NB) == 0);
 }
 
+bool File::HasName(const std::string& path) const {
+    struct stat open {};
+    struct stat named {};
+    return ::fstat(static_cast<int>(Handle), &open) == 0 && ::stat(path.c_str(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+std::error_code File::Remove(const std::string& path) {
+    if (::unlink(path.c_str()) != 0) {
+        return LastSystemError();
+    }
+    Close();
+    return {};
+}
+
 std::error_code File::Close() {
     if (Handle < 0) {
         return {};
@@ -123,6 +149,16 @@ std::error_code File::Close() {
 
 bool CanWrite(const std::string& path) {
     return ::access(path.c_str(), W_OK) == 0;
+}
+
+void SyncFolderOf(const std::string& file) {
+    const std::filesystem::path path(file);
+    const std::string folder = path.has_parent_path() ? path.parent_path().string() : ".";
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
 } // namespace platform

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <filesystem>
 #include <random>
 
@@ -17,15 +18,64 @@ namespace {
 // POSIX systems; a writer that must not be disturbed asks for less.
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+// A file that may be removed while it is open.
+constexpr DWORD kUpdatingAccess = GENERIC_READ | GENERIC_WRITE | DELETE;
+// mingw-w64 offers this class only to a _WIN32_WINNT above any Windows 10;
+// Windows 10 1607 and later know it.
+constexpr auto kFileDispositionInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+
 std::intptr_t Opened(const std::string& path, DWORD access, DWORD disposition,
-                     SECURITY_ATTRIBUTES* security = nullptr) {
+                     SECURITY_ATTRIBUTES* security = nullptr, DWORD flags = 0) {
     const HANDLE handle = CreateFileW(Wide(path).c_str(), access, kShareAll, security, disposition,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+                                      FILE_ATTRIBUTE_NORMAL | flags, nullptr);
     return handle == INVALID_HANDLE_VALUE ? -1 : reinterpret_cast<std::intptr_t>(handle);
 }
 
 HANDLE AsHandle(std::intptr_t handle) {
     return reinterpret_cast<HANDLE>(handle);
+}
+
+// What a file opened as itself (FILE_FLAG_OPEN_REPARSE_POINT) is.
+enum class ReparseKind { None, Link, Other };
+
+ReparseKind ReparseKindOf(HANDLE handle) {
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    if (!GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) ||
+        (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        return ReparseKind::None;
+    }
+    // A symbolic link or a junction stands for another name.
+    return IsReparseTagNameSurrogate(tag.ReparseTag) ? ReparseKind::Link : ReparseKind::Other;
+}
+
+// The file under the name itself: a link is refused; a reparse point that is
+// no link (a file of OneDrive's) is opened again through its filter.
+std::intptr_t OpenedWithoutLinks(const std::string& path) {
+    const std::intptr_t handle =
+        Opened(path, kUpdatingAccess, OPEN_EXISTING, nullptr, FILE_FLAG_OPEN_REPARSE_POINT);
+    if (handle == -1) {
+        return -1;
+    }
+    const ReparseKind kind = ReparseKindOf(AsHandle(handle));
+    if (kind == ReparseKind::None) {
+        return handle;
+    }
+    CloseHandle(AsHandle(handle));
+    if (kind == ReparseKind::Other) {
+        return Opened(path, kUpdatingAccess, OPEN_EXISTING);
+    }
+    SetLastError(ERROR_CANT_RESOLVE_FILENAME);
+    return -1;
+}
+
+bool SameFile(HANDLE one, HANDLE other) {
+    FILE_ID_INFO first{};
+    FILE_ID_INFO second{};
+    return GetFileInformationByHandleEx(one, FileIdInfo, &first, sizeof first) &&
+           GetFileInformationByHandleEx(other, FileIdInfo, &second, sizeof second) &&
+           first.VolumeSerialNumber == second.VolumeSerialNumber &&
+           std::memcmp(first.FileId.Identifier, second.FileId.Identifier,
+                       sizeof first.FileId.Identifier) == 0;
 }
 
 OVERLAPPED At(std::uint64_t offset) {
@@ -81,6 +131,17 @@ File File::OpenForReading(const std::string& path, std::error_code& error) {
 File File::OpenOrCreate(const std::string& path, std::error_code& error) {
     PrivateSecurity privateFile(false);
     return File(Opened(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, privateFile.Attributes()),
+                error);
+}
+
+File File::OpenForUpdating(const std::string& path, std::error_code& error) {
+    return File(OpenedWithoutLinks(path), error);
+}
+
+File File::CreateForUpdating(const std::string& path, std::error_code& error) {
+    PrivateSecurity privateFile(false);
+    return File(Opened(path, kUpdatingAccess, CREATE_NEW, privateFile.Attributes(),
+                       FILE_FLAG_OPEN_REPARSE_POINT),
                 error);
 }
 
@@ -144,6 +205,41 @@ std::error_code File::TryLock() {
                               0, 1, 0, &place));
 }
 
+bool File::HasName(const std::string& path) const {
+    FILE_STANDARD_INFO standard{};
+    if (!GetFileInformationByHandleEx(AsHandle(Handle), FileStandardInfo, &standard,
+                                      sizeof standard) ||
+        standard.DeletePending) {
+        return false;
+    }
+    const HANDLE named = CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (named == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    const bool same = SameFile(AsHandle(Handle), named);
+    CloseHandle(named);
+    return same;
+}
+
+// The handle removes the file it holds, whatever now has its name.
+std::error_code File::Remove(const std::string&) {
+    const HANDLE handle = AsHandle(Handle);
+    FILE_DISPOSITION_INFO_EX now{FILE_DISPOSITION_FLAG_DELETE |
+                                 FILE_DISPOSITION_FLAG_POSIX_SEMANTICS};
+    if (!SetFileInformationByHandle(handle, kFileDispositionInfoEx, &now, sizeof now)) {
+        // Older Windows, FAT file systems and Wine remove the name with the
+        // file's last handle.
+        FILE_DISPOSITION_INFO atLastClose{TRUE};
+        if (!SetFileInformationByHandle(handle, FileDispositionInfo, &atLastClose,
+                                        sizeof atLastClose)) {
+            return LastSystemError();
+        }
+    }
+    Close();
+    return {};
+}
+
 std::error_code File::Close() {
     if (Handle == -1) {
         return {};
@@ -181,5 +277,7 @@ bool CanWrite(const std::string& path) {
     CloseHandle(file);
     return true;
 }
+
+void SyncFolderOf(const std::string&) {}
 
 } // namespace platform

@@ -2,6 +2,7 @@
 // library that answers from the virtual card's applet: the order of a read's
 // steps, how it ends, and the choices it is made with. No pcscd, no display.
 
+#include "output/log_line.h"
 #include "output/result_display.h"
 #include "reading/reading_engine.h"
 #include "tests/support/fake_pcsc_control.h"
@@ -613,4 +614,102 @@ TEST_F(ReadingEngineTest, AfterTheServiceStoppedAndCameBackTheCardInTheReaderIsR
         Fake.PullCard();
         ASSERT_TRUE(RunEventLoopUntil([&] { return !Engine->CardIn(kReader0); }));
     }
+}
+
+namespace {
+
+// What the engine said of records waiting for the log file.
+struct WaitingTold {
+    int Waiting;
+    std::string Message;
+    bool NewReason;
+    bool operator==(const WaitingTold&) const = default;
+};
+
+void PrintTo(const WaitingTold& told, std::ostream* out) {
+    *out << told.Waiting << " \"" << told.Message << "\" " << told.NewReason;
+}
+
+} // namespace
+
+// The log file's name taken by a folder, then given back: every read's
+// record waits, is told once with its count, and reaches the log in order.
+class WaitingRecordsOfReads : public ReadingEngineTest {
+protected:
+    void SetUp() override {
+        ReadingEngineTest::SetUp();
+        Host.Chosen.AutoSave = true;
+        QObject::connect(Engine.get(), &ReadingEngine::LogRecordsWaiting,
+                         [this](int waiting, const QString& message, bool newReason) {
+                             Told.push_back({waiting, message.toStdString(), newReason});
+                         });
+    }
+
+    void RefuseTheLog() const { std::filesystem::create_directories(LogFile()); }
+    void LetTheLogGo() const { std::filesystem::remove(LogFile()); }
+
+    std::string Refused(const std::string& count) const {
+        return "Data.txt cannot be written now (Cannot write the log file " + LogFile().string() +
+               ": Is a directory): " + count + " to be written.";
+    }
+
+    std::string Header() const { return std::string(kLogHeader) + "\r\n"; }
+
+    // The card before leaves first, as a clerk's hand takes it out, and its
+    // connection is closed.
+    CardReadPtr ReadNext(const std::string& card, CardKind kind) {
+        Fake.PullCard();
+        EXPECT_TRUE(RunEventLoopUntil([&] {
+            return std::count(Logged.begin(), Logged.end(), "Card Disconnected.") ==
+                   std::count(Logged.begin(), Logged.end(), "Step 1 Card Connected.");
+        }));
+        return Read(VirtualCard::CardFile(card), kind);
+    }
+
+    std::vector<WaitingTold> Told;
+};
+
+TEST_F(WaitingRecordsOfReads, TheyAreWrittenInOrderByTheRetryOrBeforeTheNextRecord) {
+    for (const bool nextRead : {false, true}) {
+        SCOPED_TRACE(nextRead ? "then a read" : "then the retry");
+        std::filesystem::remove_all(Folder.Path() / "KORAVEN");
+        Told.clear();
+        RefuseTheLog();
+        const CardReadPtr first = ReadNext("somchai", CardKind::ThaiId);
+        const CardReadPtr second = ReadNext("malee", CardKind::ThaiIdDirect);
+        ASSERT_TRUE(first && second);
+        EXPECT_EQ(Told, (std::vector<WaitingTold>{{1, Refused("1 record waits"), true},
+                                                  {2, Refused("2 records wait"), false}}));
+        EXPECT_TRUE(std::filesystem::is_directory(LogFile()));
+        LetTheLogGo();
+        std::string expected = Header() + first->LogLine + "\r\n" + second->LogLine + "\r\n";
+        if (nextRead) {
+            const CardReadPtr third = ReadNext("john", CardKind::ThaiIdSecondForm);
+            ASSERT_TRUE(third);
+            expected += third->LogLine + "\r\n";
+        }
+        ASSERT_TRUE(RunEventLoopUntil([&] { return Told.size() == 3; }));
+        EXPECT_EQ(Told.back(),
+                  (WaitingTold{0, "The 2 records that waited are written to Data.txt.", false}));
+        EXPECT_EQ(ReadBytes(LogFile()), expected);
+        EXPECT_FALSE(std::filesystem::exists(LogFile().string() + ".waiting"));
+    }
+}
+
+// The program ends (here: the engine goes) while records wait; the next one
+// writes them as it starts, before any card.
+TEST_F(WaitingRecordsOfReads, ThoseLeftByAProgramThatEndedAreWrittenAtTheNextStart) {
+    RefuseTheLog();
+    const CardReadPtr first = Read(VirtualCard::CardFile("somchai"));
+    const CardReadPtr second = ReadNext("malee", CardKind::ThaiIdDirect);
+    ASSERT_TRUE(first && second);
+    Engine.reset();
+    Fake.PullCard();
+    LetTheLogGo();
+    EXPECT_FALSE(std::filesystem::exists(LogFile()));
+    SetUp();
+    Engine->Start();
+    EXPECT_EQ(ReadBytes(LogFile()), Header() + first->LogLine + "\r\n" + second->LogLine + "\r\n");
+    ASSERT_FALSE(Told.empty());
+    EXPECT_EQ(Told.back().Message, "The 2 records that waited are written to Data.txt.");
 }

@@ -232,6 +232,77 @@ TEST_F(FaultTest, AFullOrReadOnlyFileSystemIsSaidInWordsAndKeepsTheOldRecords) {
     }
 }
 
+// Data.txt made read-only (a bind mount of it over itself, read-only: even
+// root cannot write it, and its folder stays writable) for two reads, then
+// given back: both records follow the old ones in order, byte for byte, the
+// photos are saved as ever, and one message box tells it, never one a read.
+class ReadOnlyFile {
+public:
+    explicit ReadOnlyFile(const std::string& file) : File(file) {
+        Mounted = ::mount(File.c_str(), File.c_str(), nullptr, MS_BIND, nullptr) == 0;
+        ReadOnly = Mounted && ::mount(nullptr, File.c_str(), nullptr,
+                                      MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+    }
+    ~ReadOnlyFile() { LetGo(); }
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+    void LetGo() {
+        if (Mounted) {
+            Mounted = ::umount2(File.c_str(), 0) != 0;
+        }
+    }
+
+    bool ReadOnly = false;
+
+private:
+    std::string File;
+    bool Mounted = false;
+};
+
+TEST_F(FaultTest, ADataTxtThatCannotBeWrittenForAWhileLosesNoRecordAndSaysItOnce) {
+    WriteAutomaticSettings();
+    ReadOnlyFile readOnly(LogFile());
+    if (!readOnly.ReadOnly) {
+        GTEST_SKIP() << "no right to mount a file system";
+    }
+    Open();
+    std::vector<CardReadPtr> reads;
+    for (const char* name : {"somchai", "malee"}) {
+        VirtualCard card(name);
+        ASSERT_TRUE(RunEventLoopUntil([&] {
+            const CardReadPtr shown = Window->ShownRead();
+            return shown && shown->Record.CID == CardFileRecord(name).CID &&
+                   !shown->Photo.empty() && !Window->Engine().IsReading();
+        })) << name
+            << "\n"
+            << Log();
+        reads.push_back(Window->ShownRead());
+        card.Pull();
+        ASSERT_TRUE(RunEventLoopUntil([&] { return Panel(1) == "No Card"; }));
+    }
+    const QString refused = QString::fromStdString("Data.txt cannot be written now (Cannot write "
+                                                   "the log file " +
+                                                   LogFile() + ": Read-only file system): ");
+    EXPECT_TRUE(LogLines().contains(refused + "1 record waits to be written.")) << Log();
+    EXPECT_TRUE(LogLines().contains(refused + "2 records wait to be written.")) << Log();
+    const QList<QMessageBox*> boxes = Window->findChildren<QMessageBox*>("FileErrorMessage");
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0]->text(), refused + "2 records wait to be written.");
+    EXPECT_EQ(ReadBytes(LogFile()), kOldRecords);
+
+    readOnly.LetGo();
+    const QString written = "The 2 records that waited are written to Data.txt.";
+    ASSERT_TRUE(WaitForLog(written)) << Log();
+    EXPECT_EQ(ReadBytes(LogFile()),
+              kOldRecords + reads[0]->LogLine + "\r\n" + reads[1]->LogLine + "\r\n");
+    EXPECT_EQ(boxes[0]->text(), written);
+    for (const CardReadPtr& read : reads) {
+        EXPECT_EQ(ReadBytes(DataPath() + "/KORAVEN/" + read->Record.CID + ".jpg"), read->Photo);
+    }
+    EXPECT_EQ(DataFiles().filter("waiting"), QStringList());
+}
+
 // The photo's bytes fit in a write buffer and reach the disk only when the
 // file is closed: a full file system must still be said, with its reason, and
 // no empty or cut photo left or copied beside the log. A private folder that

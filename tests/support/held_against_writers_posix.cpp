@@ -1,0 +1,5 @@
+#include "tests/support/held_against_writers.h"
+
+HeldAgainstWriters::HeldAgainstWriters(const std::string&) {}
+
+HeldAgainstWriters::~HeldAgainstWriters() = default;
