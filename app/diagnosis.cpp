@@ -3,7 +3,6 @@
 #include "app/program_files.h"
 #include "app/thai_fonts.h"
 #include "fillform/key_sender_choice.h"
-#include "fillform/x11_key_sender.h"
 #include "output/library_versions.h"
 #include "output/privacy_check.h"
 #include "pcsc/errortext.h"
@@ -122,57 +121,10 @@ void ReportPcsc(std::ostream& out, Findings& findings) {
     raw.ReleaseContext(context);
 }
 
-void ReportX11Keys(std::ostream& out, Findings& findings) {
-    const KeySenderChoice choice = CreateDisplayKeySender();
-    if (choice.Sender == nullptr) {
-        out << "Key synthesis for Fill Form: not available. " << choice.Reason.toStdString()
-            << "\n";
-        findings.Fail(DiagnosisResult::NoKeySynthesis);
-        return;
-    }
-    out << "Key synthesis for Fill Form: available (XTest on display \"" << std::getenv("DISPLAY")
-        << "\").\n";
-}
-
 // Which sender Fill Form will use and why, then whether it can press keys.
-// Nothing is pressed: no virtual keyboard is made and no portal session
-// asked for.
-void ReportKeySynthesis(const CommandLine& line, std::ostream& out, Findings& findings) {
-    const SessionFacts facts = ProbeSession();
-    const KeySenderPlan plan =
-        PlanKeySender(ReadMainSettings(SettingsFileOf(line), {}).Value.KEYSENDER, facts);
-    out << "Fill Form key sender: " << KeySenderName(plan.Kind) << " (" << plan.Why << ").\n";
-    switch (plan.Kind) {
-    case KeySenderKind::X11:
-        ReportX11Keys(out, findings);
-        return;
-    case KeySenderKind::Wlroots:
-        if (facts.WlrootsProtocols) {
-            out << "Key synthesis for Fill Form: available (virtual keyboard and "
-                   "clipboard "
-                   "control on Wayland display \""
-                << std::getenv("WAYLAND_DISPLAY") << "\").\n";
-        } else {
-            out << "Key synthesis for Fill Form: not available. The Wayland "
-                   "compositor offers "
-                   "no virtual keyboard with clipboard control.\n";
-            findings.Fail(DiagnosisResult::NoKeySynthesis);
-        }
-        return;
-    case KeySenderKind::Portal:
-        if (facts.PortalKeyboard) {
-            out << "Key synthesis for Fill Form: available once the user allows it "
-                   "(the desktop "
-                   "portal's RemoteDesktop keyboard; the desktop asks when Fill Form "
-                   "mode is "
-                   "entered).\n";
-        } else {
-            out << "Key synthesis for Fill Form: not available. The desktop portal "
-                   "offers no "
-                   "keyboard (org.freedesktop.portal.RemoteDesktop).\n";
-            findings.Fail(DiagnosisResult::NoKeySynthesis);
-        }
-        return;
+void ReportKeys(const CommandLine& line, std::ostream& out, Findings& findings) {
+    if (!ReportKeySynthesis(ReadMainSettings(SettingsFileOf(line), {}).Value.KEYSENDER, out)) {
+        findings.Fail(DiagnosisResult::NoKeySynthesis);
     }
 }
 
@@ -262,7 +214,7 @@ DiagnosisResult Diagnose(const CommandLine& line, std::ostream& out) {
         << PCSCLITE_VERSION_NUMBER << " headers)\n";
     Findings findings;
     ReportPcsc(out, findings);
-    ReportKeySynthesis(line, out, findings);
+    ReportKeys(line, out, findings);
     ReportThaiFont(out, findings);
     ReportFiles(line, out, findings);
     ReportService(line, out);
