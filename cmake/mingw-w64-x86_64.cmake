@@ -22,6 +22,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# pkg-config never reports the host's libraries.
-set(ENV{PKG_CONFIG_LIBDIR} "")
-set(ENV{PKG_CONFIG_PATH} "")
+# pkg-config reads the .pc files of the sysroot and the prefixes alone,
+# never the host's (an empty PKG_CONFIG_LIBDIR would unset it).
+set(_mingw_pkg_config_dirs /usr/${MINGW_TRIPLET}/lib/pkgconfig)
+foreach(_mingw_prefix IN LISTS CMAKE_PREFIX_PATH)
+    list(APPEND _mingw_pkg_config_dirs ${_mingw_prefix}/lib/pkgconfig)
+endforeach()
+string(REPLACE ";" ":" _mingw_pkg_config_dirs "${_mingw_pkg_config_dirs}")
+set(ENV{PKG_CONFIG_LIBDIR} "${_mingw_pkg_config_dirs}")
+unset(ENV{PKG_CONFIG_PATH})
