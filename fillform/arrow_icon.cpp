@@ -1,8 +1,9 @@
 #include "fillform/arrow_icon.h"
 
+#include "fillform/picture_drawing.h"
+
 #include <QPainter>
 #include <QPixmap>
-#include <QSvgRenderer>
 
 // The designer's pictures are compiled into a static library, whose
 // resources are registered by hand.
@@ -22,7 +23,7 @@ QIcon ArrowIcon(ArrowDirection direction) {
     static constexpr qreal kTurn[] = {0, -90, 90, 180};
     painter.rotate(kTurn[static_cast<int>(direction)]);
     painter.translate(-kSize / 2.0, -kSize / 2.0);
-    QSvgRenderer(QStringLiteral(":/designer/arrow.svg")).render(&painter);
+    DrawPicture(painter, QStringLiteral(":/designer/arrow"), QRectF(0, 0, kSize, kSize));
     painter.end();
     return QIcon(pixmap);
 }

@@ -1,8 +1,9 @@
 #include "windows/pictures.h"
 
+#include "fillform/picture_drawing.h"
+
 #include <QGuiApplication>
 #include <QPainter>
-#include <QSvgRenderer>
 #include <QtMath>
 
 #include <algorithm>
@@ -22,10 +23,10 @@ QPixmap PictureAt(const char* name, int width, int height, qreal ratio) {
     QPixmap pixmap(qCeil(width * ratio), qCeil(height * ratio));
     pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
-    QSvgRenderer renderer{QStringLiteral(":/pictures/%1.svg").arg(QLatin1String(name))};
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter, QRectF(0, 0, width, height));
+    DrawPicture(painter, QStringLiteral(":/pictures/%1").arg(QLatin1String(name)),
+                QRectF(0, 0, width, height));
     return pixmap;
 }
 
