@@ -3,6 +3,7 @@
 #include "app/program_files.h"
 #include "output/card_json.h"
 #include "pcsc/errortext.h"
+#include "platform/console.h"
 #include "reading/reading_engine.h"
 #include "reading/settings_read_host.h"
 #include "settings/whole_file.h"
@@ -14,7 +15,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <set>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -25,14 +25,14 @@ ReadExit Fail(ReadExit exit, const std::string& message) {
 }
 
 void Progress(const std::string& text) {
-    if (::isatty(STDERR_FILENO) != 0) {
+    if (platform::ErrorOutputIsTerminal()) {
         std::fprintf(stderr, "\r%-60s", text.c_str());
         std::fflush(stderr);
     }
 }
 
 void EndProgress() {
-    if (::isatty(STDERR_FILENO) != 0) {
+    if (platform::ErrorOutputIsTerminal()) {
         std::fprintf(stderr, "\r%60s\r", "");
     }
 }

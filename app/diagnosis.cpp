@@ -1,7 +1,6 @@
 #include "app/diagnosis.h"
 
 #include "app/program_files.h"
-#include "app/thai_fonts.h"
 #include "fillform/key_sender_choice.h"
 #include "output/library_versions.h"
 #include "output/privacy_check.h"
@@ -9,6 +8,9 @@
 #include "pcsc/hex.h"
 #include "pcsc/raw.h"
 #include "pcsc/reader.h"
+#include "platform/files.h"
+#include "platform/fonts.h"
+#include "platform/utf8_path.h"
 #include "service/local_service.h"
 #include "service/service_checks.h"
 #include "settings/service_settings.h"
@@ -17,8 +19,6 @@
 
 #include <QStandardPaths>
 #include <QTcpServer>
-
-#include <unistd.h>
 
 #include <vector>
 
@@ -131,7 +131,7 @@ void ReportKeys(const CommandLine& line, std::ostream& out, Findings& findings) 
 // The windows' texts are Thai: without a font that has Thai letters each
 // shows as a row of empty boxes.
 void ReportThaiFont(std::ostream& out, Findings& findings) {
-    const std::vector<std::string> families = ThaiFontFamilies();
+    const std::vector<std::string> families = platform::ThaiFontFamilies();
     if (families.empty()) {
         out << "Thai font: none; every Thai text shows as empty boxes. Install the "
                "package "
@@ -157,7 +157,7 @@ bool CanWrite(std::filesystem::path path) {
         }
         path = parent;
     }
-    return !path.empty() && ::access(path.c_str(), W_OK) == 0;
+    return !path.empty() && platform::CanWrite(platform::Utf8Path(path));
 }
 
 void ReportPlace(const char* what, const std::filesystem::path& place, std::ostream& out,

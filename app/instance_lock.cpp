@@ -1,17 +1,12 @@
 #include "app/instance_lock.h"
 
+#include "platform/utf8_path.h"
 #include "reading/runtime_folder.h"
 
 #include <QCryptographicHash>
 #include <QLocalSocket>
 
-#include <cerrno>
-#include <cstdlib>
-#include <fcntl.h>
 #include <string>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -31,7 +26,7 @@ QString StemFor(const std::filesystem::path& settingsFile) {
                                 .toHex()
                                 .left(24);
     const std::filesystem::path folder = ProgramRuntimeFolder();
-    return QString::fromStdString((folder / ("instance-" + hash.toStdString())).string());
+    return QString::fromStdString(platform::Utf8Path(folder / ("instance-" + hash.toStdString())));
 }
 
 } // namespace
@@ -46,27 +41,15 @@ InstanceLock::~InstanceLock() {
 }
 
 bool InstanceLock::Acquire() {
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::path(Stem.toStdString()).parent_path();
-    std::filesystem::create_directories(folder, error);
-    if (!error) {
-        std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::replace, error);
-    }
-    const std::string lockFile = (Stem + QStringLiteral(".lock")).toStdString();
-    LockFile = std::make_unique<FileDescriptor>(
-        ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR));
-    const int fd = LockFile->Get();
-    if (!LockFile->Valid()) {
+    MakeProgramRuntimeFolder(); // failing, the lock below cannot be made
+    switch (LockFile.Take((Stem + QStringLiteral(".lock")).toStdString())) {
+    case platform::InstanceLockFile::Outcome::HeldElsewhere:
+        return false;
+    case platform::InstanceLockFile::Outcome::Unavailable:
         return true;
+    case platform::InstanceLockFile::Outcome::Taken:
+        break;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        return errno != EWOULDBLOCK;
-    }
-    const std::string pid = std::to_string(::getpid()) + "\n";
-    [[maybe_unused]] const bool written =
-        ::ftruncate(fd, 0) == 0 &&
-        ::pwrite(fd, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size());
     const QString socket = Stem + QStringLiteral(".socket");
     QLocalServer::removeServer(socket);
     Server.setSocketOptions(QLocalServer::UserAccessOption);
@@ -75,17 +58,7 @@ bool InstanceLock::Acquire() {
 }
 
 std::optional<qint64> InstanceLock::Holder() const {
-    char text[32] = {};
-    if (!LockFile || !LockFile->Valid() ||
-        ::pread(LockFile->Get(), text, sizeof text - 1, 0) <= 0) {
-        return std::nullopt;
-    }
-    char* end = nullptr;
-    const long long pid = std::strtoll(text, &end, 10);
-    if (end == text || pid <= 0) {
-        return std::nullopt;
-    }
-    return pid;
+    return LockFile.Holder();
 }
 
 bool InstanceLock::AskHolderToShow() const {

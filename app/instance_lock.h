@@ -1,13 +1,12 @@
 #pragma once
 
-#include "settings/settings_file_descriptor.h"
+#include "platform/instance_lock.h"
 
 #include <QLocalServer>
 #include <QObject>
 
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <optional>
 
 // One window or service per settings file: two of them would both read every
@@ -15,9 +14,9 @@
 // holds a lock named after the settings file in the user's private runtime
 // folder and listens on a local socket beside it; a later one finds the lock,
 // can ask the first to show its window, and learns its process number. The
-// lock is the system's (flock) on a file that holds the process number: it
-// ends with its program however that program ends, even before the number is
-// written.
+// lock is the system's (platform::InstanceLockFile) on a file that holds the
+// process number: it ends with its program however that program ends, even
+// before the number is written.
 class InstanceLock : public QObject {
     Q_OBJECT
 
@@ -39,8 +38,7 @@ private:
     void AnswerLaterProgram();
 
     QString Stem;
-    // Open, and locked once Acquire has succeeded.
-    std::unique_ptr<FileDescriptor> LockFile;
+    platform::InstanceLockFile LockFile;
     QLocalServer Server;
 };
 

@@ -7,29 +7,32 @@
 #include "app/windowless_service.h"
 #include "fillform/macro_dialog.h"
 #include "output/file_error_message.h"
+#include "platform/console.h"
 
 #include <QApplication>
 
-#include <cstdlib>
 #include <iostream>
 
 int main(int argc, char* argv[]) {
     if (HasSwitch(argc, argv, "--diagnose")) {
+        platform::UseStartingConsole();
         QCoreApplication app(argc, argv);
         return static_cast<int>(
             Diagnose(ParseCommandLine(QCoreApplication::arguments()), std::cout));
     }
     if (HasSwitch(argc, argv, "--read")) {
+        platform::UseStartingConsole();
         QCoreApplication app(argc, argv);
         return static_cast<int>(RunCommandLineRead(ParseCommandLine(app.arguments())));
     }
     const PlatformEnvironment environment = PlatformEnvironment::OfProcess(argc, argv);
     if (HasSwitch(argc, argv, "--service") && ServesWithoutWindow(environment)) {
+        platform::UseStartingConsole();
         QCoreApplication app(argc, argv);
         return RunWindowlessService(app, ParseCommandLine(app.arguments()));
     }
-    if (const auto platform = PreferredQtPlatform(environment)) {
-        setenv("QT_QPA_PLATFORM", platform->c_str(), 1);
+    if (const auto qtPlatform = PreferredQtPlatform(environment)) {
+        qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(*qtPlatform));
     }
     QApplication app(argc, argv);
     const CommandLine line = ParseCommandLine(QApplication::arguments());

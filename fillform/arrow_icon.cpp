@@ -1,19 +1,10 @@
 #include "fillform/arrow_icon.h"
 
-#include "fillform/picture_drawing.h"
-
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 
-// The designer's pictures are compiled into a static library, whose
-// resources are registered by hand.
-static void RegisterDesignerPictures() {
-    Q_INIT_RESOURCE(designer_pictures);
-}
-
 QIcon ArrowIcon(ArrowDirection direction) {
-    static const bool registered = (RegisterDesignerPictures(), true);
-    (void)registered;
     constexpr int kSize = 16;
     QPixmap pixmap(kSize, kSize);
     pixmap.fill(Qt::transparent);
@@ -23,7 +14,12 @@ QIcon ArrowIcon(ArrowDirection direction) {
     static constexpr qreal kTurn[] = {0, -90, 90, 180};
     painter.rotate(kTurn[static_cast<int>(direction)]);
     painter.translate(-kSize / 2.0, -kSize / 2.0);
-    DrawPicture(painter, QStringLiteral(":/designer/arrow"), QRectF(0, 0, kSize, kSize));
+    QPainterPath head;
+    head.moveTo(8, 2);
+    head.lineTo(14, 12);
+    head.lineTo(2, 12);
+    head.closeSubpath();
+    painter.fillPath(head, QColor(0x00, 0x00, 0x80));
     painter.end();
     return QIcon(pixmap);
 }

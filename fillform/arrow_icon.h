@@ -2,7 +2,7 @@
 
 #include <QIcon>
 
-// A filled arrow head pointing up, left, right or down (resources/pictures/arrow.svg, turned), for
+// A filled navy arrow head pointing up, left, right or down, for
 // the designer's arrow buttons.
 enum class ArrowDirection { Up, Left, Right, Down };
 

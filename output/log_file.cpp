@@ -1,13 +1,10 @@
 #include "output/log_file.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "output/log_line.h"
 #include "output/log_paths.h"
-#include "settings/settings_file_descriptor.h"
+#include "platform/files.h"
+#include "platform/system_error.h"
+#include "platform/utf8_path.h"
 #include "settings/whole_file.h"
 
 namespace {
@@ -20,12 +17,13 @@ constexpr std::string_view kWriteAction = "write the log file";
 
 // Whether the last byte of the open file is a line end; true for an empty
 // file, which has no unfinished line.
-bool EndsWithLineEnd(int fd, off_t size) {
+bool EndsWithLineEnd(const platform::File& file, std::uint64_t size) {
     if (size == 0) {
         return true;
     }
-    char last = 0;
-    return ::pread(fd, &last, 1, size - 1) == 1 && (last == '\n' || last == '\r');
+    std::string last;
+    return !file.ReadAt(size - 1, 1, last) && last.size() == 1 &&
+           (last[0] == '\n' || last[0] == '\r');
 }
 
 FileOutcome CreateLogFolder(const std::filesystem::path& logFolder,
@@ -42,15 +40,16 @@ FileOutcome CreateLogFolder(const std::filesystem::path& logFolder,
 
 // Whether the file is what a program stopped right after creating it left:
 // nothing, or a part of the header with no line end.
-bool HoldsOnlyAPartOfTheHeader(int fd, off_t size) {
+bool HoldsOnlyAPartOfTheHeader(const platform::File& file, std::uint64_t size) {
     if (size == 0) {
         return true;
     }
-    if (size >= static_cast<off_t>(kLogHeader.size())) {
+    if (size >= kLogHeader.size()) {
         return false;
     }
-    std::string start(static_cast<std::size_t>(size), '\0');
-    return ::pread(fd, start.data(), start.size(), 0) == size && kLogHeader.starts_with(start);
+    std::string start;
+    return !file.ReadAt(0, static_cast<std::size_t>(size), start) && start.size() == size &&
+           kLogHeader.starts_with(start);
 }
 
 // The bytes that begin a new file: the header of the default layout, then the
@@ -66,50 +65,51 @@ std::string FirstLines(std::string_view logLine, int logStyle) {
     return bytes;
 }
 
-FileOutcome AppendToExistingFile(int fd, const std::filesystem::path& logFile,
+// Writes every byte and brings them to the disk.
+std::error_code WriteAndSync(platform::File& file, std::string_view bytes) {
+    std::error_code error = file.Write(bytes);
+    return error ? error : file.Sync();
+}
+
+FileOutcome AppendToExistingFile(platform::File& file, const std::filesystem::path& logFile,
                                  std::string_view logLine, int logStyle) {
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) {
-        return DescribeFileErrno(kWriteAction, logFile);
+    std::uint64_t size = 0;
+    if (const std::error_code error = file.Size(size)) {
+        return DescribeFileError(kWriteAction, logFile, error);
     }
     std::string bytes;
-    if (logStyle != kTemplateLogStyle && HoldsOnlyAPartOfTheHeader(fd, status.st_size)) {
+    if (logStyle != kTemplateLogStyle && HoldsOnlyAPartOfTheHeader(file, size)) {
         // The file was left before its header was whole: it starts again.
-        if (status.st_size > 0 && ::ftruncate(fd, 0) != 0) {
-            return DescribeFileErrno(kWriteAction, logFile);
+        if (const std::error_code error = size > 0 ? file.Truncate(0) : std::error_code()) {
+            return DescribeFileError(kWriteAction, logFile, error);
         }
-        status.st_size = 0;
+        size = 0;
         bytes = FirstLines(logLine, logStyle);
     } else {
-        if (!EndsWithLineEnd(fd, status.st_size)) {
+        if (!EndsWithLineEnd(file, size)) {
             bytes += kLineEnd;
         }
         bytes += logLine;
         bytes += kLineEnd;
     }
-    if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) {
-        const FileError failure = DescribeFileErrno(kWriteAction, logFile);
+    if (const std::error_code error = WriteAndSync(file, bytes)) {
         // A part of the record must not stay behind as a broken last line;
         // if even that fails, the next record starts on a line of its own.
-        [[maybe_unused]] const bool cutBack = ::ftruncate(fd, status.st_size) == 0;
-        return failure;
+        file.Truncate(size);
+        return DescribeFileError(kWriteAction, logFile, error);
     }
     return std::nullopt;
 }
 
-FileOutcome WriteNewFile(int fd, const std::filesystem::path& logFile, std::string_view logLine,
-                         int logStyle) {
-    if (!WriteAll(fd, FirstLines(logLine, logStyle)) || ::fsync(fd) != 0) {
-        const FileError failure = DescribeFileErrno(kWriteAction, logFile);
+FileOutcome WriteNewFile(platform::File& file, const std::filesystem::path& logFile,
+                         std::string_view logLine, int logStyle) {
+    if (const std::error_code error = WriteAndSync(file, FirstLines(logLine, logStyle))) {
         std::error_code ignored;
         std::filesystem::remove(logFile, ignored);
-        return failure;
+        return DescribeFileError(kWriteAction, logFile, error);
     }
     return std::nullopt;
 }
-
-// The records are the card holders' data: the user's alone, whatever the umask.
-constexpr mode_t kNewFileMode = S_IRUSR | S_IWUSR;
 
 } // namespace
 
@@ -123,26 +123,27 @@ FileOutcome writeLogFile(const std::filesystem::path& logFolder, std::string_vie
     if (auto failure = CreateLogFolder(logFolder, logFile)) {
         return failure;
     }
-    FileDescriptor created(
-        ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode));
+    const std::string logPath = platform::Utf8Path(logFile);
+    std::error_code error;
+    platform::File created = platform::File::CreateNew(logPath, error);
     FileOutcome outcome;
-    if (created.Valid()) {
-        outcome = WriteNewFile(created.Get(), logFile, logLine, logStyle);
-        if (!created.Close() && !outcome) {
-            outcome = DescribeFileErrno(kWriteAction, logFile);
+    if (created.IsOpen()) {
+        outcome = WriteNewFile(created, logFile, logLine, logStyle);
+        if (const std::error_code closed = created.Close(); closed && !outcome) {
+            outcome = DescribeFileError(kWriteAction, logFile, closed);
         }
         return outcome;
     }
-    if (errno != EEXIST) {
-        return DescribeFileErrno(kWriteAction, logFile);
+    if (!platform::IsAlreadyExists(error)) {
+        return DescribeFileError(kWriteAction, logFile, error);
     }
-    FileDescriptor existing(::open(logFile.c_str(), O_RDWR | O_APPEND | O_CLOEXEC));
-    if (!existing.Valid()) {
-        return DescribeFileErrno(kWriteAction, logFile);
+    platform::File existing = platform::File::OpenForAppending(logPath, error);
+    if (!existing.IsOpen()) {
+        return DescribeFileError(kWriteAction, logFile, error);
     }
-    outcome = AppendToExistingFile(existing.Get(), logFile, logLine, logStyle);
-    if (!existing.Close() && !outcome) {
-        outcome = DescribeFileErrno(kWriteAction, logFile);
+    outcome = AppendToExistingFile(existing, logFile, logLine, logStyle);
+    if (const std::error_code closed = existing.Close(); closed && !outcome) {
+        outcome = DescribeFileError(kWriteAction, logFile, closed);
     }
     return outcome;
 }

@@ -1,7 +1,8 @@
 #include "output/privacy_check.h"
 
 #include "output/log_paths.h"
-#include "settings/whole_file.h"
+#include "platform/private_files.h"
+#include "platform/utf8_path.h"
 
 std::vector<std::string> PrivacyWarnings(std::string_view dataFolder,
                                          const std::filesystem::path& settingsFile,
@@ -10,14 +11,17 @@ std::vector<std::string> PrivacyWarnings(std::string_view dataFolder,
     const std::filesystem::path logFile = LogFileIn(logFolder);
     std::vector<std::string> warnings;
     const std::string others = " can be read by other users of this computer.";
-    if (ReadableByOthers(logFolder)) {
-        warnings.push_back("The data folder " + logFolder.string() + others);
+    const auto readableByOthers = [](const std::filesystem::path& path) {
+        return platform::ReadableByOthers(platform::Utf8Path(path));
+    };
+    if (readableByOthers(logFolder)) {
+        warnings.push_back("The data folder " + platform::Utf8Path(logFolder) + others);
     }
-    if (ReadableByOthers(logFile)) {
-        warnings.push_back("The log file " + logFile.string() + others);
+    if (readableByOthers(logFile)) {
+        warnings.push_back("The log file " + platform::Utf8Path(logFile) + others);
     }
-    if (settingsHoldAToken && ReadableByOthers(settingsFile)) {
-        warnings.push_back("The settings file " + settingsFile.string() +
+    if (settingsHoldAToken && readableByOthers(settingsFile)) {
+        warnings.push_back("The settings file " + platform::Utf8Path(settingsFile) +
                            " holds the service's token and" + others);
     }
     return warnings;

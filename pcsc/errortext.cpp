@@ -1,5 +1,7 @@
 #include "pcsc/errortext.h"
 
+#include "platform/system_error.h"
+
 #include <iterator>
 #include <string_view>
 
@@ -159,7 +161,7 @@ std::string SCardErrorText(std::uint32_t code) {
 }
 
 std::string SystemErrorText(std::uint32_t code) {
-    std::string text = Trimmed(PlatformErrorMessage(code).substr(0, 255));
+    std::string text = Trimmed(platform::SystemErrorMessage(code).substr(0, 255));
     if (text.empty()) {
         return "Unknown.";
     }

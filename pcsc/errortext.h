@@ -9,7 +9,3 @@ std::string ErrorText(std::uint32_t code);
 std::string SCardErrorText(std::uint32_t code);
 std::string SystemErrorText(std::uint32_t code);
 std::string StatusWordText(std::uint16_t statusWord);
-
-// The operating system's own message for an error number, or empty text when
-// it has none (platform file).
-std::string PlatformErrorMessage(std::uint32_t code);

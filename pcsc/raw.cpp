@@ -1,6 +1,7 @@
 #include "pcsc/raw.h"
 
-#include "pcsc/dynamic_library.h"
+#include "platform/dynamic_library.h"
+#include "platform/pcsc_library.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -38,24 +39,16 @@ constexpr std::array<EntryInfo, TPCSCRaw::epCount> kEntries{{
     {"SCardSetAttrib", false, false},
 }};
 
-#ifdef _WIN32
-constexpr const char* kLibraryName = "winscard.dll";
-constexpr const char* kTextSuffix = "A";
-#else
-constexpr const char* kLibraryName = "libpcsclite.so.1";
-constexpr const char* kTextSuffix = ""; // pcsc-lite exports single names
-#endif
-
 } // namespace
 
 std::string TPCSCRaw::DefaultLibraryName() {
     const char* chosen = std::getenv("KORAVEN_PCSC_LIBRARY");
-    return chosen != nullptr && *chosen != '\0' ? chosen : kLibraryName;
+    return chosen != nullptr && *chosen != '\0' ? chosen : platform::kPcscLibraryName;
 }
 
 std::string TPCSCRaw::ExportName(Entry entry) {
     const EntryInfo& info = kEntries[entry];
-    return std::string(info.BaseName) + (info.TextVariant ? kTextSuffix : "");
+    return std::string(info.BaseName) + (info.TextVariant ? platform::kPcscTextSuffix : "");
 }
 
 bool TPCSCRaw::IsRequired(Entry entry) {
@@ -71,14 +64,14 @@ TPCSCRaw::~TPCSCRaw() {
 }
 
 bool TPCSCRaw::Load() {
-    void* handle = DynamicLibrary::Open(LibraryName);
+    void* handle = platform::OpenLibrary(LibraryName);
     if (handle == nullptr) {
         return false;
     }
     bool complete = true;
     for (std::size_t i = 0; i < epCount; ++i) {
         const auto entry = static_cast<Entry>(i);
-        Slots[i] = DynamicLibrary::Symbol(handle, ExportName(entry).c_str());
+        Slots[i] = platform::LibrarySymbol(handle, ExportName(entry).c_str());
         if (Slots[i] == nullptr && IsRequired(entry)) {
             complete = false;
         }
@@ -86,7 +79,7 @@ bool TPCSCRaw::Load() {
     if (!complete) {
         // An incomplete library is of no use: let it go at once.
         Slots.fill(nullptr);
-        DynamicLibrary::Close(handle);
+        platform::CloseLibrary(handle);
         return false;
     }
     LibraryHandle = handle;
@@ -100,7 +93,7 @@ bool TPCSCRaw::Unload() {
     }
     Loaded = false;
     Slots.fill(nullptr);
-    DynamicLibrary::Close(LibraryHandle);
+    platform::CloseLibrary(LibraryHandle);
     LibraryHandle = nullptr;
     return true;
 }

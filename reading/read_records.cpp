@@ -3,6 +3,8 @@
 #include "card/citizen_number.h"
 #include "output/log_file.h"
 #include "output/log_paths.h"
+#include "platform/replace_file.h"
+#include "platform/utf8_path.h"
 #include "reading/runtime_folder.h"
 #include "reading/temporary_photo.h"
 #include "settings/whole_file.h"
@@ -25,13 +27,15 @@ FileOutcome SavePhotoCopy(std::string_view dataFolder, const CardRead& read) {
 
 void RemoveLeftoversOfStoppedWrites(const std::filesystem::path& settingsFile,
                                     std::string_view dataFolder) {
-    const std::string settingsName = settingsFile.filename().string();
-    RemoveLeftoverTemporaries(settingsFile.parent_path(),
-                              [&](std::string_view file) { return file == settingsName; });
-    RemoveLeftoverTemporaries(LogFolderFor(dataFolder), [](std::string_view file) {
-        return file.ends_with(".jpg") && IsSafeCitizenNumber(file.substr(0, file.size() - 4));
-    });
+    const std::string settingsName = platform::Utf8Path(settingsFile.filename());
+    platform::RemoveLeftoverTemporaries(
+        platform::Utf8Path(settingsFile.parent_path()),
+        [&](std::string_view file) { return file == settingsName; });
+    platform::RemoveLeftoverTemporaries(
+        platform::Utf8Path(LogFolderFor(dataFolder)), [](std::string_view file) {
+            return file.ends_with(".jpg") && IsSafeCitizenNumber(file.substr(0, file.size() - 4));
+        });
     const std::string photoName = TemporaryPhotoFile().filename().string();
-    RemoveLeftoverTemporaries(ProgramRuntimeFolder(),
-                              [&](std::string_view file) { return file == photoName; });
+    platform::RemoveLeftoverTemporaries(platform::Utf8Path(ProgramRuntimeFolder()),
+                                        [&](std::string_view file) { return file == photoName; });
 }

@@ -1,8 +1,13 @@
 #include "reading/runtime_folder.h"
 
-#include <QStandardPaths>
+#include "platform/private_files.h"
+#include "platform/user_folders.h"
+#include "platform/utf8_path.h"
 
 std::filesystem::path ProgramRuntimeFolder() {
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return std::filesystem::path(runtime.toStdString()) / "koraven";
+    return platform::PathOfUtf8(platform::UserRuntimeFolder()) / "koraven";
+}
+
+std::error_code MakeProgramRuntimeFolder() {
+    return platform::MakePrivateFolder(platform::Utf8Path(ProgramRuntimeFolder()));
 }

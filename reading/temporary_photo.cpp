@@ -9,14 +9,7 @@ std::filesystem::path TemporaryPhotoFile() {
 
 FileOutcome WriteTemporaryPhoto(const std::string& jpeg) {
     const std::filesystem::path file = TemporaryPhotoFile();
-    const std::filesystem::path folder = file.parent_path();
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (!error) {
-        std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::replace, error);
-    }
-    if (error) {
+    if (const std::error_code error = MakeProgramRuntimeFolder()) {
         return DescribeFileError("write", file, error);
     }
     return WriteWholeFile(file, jpeg);

@@ -33,18 +33,16 @@ done
 
 # Each library's source package, in the order of the build, with the -dev
 # package of the Linux build whose version it takes, so that both programs
-# are built from the same sources. KORAVEN_WINDOWS_SKIP names source
-# packages to leave out (a stop-gap while one cannot be fetched); it is part
-# of the recipe.
-libraries=(qt6-base:qt6-base-dev qt6-svg:qt6-svg-dev qt6-websockets:qt6-websockets-dev
+# are built from the same sources. Qt Svg is not among them: Debian's archive
+# serves no source of qt6-svg 6.4.2 (its .dsc, but 404 for the tarballs), so
+# the Windows program's pictures are rendered at build time instead.
+libraries=(qt6-base:qt6-base-dev qt6-websockets:qt6-websockets-dev
            zint:libzint-dev libjpeg-turbo:libjpeg62-turbo-dev libsimpleini:libsimpleini-dev
            googletest:libgtest-dev)
-skip=" ${KORAVEN_WINDOWS_SKIP:-} "
 sources=()
 declare -A version
 for entry in "${libraries[@]}"; do
   source=${entry%%:*} dev=${entry#*:}
-  [[ $skip == *" $source "* ]] && continue
   line=$(dpkg-query -W -f='${db:Status-Status} ${source:Version}' "$dev" 2>/dev/null) || line=
   read -r status source_version <<<"$line" || true
   if [ "${status:-}" != installed ]; then

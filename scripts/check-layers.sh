@@ -1,25 +1,29 @@
 #!/usr/bin/env bash
 # Fails when a file of a layer includes from a layer above its own. The
-# layers, lowest first: pcsc, card, settings, then output and fillform (side by
-# side: neither includes the other), then reading, then service and windows
-# (side by side: neither includes the other, and the service types nothing, so
-# it never includes fillform), then app, which starts the programs. Every
-# include of the project names its folder, so the arrow shows in the line
-# itself; an include without a folder fails too.
+# layers, lowest first: platform (the system's services; every room may
+# include it, and it includes nothing else of ours), pcsc, card, settings, then
+# output and fillform (side by side: neither includes the other), then
+# reading, then service and windows (side by side: neither includes the
+# other, and the service types nothing, so it never includes fillform), then
+# app, which starts the programs. Every include of the project names its
+# folder, so the arrow shows in the line itself; an include without a folder,
+# or from a folder that is no room, fails too. The system's twins inside
+# platform (platform/posix/, platform/win32/) are platform's own.
 #   scripts/check-layers.sh [SOURCE-ROOT]
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 
 declare -A allowed=(
-    [pcsc]="pcsc"
-    [card]="pcsc card"
-    [settings]="pcsc card settings"
-    [output]="pcsc card settings output"
-    [fillform]="pcsc card settings fillform"
-    [reading]="pcsc card settings output fillform reading"
-    [service]="pcsc card settings output reading service"
-    [windows]="pcsc card settings output fillform reading windows"
-    [app]="pcsc card settings output fillform reading service windows app"
+    [platform]="platform"
+    [pcsc]="platform pcsc"
+    [card]="platform pcsc card"
+    [settings]="platform pcsc card settings"
+    [output]="platform pcsc card settings output"
+    [fillform]="platform pcsc card settings fillform"
+    [reading]="platform pcsc card settings output fillform reading"
+    [service]="platform pcsc card settings output reading service"
+    [windows]="platform pcsc card settings output fillform reading windows"
+    [app]="platform pcsc card settings output fillform reading service windows app"
 )
 
 status=0
@@ -30,15 +34,19 @@ for layer in "${!allowed[@]}"; do
         line=${rest%%:*}
         included=$(sed -E 's/.*#include "([^"]+)".*/\1/' <<<"${rest#*:}")
         target=${included%%/*}
+        where="${file#"$root"/}:$line"
         if [ "$target" = "$included" ]; then
             [[ "$included" == ui_*.h ]] && continue # generated from the window layouts
-            echo "${file#"$root"/}:$line: $included names no folder" >&2
+            echo "$where: $included names no folder" >&2
             status=1
-            continue
-        fi
-        [ -n "${allowed[$target]+set}" ] || continue
-        if [[ " ${allowed[$layer]} " != *" $target "* ]]; then
-            echo "${file#"$root"/}:$line: $layer/ includes $included, which it may not" >&2
+        elif [ -z "${allowed[$target]+set}" ]; then
+            echo "$where: $included is in $target/, which is no room of the program" >&2
+            status=1
+        elif [[ " ${allowed[$layer]} " != *" $target "* ]]; then
+            echo "$where: $layer/ includes $included, which it may not" >&2
+            status=1
+        elif [[ "$layer" != platform && "$included" =~ ^platform/(posix|win32)/ ]]; then
+            echo "$where: $included is one system's twin; include its platform/ header" >&2
             status=1
         fi
     done < <(grep -rnE '^\s*#\s*include "' "$root/$layer" --include='*.h' --include='*.cpp' || true)

@@ -19,6 +19,8 @@ packages=(
   # services and tools for running and testing
   pcscd vsmartcard-vpcd xvfb xauth icewm xdotool zenity x11-utils strace
   fonts-thai-tlwg fonts-dejavu-core poppler-utils zbar-tools
+  # the pictures of a build whose Qt has no Svg module (the Windows build)
+  librsvg2-bin
   # Fill Form on Wayland: headless sway and mutter, the desktop portal with
   # its GNOME backend, the accessibility services that answer its dialog,
   # and a native GTK 3 form; the same accessibility services (AT-SPI) read

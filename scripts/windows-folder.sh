@@ -30,7 +30,7 @@ search=("$prefix/bin" "$runtime" "$(dirname "$winpthread")")
 
 # Qt's plugins by folder; a plugin the prefix lacks (not built) is skipped.
 plugins=(platforms/qwindows.dll styles/qwindowsvistastyle.dll
-         imageformats/qjpeg.dll imageformats/qsvg.dll iconengines/qsvgicon.dll
+         imageformats/qjpeg.dll
          tls/qschannelbackend.dll tls/qcertonlybackend.dll)
 
 mkdir -p "$folder"

@@ -1,18 +1,15 @@
 #include "settings/settings_file_error.h"
 
-#include <cerrno>
+#include "platform/system_error.h"
+#include "platform/utf8_path.h"
 
 FileError DescribeFileError(std::string_view action, const std::filesystem::path& file,
                             std::error_code reason) {
     std::string message = "Cannot ";
     message += action;
     message += " ";
-    message += file.string();
+    message += platform::Utf8Path(file);
     message += ": ";
-    message += reason.message();
+    message += platform::ErrorMessage(reason);
     return FileError{message, reason};
-}
-
-FileError DescribeFileErrno(std::string_view action, const std::filesystem::path& file) {
-    return DescribeFileError(action, file, std::error_code(errno, std::generic_category()));
 }

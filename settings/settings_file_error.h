@@ -32,6 +32,3 @@ template <class T> struct Loaded {
 // "Cannot write the settings file /opt/koraven.INI: Permission denied".
 FileError DescribeFileError(std::string_view action, const std::filesystem::path& file,
                             std::error_code reason);
-
-// The same with the reason in the calling thread's errno.
-FileError DescribeFileErrno(std::string_view action, const std::filesystem::path& file);

@@ -1,10 +1,8 @@
 #include "settings/settings_ini_file.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
-
-#include "settings/settings_file_descriptor.h"
+#include "platform/files.h"
+#include "platform/system_error.h"
+#include "platform/utf8_path.h"
 #include "settings/whole_file.h"
 
 namespace {
@@ -19,25 +17,12 @@ struct FileText {
 };
 
 FileText ReadWholeFile(const std::filesystem::path& file) {
-    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.Valid()) {
-        return FileText{{}, errno == ENOENT ? std::error_code() : LastSystemError()};
-    }
     FileText text;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t count = ::read(fd.Get(), buffer, sizeof buffer);
-        if (count == 0) {
-            return text;
-        }
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count < 0) {
-            return FileText{{}, LastSystemError()};
-        }
-        text.Bytes.append(buffer, static_cast<std::size_t>(count));
+    text.Error = platform::ReadWholeFile(platform::Utf8Path(file), text.Bytes);
+    if (platform::IsNotFound(text.Error)) {
+        text.Error.clear();
     }
+    return text;
 }
 
 // A link is followed, so that the file it names is the one replaced.

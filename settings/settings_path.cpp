@@ -1,21 +1,15 @@
 #include "settings/settings_path.h"
 
-#include <cstdlib>
-#include <unistd.h>
+#include "platform/files.h"
+#include "platform/user_folders.h"
+#include "platform/utf8_path.h"
 
 namespace {
 
-std::optional<std::filesystem::path> EnvironmentPath(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr || *value == '\0') {
-        return std::nullopt;
-    }
-    return std::filesystem::path(value);
-}
-
 bool IsWritableFolder(const std::filesystem::path& folder) {
     std::error_code error;
-    return std::filesystem::is_directory(folder, error) && ::access(folder.c_str(), W_OK) == 0;
+    return std::filesystem::is_directory(folder, error) &&
+           platform::CanWrite(platform::Utf8Path(folder));
 }
 
 std::filesystem::path FileBesideProgram(const std::filesystem::path& programPath) {
@@ -24,20 +18,11 @@ std::filesystem::path FileBesideProgram(const std::filesystem::path& programPath
     return file;
 }
 
-std::optional<std::filesystem::path> PerUserFolder(const SettingsEnvironment& environment) {
-    if (environment.XdgConfigHome && environment.XdgConfigHome->is_absolute()) {
-        return *environment.XdgConfigHome;
-    }
-    if (environment.Home) {
-        return *environment.Home / ".config";
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 SettingsEnvironment SettingsEnvironment::FromProcess() {
-    return SettingsEnvironment{EnvironmentPath("XDG_CONFIG_HOME"), EnvironmentPath("HOME"),
+    const std::optional<std::string> folder = platform::UserSettingsFolder();
+    return SettingsEnvironment{folder ? std::optional(platform::PathOfUtf8(*folder)) : std::nullopt,
                                IsWritableFolder};
 }
 
@@ -57,6 +42,6 @@ std::filesystem::path SettingsFilePath(const std::filesystem::path& programPath,
     if (isWritable(programFolder)) {
         return besideProgram;
     }
-    const auto perUser = PerUserFolder(environment);
+    const auto& perUser = environment.UserSettingsFolder;
     return perUser ? *perUser / "koraven" / "koraven.INI" : besideProgram;
 }

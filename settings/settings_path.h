@@ -6,8 +6,8 @@
 
 // What the settings file's place depends on besides the program path.
 struct SettingsEnvironment {
-    std::optional<std::filesystem::path> XdgConfigHome; // $XDG_CONFIG_HOME
-    std::optional<std::filesystem::path> Home;          // $HOME
+    // The user's folder of program settings (platform::UserSettingsFolder).
+    std::optional<std::filesystem::path> UserSettingsFolder;
     // Whether new files can be made in a folder.
     std::function<bool(const std::filesystem::path&)> FolderIsWritable;
 
@@ -17,9 +17,9 @@ struct SettingsEnvironment {
 
 // The settings file: the `--ini` file when one is named; else the program path
 // with its extension replaced by ".INI" when the program's folder is writable;
-// else "koraven/koraven.INI" in $XDG_CONFIG_HOME (an absolute path), or in
-// ~/.config. Without any of these the file beside the program is used, and
-// writing it reports why it failed.
+// else "koraven/koraven.INI" in the user's settings folder ($XDG_CONFIG_HOME
+// when it is an absolute path, or ~/.config). Without any of these the file
+// beside the program is used, and writing it reports why it failed.
 std::filesystem::path SettingsFilePath(const std::filesystem::path& programPath,
                                        const std::optional<std::filesystem::path>& iniOverride,
                                        const SettingsEnvironment& environment);

@@ -1,6 +1,6 @@
 #include "windows/pictures.h"
 
-#include "fillform/picture_drawing.h"
+#include "windows/picture_drawing.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -25,8 +25,7 @@ QPixmap PictureAt(const char* name, int width, int height, qreal ratio) {
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    DrawPicture(painter, QStringLiteral(":/pictures/%1").arg(QLatin1String(name)),
-                QRectF(0, 0, width, height));
+    DrawPicture(painter, name, QRectF(0, 0, width, height));
     return pixmap;
 }
 

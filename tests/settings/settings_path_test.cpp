@@ -8,11 +8,10 @@ namespace {
 
 using std::filesystem::path;
 
-SettingsEnvironment Environment(bool programFolderWritable, std::optional<path> xdg,
-                                std::optional<path> home) {
-    return SettingsEnvironment{
-        std::move(xdg), std::move(home),
-        [programFolderWritable](const path&) { return programFolderWritable; }};
+SettingsEnvironment Environment(bool programFolderWritable, std::optional<path> userFolder) {
+    return SettingsEnvironment{std::move(userFolder), [programFolderWritable](const path&) {
+                                   return programFolderWritable;
+                               }};
 }
 
 TEST(SettingsFilePath, FollowsOverrideThenProgramFolderThenPerUserFolder) {
@@ -23,19 +22,14 @@ TEST(SettingsFilePath, FollowsOverrideThenProgramFolderThenPerUserFolder) {
         SettingsEnvironment Environment;
         path Expected;
     } cases[] = {
-        {"--ini names the file", path("/tmp/test.INI"), Environment(false, "/x", "/home/u"),
-         "/tmp/test.INI"},
-        {"beside a writable program", std::nullopt, Environment(true, "/x", "/home/u"),
+        {"--ini names the file", path("/tmp/test.INI"), Environment(false, "/x"), "/tmp/test.INI"},
+        {"beside a writable program", std::nullopt, Environment(true, "/x"),
          "/opt/koraven/bin/koraven.INI"},
-        {"XDG_CONFIG_HOME", std::nullopt, Environment(false, "/home/u/.cfg", "/home/u"),
+        {"the user's settings folder", std::nullopt, Environment(false, "/home/u/.cfg"),
          "/home/u/.cfg/koraven/koraven.INI"},
-        {"relative XDG_CONFIG_HOME is ignored", std::nullopt, Environment(false, "cfg", "/home/u"),
-         "/home/u/.config/koraven/koraven.INI"},
-        {"HOME alone", std::nullopt, Environment(false, std::nullopt, "/home/u"),
-         "/home/u/.config/koraven/koraven.INI"},
-        {"nowhere else", std::nullopt, Environment(false, std::nullopt, std::nullopt),
+        {"nowhere else", std::nullopt, Environment(false, std::nullopt),
          "/opt/koraven/bin/koraven.INI"},
-        {"empty --ini is no choice", path(), Environment(true, std::nullopt, std::nullopt),
+        {"empty --ini is no choice", path(), Environment(true, std::nullopt),
          "/opt/koraven/bin/koraven.INI"},
     };
     for (const auto& c : cases) {
@@ -44,7 +38,7 @@ TEST(SettingsFilePath, FollowsOverrideThenProgramFolderThenPerUserFolder) {
 }
 
 TEST(SettingsFilePath, TheExtensionIsReplacedByUpperCaseIni) {
-    const auto writable = Environment(true, std::nullopt, std::nullopt);
+    const auto writable = Environment(true, std::nullopt);
     EXPECT_EQ(SettingsFilePath("/apps/reader.exe", std::nullopt, writable), "/apps/reader.INI");
     EXPECT_EQ(SettingsFilePath("/apps/koraven", std::nullopt, writable), "/apps/koraven.INI");
 }
@@ -53,7 +47,7 @@ TEST(SettingsFilePath, TheProcessCheckTellsAWritableFolderFromOneThatIsNot) {
     TempFolder folder;
     WriteBytes(folder.Path() / "file", "x");
     SettingsEnvironment environment = SettingsEnvironment::FromProcess();
-    environment.XdgConfigHome = folder.Path() / "cfg";
+    environment.UserSettingsFolder = folder.Path() / "cfg";
     EXPECT_EQ(SettingsFilePath(folder.Path() / "koraven", std::nullopt, environment),
               folder.Path() / "koraven.INI");
     EXPECT_EQ(SettingsFilePath(folder.Path() / "file" / "koraven", std::nullopt, environment),

@@ -1,15 +1,10 @@
 #include "settings/settings.h"
 #include "settings/settings_data_folder.h"
 #include "settings/settings_ini_file.h"
-#include "settings/whole_file.h"
 
 #include <gtest/gtest.h>
 
 #include "tests/support/temp_folder.h"
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace {
 
@@ -244,27 +239,6 @@ TEST_F(SettingsFile, AWriteReplacesTheFileWholeAndKeepsItsPermissionsAndLink) {
         ++entries;
     }
     EXPECT_EQ(entries, 2u) << "no temporary file is left behind";
-}
-
-// What stopped writers left goes: the program's own temporary names only,
-// and never a file that a writer at work holds.
-TEST_F(SettingsFile, LeftoversOfStoppedWritesGoAndAWriterAtWorkKeepsItsFile) {
-    const std::filesystem::path stopped = Folder.Path() / "koraven.INI.Ab3dE9.tmp";
-    const std::filesystem::path older = Folder.Path() / "koraven.INI.4242-0.tmp";
-    const std::filesystem::path atWork = Folder.Path() / "koraven.INI.q1w2e3.tmp";
-    const std::filesystem::path others = Folder.Path() / "notes.txt.Zz9Yy8.tmp";
-    for (const auto& file : {stopped, older, atWork, others}) {
-        WriteBytes(file, "[MAIN]\n");
-    }
-    const int writer = ::open(atWork.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_EQ(::flock(writer, LOCK_EX), 0);
-    RemoveLeftoverTemporaries(Folder.Path(),
-                              [](std::string_view file) { return file == "koraven.INI"; });
-    ::close(writer);
-    EXPECT_FALSE(std::filesystem::exists(stopped));
-    EXPECT_FALSE(std::filesystem::exists(older));
-    EXPECT_TRUE(std::filesystem::exists(atWork));
-    EXPECT_TRUE(std::filesystem::exists(others));
 }
 
 TEST_F(SettingsFile, ThePerUserFolderIsCreatedOnTheFirstWrite) {

@@ -1,18 +1,31 @@
 #pragma once
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <string_view>
 
-// A fresh folder for one test, removed with everything in it afterwards.
+// A fresh folder for one test, the user's alone, removed with everything in
+// it afterwards.
 class TempFolder {
 public:
     TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "koraven-XXXXXX").string();
-        Folder = ::mkdtemp(pattern.data());
+        std::mt19937 random{std::random_device{}()};
+        std::uniform_int_distribution<int> letter('a', 'z');
+        std::error_code error;
+        for (int attempt = 0; attempt < 100 && Folder.empty(); ++attempt) {
+            std::string name = "koraven-";
+            for (int i = 0; i < 6; ++i) {
+                name += static_cast<char>(letter(random));
+            }
+            const std::filesystem::path folder = std::filesystem::temp_directory_path() / name;
+            if (std::filesystem::create_directory(folder, error)) {
+                std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
+                Folder = folder;
+            }
+        }
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;

@@ -1,0 +1,8 @@
+#include "platform/pcsc_library.h"
+
+namespace platform {
+
+const char* const kPcscLibraryName = "libpcsclite.so.1";
+const char* const kPcscTextSuffix = "";
+
+} // namespace platform

@@ -1,0 +1,8 @@
+#include "platform/pcsc_library.h"
+
+namespace platform {
+
+const char* const kPcscLibraryName = "winscard.dll";
+const char* const kPcscTextSuffix = "A";
+
+} // namespace platform

@@ -1,0 +1,5 @@
+#include "tests/support/under_wine.h"
+
+bool UnderWine() {
+    return false;
+}
