@@ -48,6 +48,7 @@ constexpr Result F_INTERNAL_ERROR = 0x80100001;
 constexpr Result E_CANCELLED = 0x80100002;
 constexpr Result E_INVALID_HANDLE = 0x80100003;
 constexpr Result E_INVALID_PARAMETER = 0x80100004;
+constexpr Result E_INSUFFICIENT_BUFFER = 0x80100008;
 constexpr Result E_TIMEOUT = 0x8010000A;
 constexpr Result E_SHARING_VIOLATION = 0x8010000B;
 constexpr Result E_NO_ACCESS = 0x80100027;

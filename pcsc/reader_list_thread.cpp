@@ -160,7 +160,7 @@ TReaderListThread::PassResult TReaderListThread::QueryReaderSet(bool firstPass) 
 }
 
 void TReaderListThread::Execute() {
-    PnpState = SCARD_READERSTATE{};
+    PnpState = scard::ReaderState{};
     PnpState.szReader = scard::PNP_NOTIFICATION;
     bool firstPass = true;
     while (!StopRequested()) {

@@ -31,7 +31,7 @@ public:
 
     TPCSCRaw& Raw;
     SCARDCONTEXT Context = 0;
-    SCARD_READERSTATE PnpState{};
+    scard::ReaderState PnpState{};
     std::function<void()> OnPollReaders;
     std::function<void()> OnReadersChanged;
 

@@ -5,8 +5,6 @@ namespace platform {
 
 // pcsc-lite's "libpcsclite.so.1", or Windows' "winscard.dll".
 extern const char* const kPcscLibraryName;
-// What the library adds to the names of its functions that take text: ""
-// for pcsc-lite, which exports single names, "A" on Windows.
-extern const char* const kPcscTextSuffix;
+// The names of its functions and types that carry text: platform/pcsc_api.h.
 
 } // namespace platform

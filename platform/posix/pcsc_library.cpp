@@ -3,6 +3,5 @@
 namespace platform {
 
 const char* const kPcscLibraryName = "libpcsclite.so.1";
-const char* const kPcscTextSuffix = "";
 
 } // namespace platform

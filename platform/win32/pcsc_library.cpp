@@ -3,6 +3,5 @@
 namespace platform {
 
 const char* const kPcscLibraryName = "winscard.dll";
-const char* const kPcscTextSuffix = "A";
 
 } // namespace platform

@@ -56,7 +56,7 @@ protected:
     }
 
     DWORD EventState(const std::string& reader) {
-        SCARD_READERSTATE state{};
+        scard::ReaderState state{};
         state.szReader = reader.c_str();
         EXPECT_EQ(Raw.GetStatusChange(Context, 0, &state, 1), 0u);
         return state.dwEventState;
