@@ -10,6 +10,7 @@
 #include "pcsc/reader.h"
 #include "platform/files.h"
 #include "platform/fonts.h"
+#include "platform/pcsc_api.h"
 #include "platform/utf8_path.h"
 #include "service/local_service.h"
 #include "service/service_checks.h"
@@ -210,8 +211,8 @@ void ReportService(const CommandLine& line, std::ostream& out) {
 } // namespace
 
 DiagnosisResult Diagnose(const CommandLine& line, std::ostream& out) {
-    out << "KORAVEN " << KORAVEN_VERSION << " (" << OutputLibraryVersions() << ", pcsc-lite "
-        << PCSCLITE_VERSION_NUMBER << " headers)\n";
+    out << "KORAVEN " << KORAVEN_VERSION << " (" << OutputLibraryVersions() << ", "
+        << platform::kPcscHeaders << ")\n";
     Findings findings;
     ReportPcsc(out, findings);
     ReportKeys(line, out, findings);

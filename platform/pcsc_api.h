@@ -32,6 +32,8 @@ using PcscGetStatusChange = decltype(::SCardGetStatusChangeW);
 using PcscConnect = decltype(::SCardConnectW);
 // What the library adds to the names of the functions that take text.
 inline constexpr const char* kPcscTextSuffix = "W";
+// The headers the program was built with, for the diagnosis.
+inline constexpr const char* kPcscHeaders = "Windows' winscard.h";
 
 inline std::wstring PcscText(std::string_view utf8) {
     return Wide(utf8);
@@ -56,6 +58,7 @@ using PcscGetStatusChange = decltype(::SCardGetStatusChange);
 using PcscConnect = decltype(::SCardConnect);
 // pcsc-lite exports single names.
 inline constexpr const char* kPcscTextSuffix = "";
+inline constexpr const char* kPcscHeaders = "pcsc-lite " PCSCLITE_VERSION_NUMBER " headers";
 
 inline std::string PcscText(std::string_view utf8) {
     return std::string(utf8);
