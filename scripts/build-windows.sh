@@ -10,9 +10,6 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-$root/build-windows}
-# Debian's archive does not serve the sources of qt6-svg 6.4.2 at present: the
-# pictures are then rendered at build time (fillform/picture_drawing.h).
-export KORAVEN_WINDOWS_SKIP=${KORAVEN_WINDOWS_SKIP-qt6-svg}
 prefix=$("$root/scripts/build-windows-deps.sh" | tail -n 1)
 
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \

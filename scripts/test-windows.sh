@@ -13,7 +13,6 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=$(cd "${1:-$root/build-windows}" && pwd)
 pattern=${2:-}
-export KORAVEN_WINDOWS_SKIP=${KORAVEN_WINDOWS_SKIP-qt6-svg}
 prefix=$("$root/scripts/build-windows-deps.sh" --print-prefix)
 start=$SECONDS
 
