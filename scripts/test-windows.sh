@@ -7,7 +7,8 @@
 # by process id when it ends, however it ends: Xvfb on a free display with a
 # window manager (icewm), and a new Wine prefix of its own, removed at the end
 # (wineserver -k ends every Wine process of that prefix). Each program's
-# tests are counted from GoogleTest's report; a program that ends without one
+# output goes to BUILD-DIR/wine-logs/PROGRAM.log, and its tests are counted
+# from GoogleTest's report there; a program that ends without one
 # (a crash) counts as one failed test. The last line is "N passed, N failed".
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -51,11 +52,13 @@ WINEPATH="$(winepath -w "$prefix/bin");$(winepath -w "$runtime");$(winepath -w "
 QT_PLUGIN_PATH=$(winepath -w "$prefix/plugins")
 export WINEPATH QT_PLUGIN_PATH
 
+# Each program's whole output stays in BUILD-DIR/wine-logs.
+mkdir -p "$dir/wine-logs"
 passed=0 failed=0 skipped=0
 while IFS= read -r program; do
     name=$(basename "$program" .exe)
     [[ -z "$pattern" || "$name" == *"$pattern"* ]] || continue
-    log=$work/$name.log
+    log=$dir/wine-logs/$name.log
     program_start=$SECONDS
     # From the program's own folder, as the tests are run on Linux.
     (cd "$(dirname "$program")" && timeout 900 "$wine" "$program" --gtest_color=no) \

@@ -66,9 +66,11 @@ TEST(TPCSCRaw, ResolvesTheTwentyOneEntryPointsOfWhichTenAreRequired) {
     }
     EXPECT_EQ(TPCSCRaw::epCount, 21u);
     EXPECT_EQ(required, 10);
-    // pcsc-lite exports the text functions without the "A" suffix.
-    EXPECT_EQ(TPCSCRaw::ExportName(TPCSCRaw::epConnect), "SCardConnect");
-    EXPECT_EQ(TPCSCRaw::ExportName(TPCSCRaw::epListReaders), "SCardListReaders");
+    // The text functions with the system's suffix: none on pcsc-lite, "W"
+    // (UTF-16) on Windows.
+    const std::string suffix = platform::kPcscTextSuffix;
+    EXPECT_EQ(TPCSCRaw::ExportName(TPCSCRaw::epConnect), "SCardConnect" + suffix);
+    EXPECT_EQ(TPCSCRaw::ExportName(TPCSCRaw::epListReaders), "SCardListReaders" + suffix);
     EXPECT_EQ(TPCSCRaw::ExportName(TPCSCRaw::epSetAttrib), "SCardSetAttrib");
 }
 

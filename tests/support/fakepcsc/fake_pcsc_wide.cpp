@@ -58,4 +58,10 @@ LONG WINAPI SCardConnectW(SCARDCONTEXT context, LPCWSTR reader, DWORD shareMode,
                          card, active);
 }
 
+// The stand-in's status names no reader: nothing to convert.
+LONG WINAPI SCardStatusW(SCARDHANDLE card, LPWSTR, LPDWORD names, LPDWORD state, LPDWORD protocol,
+                         LPBYTE atr, LPDWORD atrLength) {
+    return SCardStatusA(card, nullptr, names, state, protocol, atr, atrLength);
+}
+
 } // extern "C"
