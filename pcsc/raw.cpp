@@ -42,37 +42,39 @@ constexpr std::array<EntryInfo, TPCSCRaw::epCount> kEntries{{
 }};
 
 // pcsc-lite's list is in UTF-8 already. A list in UTF-16 (Windows' W
-// function) is fetched whole and handed on in UTF-8, whose length only the
-// whole list tells: a caller that asks for the length first gets the length
-// in UTF-8.
+// function) is handed on in UTF-8, one call of the library for each call, as
+// on pcsc-lite: a sizing call is told room enough for the list in UTF-8 (three
+// bytes for each UTF-16 unit at most), and a listing call gets the list's
+// exact length.
 template <typename Result, typename Context, typename Char, typename Length>
 Result ListReadersAs(Result (*list)(Context, const Char*, Char*, Length*), Context context,
                      const char* groups, char* readers, Length* length) {
     if constexpr (std::is_same_v<Char, char>) {
         return list(context, groups, readers, length);
     } else {
+        constexpr Length kMostBytesPerUnit = 3;
         const std::basic_string<Char> systemGroups = platform::PcscText(groups ? groups : "");
         const Char* groupsArgument = groups != nullptr ? systemGroups.c_str() : nullptr;
-        Length systemLength = 0;
-        Result result = list(context, groupsArgument, nullptr, &systemLength);
+        if (readers == nullptr) {
+            Length units = 0;
+            const Result result = list(context, groupsArgument, nullptr, &units);
+            *length = units * kMostBytesPerUnit;
+            return result;
+        }
+        std::basic_string<Char> text(*length, Char{});
+        Length units = *length;
+        const Result result = list(context, groupsArgument, text.data(), &units);
         if (result != scard::S_SUCCESS) {
             return result;
         }
-        std::basic_string<Char> text(systemLength, Char{});
-        result = list(context, groupsArgument, text.data(), &systemLength);
-        if (result != scard::S_SUCCESS) {
-            return result;
-        }
-        const std::string names = platform::Utf8OfPcscText(std::basic_string_view<Char>(
-            text.data(), std::min<std::size_t>(systemLength, text.size())));
+        const std::string names = platform::Utf8OfPcscText(
+            std::basic_string_view<Char>(text.data(), std::min<std::size_t>(units, text.size())));
         const auto needed = static_cast<Length>(names.size());
-        if (readers != nullptr && *length < needed) {
+        if (*length < needed) {
             *length = needed;
             return static_cast<Result>(scard::E_INSUFFICIENT_BUFFER);
         }
-        if (readers != nullptr) {
-            std::memcpy(readers, names.data(), names.size());
-        }
+        std::memcpy(readers, names.data(), names.size());
         *length = needed;
         return scard::S_SUCCESS;
     }

@@ -175,7 +175,9 @@ TEST_F(LogFile, ADataFolderWithTrailingBlanksLogsToTheTrimmedFolder) {
     settings.DataFolder = typed;
     ASSERT_FALSE(writeLogFile(LogFolderFor(typed), buildLogLine(card, settings, true), 0));
     const std::string text = ReadBytes(Log);
-    EXPECT_TRUE(text.ends_with("," + Data.Path().string() + "/KORAVEN/1234567890123.jpg\r\n"))
+    const std::string separator(1, char(std::filesystem::path::preferred_separator));
+    EXPECT_TRUE(text.ends_with("," + Data.Path().string() + separator + "KORAVEN" + separator +
+                               "1234567890123.jpg\r\n"))
         << text;
 }
 
