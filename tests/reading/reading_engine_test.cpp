@@ -9,6 +9,7 @@
 #include "tests/support/qt_wait.h"
 #include "tests/support/sample_card.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/unix_modes.h"
 
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -195,6 +196,9 @@ unsigned ModeOf(const std::filesystem::path& path) {
 // Under the common umask 022 the folder, the record and the photo are still
 // the user's alone; a folder made shared on purpose stays shared.
 TEST_F(ReadingEngineTest, TheRecordsAreTheUsersAloneWhateverTheUmask) {
+    if (!FilesHaveUnixModes()) {
+        GTEST_SKIP() << kNoUnixModes;
+    }
     const mode_t umaskBefore = ::umask(022);
     const std::filesystem::path folder = Folder.Path() / "KORAVEN";
     for (const unsigned existingFolder : {0U, 0755U}) {
