@@ -3,6 +3,7 @@
 #include "app/program_files.h"
 #include "output/card_json.h"
 #include "pcsc/errortext.h"
+#include "pcsc/lost_service.h"
 #include "platform/console.h"
 #include "reading/reading_engine.h"
 #include "reading/settings_read_host.h"
@@ -13,11 +14,14 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <set>
 #include <vector>
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 ReadExit Fail(ReadExit exit, const std::string& message) {
     std::fprintf(stderr, "koraven: %s\n", message.c_str());
@@ -45,11 +49,41 @@ void AdjustChoices(const CommandLine& line, ReadChoices& choices) {
     choices.TemporaryPhoto = false;
 }
 
+// The readers the service lists; a service that does not run (it stopped,
+// or has not started yet) is waited for until the deadline.
+scard::Result ListReadersOnceTheServiceAnswers(ReadingEngine& engine, Clock::time_point deadline,
+                                               std::vector<std::string>& names) {
+    scard::Result result = engine.ListReadersNow(names);
+    if (!IsLostService(result) || Clock::now() >= deadline) {
+        return result;
+    }
+    Progress("Waiting for the PC/SC service (pcscd) to start ...");
+    QEventLoop loop;
+    QTimer again;
+    again.setInterval(TReaderListThread::kPassIntervalMs);
+    QObject::connect(&again, &QTimer::timeout, &loop, [&] {
+        result = engine.ListReadersNow(names);
+        if (!IsLostService(result) || Clock::now() >= deadline) {
+            loop.quit();
+        }
+    });
+    again.start();
+    loop.exec();
+    EndProgress();
+    return result;
+}
+
 // The reader asked for is the only one read; without one, the settings' reader
 // or any reader is.
-std::optional<ReadExit> ChooseReader(ReadingEngine& engine, const CommandLine& line) {
+std::optional<ReadExit> ChooseReader(ReadingEngine& engine, const CommandLine& line,
+                                     Clock::time_point deadline) {
     std::vector<std::string> names;
-    if (const scard::Result failed = engine.ListReadersNow(names)) {
+    if (const scard::Result failed = ListReadersOnceTheServiceAnswers(engine, deadline, names)) {
+        if (IsLostService(failed)) {
+            return Fail(ReadExit::NoPcscService,
+                        "The PC/SC service (pcscd) did not answer within " +
+                            std::to_string(line.TimeoutSeconds) + " seconds.");
+        }
         return Fail(ReadExit::NoPcscService,
                     "The card readers cannot be listed: " + ErrorText(failed));
     }
@@ -88,7 +122,8 @@ struct ReadRun {
     CardReadPtr Read;
     std::vector<std::string> FileErrors; // the record, the photo copy
 };
-ReadRun WaitForRead(ReadingEngine& engine, const std::string& readerName, int timeoutSeconds) {
+ReadRun WaitForRead(ReadingEngine& engine, const std::string& readerName,
+                    Clock::time_point deadline) {
     ReadRun run;
     std::set<std::string> tried;
     bool timedOut = false;
@@ -113,7 +148,9 @@ ReadRun WaitForRead(ReadingEngine& engine, const std::string& readerName, int ti
         }
     });
     // The monitor's first pass has to see a card that is in already.
-    QTimer::singleShot(std::max(timeoutSeconds * 1000, 500), &loop, [&] {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    QTimer::singleShot(std::max(left, std::chrono::milliseconds(500)), &loop, [&] {
         timedOut = true;
         if (!engine.IsReading()) {
             loop.quit();
@@ -176,14 +213,15 @@ ReadExit RunCommandLineRead(const CommandLine& line) {
                           [&line](ReadChoices& choices) { AdjustChoices(line, choices); });
     host.ReadEveryCard = true;
     ReadingEngine engine(settings, host);
-    if (!engine.Valid()) {
+    if (!engine.HasPcscLibrary()) {
         return Fail(ReadExit::NoPcscService, "The PC/SC service (pcscd) cannot be reached.");
     }
-    if (const std::optional<ReadExit> failed = ChooseReader(engine, line)) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(line.TimeoutSeconds);
+    if (const std::optional<ReadExit> failed = ChooseReader(engine, line, deadline)) {
         return *failed;
     }
     const std::string readers = line.Reader.empty() ? std::string("any reader") : line.Reader;
-    const ReadRun run = WaitForRead(engine, readers, line.TimeoutSeconds);
+    const ReadRun run = WaitForRead(engine, readers, deadline);
     if (!run.Read) {
         return Fail(ReadExit::NoCard, "No card came into " + readers + " within " +
                                           std::to_string(line.TimeoutSeconds) + " seconds.");

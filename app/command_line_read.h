@@ -17,7 +17,8 @@ enum class ReadExit {
 };
 
 // `koraven --read`: waits for a card in the named reader, or in any reader
-// (one that holds a card already comes first), reads it
+// (one that holds a card already comes first), and for the PC/SC service
+// first when it does not run, all within the timeout; reads it
 // with the reading engine under the choices of the settings file, and prints
 // the card as JSON on standard output; messages in words on standard error,
 // with the progress when that is a terminal. It writes the log record only

@@ -42,6 +42,8 @@ int RunWindowlessService(QCoreApplication& app, const CommandLine& line) {
             .arg(service->Port()));
     QObject::connect(&engine, &ReadingEngine::FileError, &app,
                      [](const QString& message) { Say(message); });
+    QObject::connect(&engine, &ReadingEngine::ServiceChanged, &app,
+                     [](bool, const QString& line) { Say(line); });
     engine.Start();
     return app.exec();
 }

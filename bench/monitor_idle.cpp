@@ -29,7 +29,7 @@ int main(int argc, char* argv[]) {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
     QtUiThread ui;
     TPCSC component(ui);
-    if (!component.Valid) {
+    if (!component.Valid()) {
         std::puts("no PC/SC service");
         return 1;
     }
@@ -43,6 +43,6 @@ int main(int argc, char* argv[]) {
     QCoreApplication::exec();
     const double used = CpuSeconds() - start;
     std::printf("monitor idle: %zu readers, %d events, %.3f s CPU in %d s = %.2f %% of one core\n",
-                component.Readers.size(), events, used, seconds, 100.0 * used / seconds);
+                component.ReaderNames().size(), events, used, seconds, 100.0 * used / seconds);
     return 0;
 }

@@ -1,6 +1,6 @@
 #include "pcsc/component.h"
 
-#include "pcsc/lost_context.h"
+#include "pcsc/lost_service.h"
 
 #include <algorithm>
 
@@ -14,12 +14,13 @@ bool Contains(const std::vector<std::string>& names, const std::string& name) {
 
 TPCSC::TPCSC(UserInterfaceThread& ui, const std::string& libraryName)
     : Raw(std::make_unique<TPCSCRaw>(libraryName)) {
-    Valid = InitContext() == scard::S_SUCCESS;
+    IsValid = InitContext() == scard::S_SUCCESS;
+    Answers = IsValid;
     Thread = std::make_unique<TReaderListThread>(*Raw, ui);
     Thread->OnReadersChanged = [this] { ReadersChanged(); };
     Thread->OnPollReaders = [this] { PollReaders(); };
-    Events = std::make_unique<TPCSCEventList>();
-    ConnectEventQueue();
+    Thread->OnServiceChange = [this](bool answers) { ServiceChanged(answers); };
+    Events.OnDeliver = [this](const TPCSCEvent& event) { Deliver(event); };
 }
 
 TPCSC::~TPCSC() {
@@ -28,7 +29,6 @@ TPCSC::~TPCSC() {
     Thread->Stop();
     Thread.reset();
     Readers.clear();
-    Events.reset();
     if (Context != 0) {
         Raw->Cancel(Context);
         Raw->ReleaseContext(Context);
@@ -37,39 +37,53 @@ TPCSC::~TPCSC() {
     Raw.reset();
 }
 
-void TPCSC::ConnectEventQueue() {
-    Events->OnCardInsert = [this](const std::string& name, const std::string& atrText) {
-        if (OnCardInsert) {
-            OnCardInsert(*this, name, HexToBytes(atrText));
+void TPCSC::Deliver(const TPCSCEvent& event) {
+    const auto tell = [&](const ReaderEvent& handler) {
+        if (handler) {
+            handler(*this, event.ReaderName);
         }
     };
-    const auto forward = [this](ReaderEvent TPCSC::*event) {
-        return [this, event](const std::string& name) {
-            if (this->*event) {
-                (this->*event)(*this, name);
-            }
-        };
+    const auto tellService = [&](const std::function<void(TPCSC&)>& handler) {
+        if (handler) {
+            handler(*this);
+        }
     };
-    Events->OnCardRemove = forward(&TPCSC::OnCardRemove);
-    Events->OnCardError = forward(&TPCSC::OnCardError);
-    Events->OnReaderFound = forward(&TPCSC::OnReaderFound);
-    Events->OnReaderRemoved = forward(&TPCSC::OnReaderRemoved);
-
-    NotifyReaderFound = [](TPCSC& c, const std::string& name) { c.Events->AddReaderFound(name); };
-    NotifyReaderRemoved = [](TPCSC& c, const std::string& name) {
-        c.Events->AddReaderRemoved(name);
-    };
-    NotifyCardInsert = [](TPCSC& c, const std::string& name, const Bytes& atr) {
-        c.Events->AddCardInsert(name, atr);
-    };
-    NotifyCardRemove = [](TPCSC& c, const std::string& name) { c.Events->AddCardRemove(name); };
-    NotifyCardError = [](TPCSC& c, const std::string& name) { c.Events->AddCardError(name); };
+    switch (event.Kind) {
+    case ekCardInsert:
+        if (OnCardInsert) {
+            OnCardInsert(*this, event.ReaderName, event.Atr);
+        }
+        break;
+    case ekCardRemove:
+        tell(OnCardRemove);
+        break;
+    case ekCardError:
+        tell(OnCardError);
+        break;
+    case ekReaderFound:
+        tell(OnReaderFound);
+        break;
+    case ekReaderRemoved:
+        tell(OnReaderRemoved);
+        break;
+    case ekServiceLost:
+        tellService(OnServiceLost);
+        break;
+    case ekServiceBack:
+        tellService(OnServiceBack);
+        break;
+    case ekNone:
+        break;
+    }
 }
 
 scard::Result TPCSC::EstablishComponentContext() {
     scard::Result result = Raw->EstablishContext(scard::SCOPE_SYSTEM, nullptr, nullptr, &Context);
     if (result != scard::S_SUCCESS) {
         result = Raw->EstablishContext(scard::SCOPE_USER, nullptr, nullptr, &Context);
+    }
+    if (result != scard::S_SUCCESS) {
+        Context = 0;
     }
     return result;
 }
@@ -82,13 +96,13 @@ scard::Result TPCSC::InitContext() {
 }
 
 void TPCSC::Start() {
-    if (Valid) {
+    if (Raw->Loaded) {
         Thread->Start();
     }
 }
 
 void TPCSC::ProcessEvents() {
-    Events->ProcessNext();
+    Events.ProcessNext();
 }
 
 TPCSCReader* TPCSC::ReaderByName(const std::string& name) const {
@@ -106,6 +120,26 @@ std::vector<std::string> TPCSC::ReaderNames() const {
         names.push_back(entry.first);
     }
     return names;
+}
+
+// The readers are told gone before the service, and the service back
+// before its readers.
+void TPCSC::ServiceChanged(bool answers) {
+    if (answers == Answers) {
+        return;
+    }
+    Answers = answers;
+    if (!answers) {
+        RemoveVanishedReaders({});
+        Raw->ReleaseContext(Context);
+        Context = 0;
+        NotifyServiceLost();
+        return;
+    }
+    if (Context == 0) {
+        EstablishComponentContext();
+    }
+    NotifyServiceBack();
 }
 
 void TPCSC::ReadersChanged() {
@@ -126,7 +160,7 @@ void TPCSC::RemoveVanishedReaders(const std::vector<std::string>& names) {
     for (auto entry = Readers.size(); entry-- > 0;) {
         const std::string name = Readers[entry].first;
         if (!Contains(names, name)) {
-            NotifyReaderRemoved(*this, name);
+            NotifyReaderRemoved(name);
             Readers.erase(Readers.begin() + static_cast<long>(entry));
         }
     }
@@ -144,43 +178,23 @@ void TPCSC::AddNewReaders(const std::vector<std::string>& names) {
         if (ProbeNewReaders) {
             added.ReadAttributes();
         }
-        NotifyReaderFound(*this, name);
+        NotifyReaderFound(name);
     }
 }
 
 scard::Result TPCSC::ListReaderNames(std::vector<std::string>& names) {
-    names.clear();
-    bool retryUsed = false;
-    while (true) {
-        DWORD length = 0;
-        scard::Result failure = Raw->ListReaders(Context, nullptr, nullptr, &length);
-        if (failure == scard::S_SUCCESS) {
-            std::vector<char> buffer(2 * static_cast<std::size_t>(length) + 2, '\0');
-            DWORD filled = static_cast<DWORD>(buffer.size());
-            failure = Raw->ListReaders(Context, nullptr, buffer.data(), &filled);
-            if (failure == scard::S_SUCCESS) {
-                MultiStringToList(buffer.data(), std::min<std::size_t>(filled, buffer.size()),
-                                  names);
-                return scard::S_SUCCESS;
-            }
-        }
-        if (failure == scard::E_NO_READERS_AVAILABLE) {
-            return scard::S_SUCCESS;
-        }
-        // A failed second call uses the one retry too, so that a service
-        // that keeps failing it cannot hold the loop forever.
-        if (retryUsed) {
-            return failure;
-        }
-        retryUsed = true;
-        if (IsLostContext(failure)) {
+    scard::Result result = ListReaderNamesOnce(*Raw, Context, names);
+    if (result != scard::S_SUCCESS && result != scard::E_NO_READERS_AVAILABLE) {
+        if (IsLostService(result)) {
             // Released although it is dead: the client library keeps its
             // record of a context until then.
             Raw->ReleaseContext(Context);
             Context = 0;
             EstablishComponentContext();
         }
+        result = ListReaderNamesOnce(*Raw, Context, names);
     }
+    return result == scard::E_NO_READERS_AVAILABLE ? scard::S_SUCCESS : result;
 }
 
 void TPCSC::PollReaders() {
@@ -198,14 +212,14 @@ void TPCSC::ReaderStateChanged(TPCSCReader& reader) {
     switch (reader.State) {
     case rsAvailable:
         if (reader.ArrivedAnew) {
-            NotifyCardInsert(*this, name, reader.Atr);
+            NotifyCardInsert(name, reader.Atr);
         }
         break;
     case rsNoCard:
-        NotifyCardRemove(*this, name);
+        NotifyCardRemove(name);
         break;
     case rsBadCard:
-        NotifyCardError(*this, name);
+        NotifyCardError(name);
         break;
     default:
         break;

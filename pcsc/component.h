@@ -14,11 +14,13 @@
 
 // The smart-card component: the PC/SC binding, the program's context, one
 // reader object per reader the service lists, the monitor thread and the
-// queue of reader and card events for the user-interface thread.
+// queue of reader and card events for the user-interface thread. When the
+// PC/SC service stops, its readers go and it is told; when the service
+// answers again, that is told, the program's context is made anew and the
+// readers come back.
 class TPCSC {
 public:
     using ReaderEvent = std::function<void(TPCSC&, const std::string& readerName)>;
-    using ReaderEntry = std::pair<std::string, std::unique_ptr<TPCSCReader>>;
 
     explicit TPCSC(UserInterfaceThread& ui,
                    const std::string& libraryName = TPCSCRaw::DefaultLibraryName());
@@ -26,19 +28,39 @@ public:
     TPCSC(const TPCSC&) = delete;
     TPCSC& operator=(const TPCSC&) = delete;
 
-    // Starts the monitor thread; a component that is not Valid stays passive.
+    // The binding loaded and the program's context was established when the
+    // component was made.
+    bool Valid() const { return IsValid; }
+    // The binding loaded: the component can watch for the service to come.
+    bool LibraryLoaded() const { return Raw->Loaded; }
+    // Whether the service answered when it was last asked.
+    bool ServiceAnswers() const { return Answers; }
+    // The PC/SC library file the binding loaded, for other bindings to it.
+    const std::string& Library() const { return Raw->Library(); }
+    // Starts the monitor thread; without the library the component stays
+    // passive.
     void Start();
+    bool IsWatching() const { return Thread->IsRunning(); }
     // Delivers at most one queued event.
     void ProcessEvents();
     TPCSCReader* ReaderByName(const std::string& name) const;
     std::vector<std::string> ReaderNames() const;
+    // Lists the readers now: a reader object for each new one, those gone
+    // removed, each told as an event.
+    void RefreshReaderList();
+    // The readers the service lists now. None is no failure; on a failure
+    // the list is empty and the failure is returned. A lost context is
+    // established anew and the listing tried once more.
+    scard::Result ListReaderNames(std::vector<std::string>& names);
 
-    // Internal notification slots, connected to the event queue.
-    ReaderEvent NotifyReaderFound;
-    ReaderEvent NotifyReaderRemoved;
-    std::function<void(TPCSC&, const std::string&, const Bytes&)> NotifyCardInsert;
-    ReaderEvent NotifyCardRemove;
-    ReaderEvent NotifyCardError;
+    // Card insertions wait in the queue while held (a read runs).
+    void HoldInsertions(bool hold) { Events.HoldInsertions(hold); }
+    bool HasDeliverableEvent() const { return Events.HasDeliverable(); }
+    std::size_t QueuedEventCount() const { return Events.Count(); }
+    // Told of every event queued, and of held ones coming due.
+    void OnEventsQueued(std::function<void()> scheduleDelivery) {
+        Events.OnQueued = std::move(scheduleDelivery);
+    }
 
     // Set by the owner.
     std::function<void(TPCSC&)> OnReaderListChange;
@@ -48,29 +70,41 @@ public:
     std::function<void(TPCSC&, const std::string&, const Bytes& atr)> OnCardInsert;
     ReaderEvent OnCardRemove;
     ReaderEvent OnCardError;
+    std::function<void(TPCSC&)> OnServiceLost;
+    std::function<void(TPCSC&)> OnServiceBack;
 
-    bool Valid = false;
+private:
+    using ReaderEntry = std::pair<std::string, std::unique_ptr<TPCSCReader>>;
+
+    scard::Result InitContext();
+    scard::Result EstablishComponentContext();
+    // Run on the user-interface thread by the monitor thread.
+    void ReadersChanged();
+    void PollReaders();
+    void ServiceChanged(bool answers);
+    void ReaderStateChanged(TPCSCReader& reader);
+    void RemoveVanishedReaders(const std::vector<std::string>& names);
+    void AddNewReaders(const std::vector<std::string>& names);
+    // What detection finds goes into the queue through these alone.
+    void NotifyReaderFound(const std::string& name) { Events.AddReaderFound(name); }
+    void NotifyReaderRemoved(const std::string& name) { Events.AddReaderRemoved(name); }
+    void NotifyCardInsert(const std::string& name, const Bytes& atr) {
+        Events.AddCardInsert(name, atr);
+    }
+    void NotifyCardRemove(const std::string& name) { Events.AddCardRemove(name); }
+    void NotifyCardError(const std::string& name) { Events.AddCardError(name); }
+    void NotifyServiceLost() { Events.AddServiceLost(); }
+    void NotifyServiceBack() { Events.AddServiceBack(); }
+    // Hands a delivered event to the owner's handler of its kind.
+    void Deliver(const TPCSCEvent& event);
+
+    static constexpr bool ProbeNewReaders = true;
+
+    bool IsValid = false;
+    bool Answers = false;
     std::vector<ReaderEntry> Readers;
     SCARDCONTEXT Context = -1;
     std::unique_ptr<TPCSCRaw> Raw;
     std::unique_ptr<TReaderListThread> Thread;
-    bool ProbeNewReaders = true;
-    std::unique_ptr<TPCSCEventList> Events;
-
-    // Run on the user-interface thread by the monitor thread.
-    void ReadersChanged();
-    void PollReaders();
-    void RefreshReaderList();
-    // The readers the service lists now. None is no failure; on a failure
-    // the list is empty and the failure is returned. A lost context is
-    // established anew and the listing tried once more.
-    scard::Result ListReaderNames(std::vector<std::string>& names);
-
-private:
-    scard::Result InitContext();
-    scard::Result EstablishComponentContext();
-    void ReaderStateChanged(TPCSCReader& reader);
-    void ConnectEventQueue();
-    void RemoveVanishedReaders(const std::vector<std::string>& names);
-    void AddNewReaders(const std::vector<std::string>& names);
+    TPCSCEventList Events;
 };

@@ -12,7 +12,7 @@ void TPCSCEventList::Add(TPCSCEvent event) {
 }
 
 void TPCSCEventList::AddCardInsert(const std::string& readerName, const Bytes& atr) {
-    Add({ekCardInsert, readerName, BytesToHex(atr)});
+    Add({ekCardInsert, readerName, atr});
 }
 
 void TPCSCEventList::AddCardRemove(const std::string& readerName) {
@@ -31,6 +31,14 @@ void TPCSCEventList::AddReaderRemoved(const std::string& readerName) {
     Add({ekReaderRemoved, readerName, {}});
 }
 
+void TPCSCEventList::AddServiceLost() {
+    Add({ekServiceLost, {}, {}});
+}
+
+void TPCSCEventList::AddServiceBack() {
+    Add({ekServiceBack, {}, {}});
+}
+
 bool TPCSCEventList::HasPending(TPCSCEventKind kind, const std::string& readerName) const {
     for (const auto& item : Items) {
         if (item.Kind == kind && item.ReaderName == readerName) {
@@ -41,30 +49,8 @@ bool TPCSCEventList::HasPending(TPCSCEventKind kind, const std::string& readerNa
 }
 
 void TPCSCEventList::Deliver(const TPCSCEvent& event) {
-    const ReaderCallback* callback = nullptr;
-    switch (event.Kind) {
-    case ekCardInsert:
-        if (OnCardInsert) {
-            OnCardInsert(event.ReaderName, event.AtrText);
-        }
-        return;
-    case ekCardRemove:
-        callback = &OnCardRemove;
-        break;
-    case ekCardError:
-        callback = &OnCardError;
-        break;
-    case ekReaderFound:
-        callback = &OnReaderFound;
-        break;
-    case ekReaderRemoved:
-        callback = &OnReaderRemoved;
-        break;
-    case ekNone:
-        return;
-    }
-    if (callback != nullptr && *callback) {
-        (*callback)(event.ReaderName);
+    if (OnDeliver) {
+        OnDeliver(event);
     }
 }
 
@@ -81,6 +67,12 @@ public:
 private:
     bool& Busy;
 };
+
+// A card removal, and the service's going and coming back, are told even in
+// the middle of another handler.
+bool ToldWhileBusy(TPCSCEventKind kind) {
+    return kind == ekCardRemove || kind == ekServiceLost || kind == ekServiceBack;
+}
 
 } // namespace
 
@@ -112,6 +104,9 @@ std::size_t TPCSCEventList::NextDeliverable() const {
 
 bool TPCSCEventList::IsSuperseded(std::size_t position) const {
     const TPCSCEvent& event = Items[position];
+    if (event.Kind == ekServiceLost || event.Kind == ekServiceBack) {
+        return false;
+    }
     for (std::size_t later = position + 1; later < Items.size(); ++later) {
         const TPCSCEvent& item = Items[later];
         if (item.ReaderName != event.ReaderName) {
@@ -144,8 +139,7 @@ void TPCSCEventList::ProcessNext() {
     if (event.Kind == ekNone || superseded) {
         return;
     }
-    // A card removal is delivered even in the middle of another handler.
-    if (event.Kind == ekCardRemove) {
+    if (ToldWhileBusy(event.Kind)) {
         Deliver(event);
         return;
     }

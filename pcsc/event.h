@@ -14,28 +14,30 @@ enum TPCSCEventKind : std::uint8_t {
     ekCardError = 3,
     ekReaderFound = 4,
     ekReaderRemoved = 5,
+    // The PC/SC service stopped answering, or answers again; no reader.
+    ekServiceLost = 6,
+    ekServiceBack = 7,
 };
 
 // A reader or card event waiting to be delivered on the user-interface
-// thread; the ATR text only for a card insertion.
+// thread; the answer to reset only for a card insertion.
 struct TPCSCEvent {
     TPCSCEventKind Kind = ekNone;
     std::string ReaderName;
-    std::string AtrText;
+    Bytes Atr;
 };
 
 // The queue of reader and card events, delivered one at a time, oldest
 // first. An event is dropped when a newer one of its kind for the same reader
 // waits behind it, and, card removals apart, when it comes due while the
-// handler of an earlier event still runs (a nested message loop).
+// handler of an earlier event still runs (a nested message loop). The
+// service's going and coming back are each told, always.
 // While insertions are held (a read is running), card insertions wait in the
 // queue, and so does whatever comes behind one for the same reader; other
 // events are still delivered, and an event waiting behind a held insertion
 // does not make an older one of its kind stale.
 class TPCSCEventList {
 public:
-    using ReaderCallback = std::function<void(const std::string& readerName)>;
-
     TPCSCEventList() = default;
     TPCSCEventList(const TPCSCEventList&) = delete;
     TPCSCEventList& operator=(const TPCSCEventList&) = delete;
@@ -45,6 +47,8 @@ public:
     void AddCardError(const std::string& readerName);
     void AddReaderFound(const std::string& readerName);
     void AddReaderRemoved(const std::string& readerName);
+    void AddServiceLost();
+    void AddServiceBack();
 
     // Delivers or drops the oldest event that may be delivered now.
     void ProcessNext();
@@ -52,16 +56,14 @@ public:
     // Holds card insertions back, or lets them come due again.
     void HoldInsertions(bool hold);
     bool HasDeliverable() const;
-    bool IsEmpty() const { return Items.empty(); }
     std::size_t Count() const { return Items.size(); }
+    // The events waiting, oldest first.
+    const std::deque<TPCSCEvent>& Queued() const { return Items; }
+    // The handler of a delivered event runs.
+    bool IsBusy() const { return Busy; }
 
-    std::deque<TPCSCEvent> Items;
-    std::function<void(const std::string& readerName, const std::string& atrText)> OnCardInsert;
-    ReaderCallback OnCardRemove;
-    ReaderCallback OnCardError;
-    ReaderCallback OnReaderFound;
-    ReaderCallback OnReaderRemoved;
-    bool Busy = false;
+    // Takes every event delivered.
+    std::function<void(const TPCSCEvent& event)> OnDeliver;
     // Told of every event added, and of held events coming due, so that the
     // owner can schedule delivery.
     std::function<void()> OnQueued;
@@ -71,6 +73,9 @@ private:
     // The position of the oldest event that may be delivered now.
     std::size_t NextDeliverable() const;
     bool IsSuperseded(std::size_t position) const;
-    bool InsertionsHeld = false;
     void Deliver(const TPCSCEvent& event);
+
+    std::deque<TPCSCEvent> Items;
+    bool Busy = false;
+    bool InsertionsHeld = false;
 };

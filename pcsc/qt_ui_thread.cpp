@@ -9,16 +9,14 @@ void QtUiThread::Post(std::function<void()> work) {
 }
 
 QtEventDelivery::QtEventDelivery(TPCSC& component) : Component(component) {
-    Component.Events->OnQueued = [this] { Schedule(); };
-    if (Component.Events->HasDeliverable()) {
+    Component.OnEventsQueued([this] { Schedule(); });
+    if (Component.HasDeliverableEvent()) {
         Schedule();
     }
 }
 
 QtEventDelivery::~QtEventDelivery() {
-    if (Component.Events) {
-        Component.Events->OnQueued = nullptr;
-    }
+    Component.OnEventsQueued(nullptr);
 }
 
 void QtEventDelivery::Schedule() {
@@ -33,11 +31,11 @@ void QtEventDelivery::DeliverOne() {
     Scheduled = false;
     // The next delivery is queued before this one runs, so that a handler
     // that opens a nested loop still lets the events behind it come due.
-    if (Component.Events->Count() > 1 && Component.Events->HasDeliverable()) {
+    if (Component.QueuedEventCount() > 1 && Component.HasDeliverableEvent()) {
         Schedule();
     }
     Component.ProcessEvents();
-    if (Component.Events->HasDeliverable()) {
+    if (Component.HasDeliverableEvent()) {
         Schedule();
     }
 }

@@ -281,15 +281,21 @@ bool MultiStringToList(const char* buffer, std::size_t length, std::vector<std::
 scard::Result ListReaderNamesOnce(TPCSCRaw& raw, SCARDCONTEXT context,
                                   std::vector<std::string>& names) {
     names.clear();
-    DWORD length = 0;
-    scard::Result result = raw.ListReaders(context, nullptr, nullptr, &length);
-    if (result != scard::S_SUCCESS) {
-        return result;
-    }
-    std::string buffer(length, '\0');
-    result = raw.ListReaders(context, nullptr, buffer.data(), &length);
-    if (result == scard::S_SUCCESS) {
-        MultiStringToList(buffer.data(), std::min<std::size_t>(length, buffer.size()), names);
+    // A reader plugged in between the two calls outgrows the length asked
+    // for: the length is asked again.
+    constexpr int kTries = 3;
+    scard::Result result = scard::E_INSUFFICIENT_BUFFER;
+    for (int attempt = 0; attempt < kTries && result == scard::E_INSUFFICIENT_BUFFER; ++attempt) {
+        DWORD length = 0;
+        result = raw.ListReaders(context, nullptr, nullptr, &length);
+        if (result != scard::S_SUCCESS) {
+            return result;
+        }
+        std::vector<char> buffer(length, '\0');
+        result = raw.ListReaders(context, nullptr, buffer.data(), &length);
+        if (result == scard::S_SUCCESS) {
+            MultiStringToList(buffer.data(), std::min<std::size_t>(length, buffer.size()), names);
+        }
     }
     return result;
 }

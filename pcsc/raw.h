@@ -116,7 +116,8 @@ std::uint32_t CtlCode(std::uint32_t function);
 // into its names. False when the buffer does not end in two NULs.
 bool MultiStringToList(const char* buffer, std::size_t length, std::vector<std::string>& list);
 
-// The readers the service lists for a context, asked once; the result of the
-// listing (E_NO_READERS_AVAILABLE with none).
+// The readers the service lists for a context, without establishing another:
+// the length first, then the names. The result of the listing
+// (E_NO_READERS_AVAILABLE with none).
 scard::Result ListReaderNamesOnce(TPCSCRaw& raw, SCARDCONTEXT context,
                                   std::vector<std::string>& names);

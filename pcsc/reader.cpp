@@ -1,6 +1,7 @@
 #include "pcsc/reader.h"
 
 #include "pcsc/card_free_probe.h"
+#include "pcsc/lost_service.h"
 
 #include <algorithm>
 #include <array>
@@ -9,10 +10,12 @@
 
 namespace {
 
+// 0 when neither scope gives one.
 SCARDCONTEXT EstablishReaderContext(TPCSCRaw& raw) {
     SCARDCONTEXT context = 0;
-    if (raw.EstablishContext(scard::SCOPE_SYSTEM, nullptr, nullptr, &context) != 0) {
-        raw.EstablishContext(scard::SCOPE_USER, nullptr, nullptr, &context);
+    if (raw.EstablishContext(scard::SCOPE_SYSTEM, nullptr, nullptr, &context) != 0 &&
+        raw.EstablishContext(scard::SCOPE_USER, nullptr, nullptr, &context) != 0) {
+        context = 0;
     }
     return context;
 }
@@ -75,6 +78,15 @@ TPCSCReader::~TPCSCReader() {
     }
 }
 
+// A context that outlived its service never works again: the first
+// connection after the service came back makes a new one.
+void TPCSCReader::RenewContext() {
+    if (Context != 0) {
+        Raw.ReleaseContext(Context);
+    }
+    Context = EstablishReaderContext(Raw);
+}
+
 scard::Result TPCSCReader::Connect(std::uint32_t shareMode) {
     if (IsConnected()) {
         return scard::S_SUCCESS;
@@ -83,10 +95,15 @@ scard::Result TPCSCReader::Connect(std::uint32_t shareMode) {
         return scard::E_SHARING_VIOLATION;
     }
     const bool direct = shareMode == scard::SHARE_DIRECT;
+    const DWORD protocols = direct ? scard::PROTOCOLS_NONE : scard::PROTOCOLS_T0_OR_T1;
     DWORD active = 0;
-    const scard::Result result = Raw.Connect(
-        Context, ReaderName.c_str(), shareMode,
-        direct ? scard::PROTOCOLS_NONE : scard::PROTOCOLS_T0_OR_T1, &CardHandle, &active);
+    scard::Result result =
+        Raw.Connect(Context, ReaderName.c_str(), shareMode, protocols, &CardHandle, &active);
+    if (IsLostService(result)) {
+        RenewContext();
+        result =
+            Raw.Connect(Context, ReaderName.c_str(), shareMode, protocols, &CardHandle, &active);
+    }
     if (result != scard::S_SUCCESS) {
         CardHandle = kNotConnected;
         return result;

@@ -86,6 +86,7 @@ public:
 
 private:
     bool CardFree();
+    void RenewContext();
     // The program's own connection was open at some moment since the card
     // was last seen available without one.
     bool OwnUseSeen = false;

@@ -1,8 +1,7 @@
 #include "pcsc/reader_list_thread.h"
 
-#include "pcsc/lost_context.h"
+#include "pcsc/lost_service.h"
 
-#include <algorithm>
 #include <chrono>
 
 // A hand-over waiting for the user-interface thread. The queued work holds
@@ -25,16 +24,27 @@ struct TReaderListThread::HandOver {
 };
 
 TReaderListThread::TReaderListThread(TPCSCRaw& raw, UserInterfaceThread& ui) : Raw(raw), Ui(ui) {
-    Raw.EstablishContext(scard::SCOPE_SYSTEM, nullptr, nullptr, &Context);
+    HasContext();
+}
+
+// A context made without the service is none.
+bool TReaderListThread::HasContext() {
+    if (Context == 0 &&
+        Raw.EstablishContext(scard::SCOPE_SYSTEM, nullptr, nullptr, &Context) != scard::S_SUCCESS) {
+        Context = 0;
+    }
+    return Context != 0;
 }
 
 // A context that outlived its service never works again, not even once the
-// service is back. The dead one is released first: the client library keeps
-// its record of a context until then.
-void TReaderListThread::RenewContext() {
+// service is back. It is released all the same: the client library keeps
+// its record of a context until then. The readers went with the service, and
+// a service that comes back is asked afresh.
+TReaderListThread::PassResult TReaderListThread::LoseService() {
     Raw.ReleaseContext(Context);
     Context = 0;
-    Raw.EstablishContext(scard::SCOPE_SYSTEM, nullptr, nullptr, &Context);
+    LastReaderSet.clear();
+    return PassResult::NoService;
 }
 
 TReaderListThread::~TReaderListThread() {
@@ -111,23 +121,6 @@ bool TReaderListThread::RunOnUiThread(const std::function<void()>& work) {
     return done;
 }
 
-std::string TReaderListThread::ListReaderSet() {
-    DWORD length = 0;
-    scard::Result result = Raw.ListReaders(Context, nullptr, nullptr, &length);
-    std::string names(result == scard::S_SUCCESS ? length : 0, '\0');
-    if (result == scard::S_SUCCESS) {
-        result = Raw.ListReaders(Context, nullptr, names.data(), &length);
-    }
-    if (result != scard::S_SUCCESS) {
-        if (IsLostContext(result)) {
-            RenewContext();
-        }
-        return {};
-    }
-    names.resize(std::min<std::size_t>(length, names.size()));
-    return names;
-}
-
 // The plug-and-play pseudo-reader is asked first. pcsc-lite 1.9 never
 // reports a change to a query that does not wait, not even the first one
 // (current state 0), and each such query costs about a millisecond of CPU; a
@@ -135,8 +128,18 @@ std::string TReaderListThread::ListReaderSet() {
 // also compares the reader names the service lists on its own context with
 // those of the last pass, so that a reader plugged in or pulled out is seen
 // within one pass on every version.
-TReaderListThread::PassResult TReaderListThread::QueryReaderSet(bool firstPass) {
-    bool changed = firstPass;
+TReaderListThread::PassResult TReaderListThread::QueryReaderSet() {
+    if (!HasContext()) {
+        return PassResult::NoService;
+    }
+    // A service met for the first time: its readers are listed at once, and
+    // its plug-and-play answer is learnt anew.
+    const bool fresh = ServiceAnswers != true;
+    if (fresh) {
+        PnpAnswers = true;
+        PnpState.dwCurrentState = scard::STATE_UNAWARE;
+    }
+    bool changed = fresh;
     if (PnpAnswers) {
         PnpState.dwEventState = 0;
         const scard::Result result =
@@ -144,14 +147,20 @@ TReaderListThread::PassResult TReaderListThread::QueryReaderSet(bool firstPass) 
         if (result == scard::E_CANCELLED) {
             return PassResult::Cancelled;
         }
+        if (IsLostService(result)) {
+            return LoseService();
+        }
         if (result == scard::S_SUCCESS) {
             PnpState.dwCurrentState = PnpState.dwEventState;
             changed = true;
-        } else if (firstPass && result == scard::E_TIMEOUT) {
+        } else if (fresh && result == scard::E_TIMEOUT) {
             PnpAnswers = false;
         }
     }
-    std::string readerSet = ListReaderSet();
+    std::vector<std::string> readerSet;
+    if (IsLostService(ListReaderNamesOnce(Raw, Context, readerSet))) {
+        return LoseService();
+    }
     if (readerSet != LastReaderSet) {
         LastReaderSet = std::move(readerSet);
         changed = true;
@@ -159,18 +168,32 @@ TReaderListThread::PassResult TReaderListThread::QueryReaderSet(bool firstPass) 
     return changed ? PassResult::Changed : PassResult::Unchanged;
 }
 
+// False when the thread was asked to stop instead.
+bool TReaderListThread::TellService(bool answers) {
+    if (ServiceAnswers == answers) {
+        return true;
+    }
+    ServiceAnswers = answers;
+    return RunOnUiThread([this, answers] {
+        if (OnServiceChange) {
+            OnServiceChange(answers);
+        }
+    });
+}
+
+// Without the service the pass only tries for a new context, at the same
+// pace: the readers went with it, and nothing is handed over until it is back.
 void TReaderListThread::Execute() {
     PnpState = scard::ReaderState{};
     PnpState.szReader = scard::PNP_NOTIFICATION;
-    bool firstPass = true;
     while (!StopRequested()) {
-        const PassResult pass = QueryReaderSet(firstPass);
-        if (pass == PassResult::Cancelled ||
+        const PassResult pass = QueryReaderSet();
+        const bool answers = pass != PassResult::NoService;
+        if (pass == PassResult::Cancelled || !TellService(answers) ||
             (pass == PassResult::Changed && !RunOnUiThread(OnReadersChanged))) {
             break;
         }
-        firstPass = false;
-        if (StopRequested() || !RunOnUiThread(OnPollReaders)) {
+        if (answers && (StopRequested() || !RunOnUiThread(OnPollReaders))) {
             break;
         }
         SleepUnlessStopped();

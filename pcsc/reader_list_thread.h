@@ -7,13 +7,17 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 // The monitor thread: every 100 ms it asks the service, with its own context
 // and without waiting, whether the set of readers changed, and hands the
 // reader-list refresh and the poll of every reader to the user-interface
-// thread, waiting until each has run.
+// thread, waiting until each has run. When the service stops answering it
+// says so, drops its context and tries to make a new one at every pass; it
+// says so again when one is made, and goes on as at its start.
 class TReaderListThread {
 public:
     TReaderListThread(TPCSCRaw& raw, UserInterfaceThread& ui);
@@ -29,34 +33,38 @@ public:
     void Stop();
     bool IsRunning() const { return Worker.joinable(); }
 
-    TPCSCRaw& Raw;
-    SCARDCONTEXT Context = 0;
-    scard::ReaderState PnpState{};
     std::function<void()> OnPollReaders;
     std::function<void()> OnReadersChanged;
+    // Whether the service answers, told at the first pass and at each change.
+    std::function<void(bool answers)> OnServiceChange;
 
     static constexpr int kPassIntervalMs = 100;
 
 private:
     struct HandOver;
-    enum class PassResult { Unchanged, Changed, Cancelled };
+    enum class PassResult { Unchanged, Changed, Cancelled, NoService };
 
     void Execute();
-    PassResult QueryReaderSet(bool firstPass);
-    std::string ListReaderSet();
-    void RenewContext();
+    PassResult QueryReaderSet();
+    bool HasContext();
+    PassResult LoseService();
+    bool TellService(bool answers);
     // Runs the work on the user-interface thread and waits for it; false
     // when the thread was asked to stop before the work ran.
     bool RunOnUiThread(const std::function<void()>& work);
     bool StopRequested();
     void SleepUnlessStopped();
 
+    TPCSCRaw& Raw;
+    SCARDCONTEXT Context = 0;
+    scard::ReaderState PnpState{};
     UserInterfaceThread& Ui;
     std::thread Worker;
     std::mutex Lock;
     std::condition_variable Wake;
     bool Stopping = false;
     std::shared_ptr<HandOver> Waiting;
-    std::string LastReaderSet;
+    std::vector<std::string> LastReaderSet;
     bool PnpAnswers = true;
+    std::optional<bool> ServiceAnswers; // as last told
 };

@@ -28,6 +28,9 @@ const ReadFailure kPhotoIncomplete{ReadFault::PhotoIncomplete,
                                    "The picture could not be read completely."};
 const std::string kWaitingForHeldCard =
     "Another program holds the card: waiting for it to let the card go.";
+const std::string kServiceStopped = "PC/SC service stopped; waiting for it.";
+const std::string kServiceNotRunning = "PC/SC service is not running; waiting for it.";
+const std::string kServiceBack = "PC/SC service is back.";
 // An answer that gives data or says that data waits.
 bool IsReadyAnswer(const ApduAnswer& answer) {
     return !answer.Failed &&
@@ -111,7 +114,7 @@ ReadingEngine::~ReadingEngine() {
 }
 
 std::unique_ptr<CardThread> ReadingEngine::NewCardThread() {
-    return std::make_unique<CardThread>(Pcsc->Raw->Library(), UiThread,
+    return std::make_unique<CardThread>(Pcsc->Library(), UiThread,
                                         [this](const std::string& line) { SayInLog(line); });
 }
 
@@ -123,11 +126,17 @@ void ReadingEngine::Start() {
     if (Delivery) {
         return;
     }
-    if (!Pcsc->Valid) {
+    if (Pcsc->ServiceAnswers()) {
+        SayInLog("Windows Smartcard Service Ready.");
+    } else {
         SayInLog("ERROR! Smartcard Service not found.");
-        return;
+        if (!Pcsc->LibraryLoaded()) {
+            return;
+        }
+        // The service may start later (a reader plugged in on Windows, pcscd
+        // started or upgraded on Linux): the monitor waits for it.
+        TellService(false, kServiceNotRunning);
     }
-    SayInLog("Windows Smartcard Service Ready.");
     for (const std::string& warning :
          PrivacyWarnings(Host.Choices().DataFolder, SettingsFile,
                          ReadServiceSettings(SettingsFile).Value.HoldsAToken())) {
@@ -151,6 +160,20 @@ void ReadingEngine::ConnectComponent() {
     };
     Pcsc->OnCardRemove = [this](TPCSC&, const std::string& name) { OnCardRemove(name); };
     Pcsc->OnCardError = [this](TPCSC&, const std::string& name) { emit CardError(Text(name)); };
+    Pcsc->OnServiceLost = [this](TPCSC&) { OnServiceLost(); };
+    Pcsc->OnServiceBack = [this](TPCSC&) { TellService(true, kServiceBack); };
+}
+
+// The card thread's connection went with the service: its handle is let go,
+// so that the next card is connected anew.
+void ReadingEngine::OnServiceLost() {
+    RunCardWork(PendingWork::None, [](CardThread::Work& work) { work.Session.Release(); });
+    TellService(false, kServiceStopped);
+}
+
+void ReadingEngine::TellService(bool answers, const std::string& line) {
+    SayInLog(line);
+    emit ServiceChanged(answers, Text(line));
 }
 
 void ReadingEngine::OnReaderFound(const std::string& name) {
@@ -513,14 +536,14 @@ void ReadingEngine::BeginRead() {
     QuickReadRetried = false;
     ResponseForm = std::make_shared<GetResponseForm>();
     Current = nullptr;
-    Pcsc->Events->HoldInsertions(true);
+    Pcsc->HoldInsertions(true);
 }
 
 void ReadingEngine::Finish(const CardReadPtr& read) {
     Reading = false;
     Current = nullptr;
     Pending = PendingWork::None;
-    Pcsc->Events->HoldInsertions(false);
+    Pcsc->HoldInsertions(false);
     emit ReadFinished(read);
 }
 

@@ -47,9 +47,12 @@ public:
                   const std::string& pcscLibrary = TPCSCRaw::DefaultLibraryName());
     ~ReadingEngine() override;
 
-    // Whether the PC/SC service could be reached when the engine was made.
-    bool Valid() const { return Pcsc->Valid; }
-    // Starts watching the readers; says in the log whether it could.
+    // The PC/SC library loaded: the service can be waited for.
+    bool HasPcscLibrary() const { return Pcsc->LibraryLoaded(); }
+    // Whether the PC/SC service answered when it was last asked.
+    bool ServiceAnswers() const { return Pcsc->ServiceAnswers(); }
+    // Starts watching the readers, and the service while it does not run;
+    // says in the log whether it could.
     void Start();
     // Reads the card in the reader ReaderToRead names, now. False, and
     // nothing happens, while a read runs or when that reader holds no card
@@ -140,6 +143,9 @@ signals:
     void CardRefused(const QString& typeName);
     // A line for the log panel.
     void Log(const QString& line);
+    // The PC/SC service stopped (or does not run at the start), or answers
+    // again; the line said in the log.
+    void ServiceChanged(bool answers, const QString& line);
     // A file of the read that could not be written, in words: the log
     // record, the photo copy or the temporary photo. Every consumer hears
     // this one signal; the engine says it nowhere else.
@@ -158,6 +164,8 @@ private:
     void OnReaderRemoved(const std::string& name);
     void OnCardInsert(const std::string& name, const Bytes& atr);
     void OnCardRemove(const std::string& name);
+    void OnServiceLost();
+    void TellService(bool answers, const std::string& line);
     bool CanRead(const std::string& reader) const;
     bool IsPinned(const std::string& reader) const;
     bool StartReadOf(const std::string& reader);

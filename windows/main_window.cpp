@@ -36,6 +36,7 @@ void KeepOutOfSight(QWidget* owner, std::initializer_list<QWidget*> controls) {
 } // namespace
 
 const QString TForm1::kNoReader = QStringLiteral("No Smartcard Reader installed.");
+const QString TForm1::kNoService = QStringLiteral("PC/SC service is not running.");
 const QString TForm1::kPhotoName = QStringLiteral("ภาพถ่ายผู้ถือบัตร");
 
 TForm1::TForm1(std::filesystem::path settingsFile, QWidget* parent)

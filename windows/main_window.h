@@ -143,8 +143,10 @@ private:
     bool PanelFilled = false;
     bool ActivatedOnce = false;
     std::unique_ptr<Ui::TForm1> ui;
-    // Status bar panel 0 while the first reader is missing.
+    // Status bar panel 0 while the first reader is missing, and while the
+    // PC/SC service does not run.
     static const QString kNoReader;
+    static const QString kNoService;
     static constexpr int kLogPanelLines = 10000;
     void FormCreate();
     void ConnectControls();

@@ -23,6 +23,8 @@ void TForm1::ConnectEngine() {
     connect(&engine, &ReadingEngine::ReadStarted, this, &TForm1::ShowReadStarted);
     connect(&engine, &ReadingEngine::CardRemoved, this, &TForm1::PCSCCardRemove);
     connect(&engine, &ReadingEngine::CardError, this, &TForm1::PCSCCardError);
+    connect(&engine, &ReadingEngine::ServiceChanged, this,
+            [this](bool answers) { SetStatus(0, answers ? kNoReader : kNoService); });
     connect(&engine, &ReadingEngine::CardTypeFound, this, &TForm1::CardTypeFound);
     connect(&engine, &ReadingEngine::StageStarted, this, &TForm1::StageStarted);
     connect(&engine, &ReadingEngine::StageEnded, this, &TForm1::EndReadStage);

@@ -408,3 +408,41 @@ TEST_F(CommandLineRead, AChipThatNeverAnswersEndsTheReadInWords) {
     EXPECT_EQ(RecordedNumbers(DataPath()),
               QStringList{QString::fromStdString(CardFileRecord("malee").CID)});
 }
+
+// A read started while the PC/SC service does not run (an upgrade restarts
+// pcscd) waits for it within its timeout.
+class CommandLineReadWithoutService : public CommandLineRead {
+protected:
+    void TearDown() override {
+        CommandLineRead::TearDown();
+        std::string why;
+        EXPECT_TRUE(pcsc_service::EnsureRunning(why)) << why;
+    }
+};
+
+TEST_F(CommandLineReadWithoutService, ReadsTheCardOnceTheServiceHasCome) {
+    pcsc_service::Stop();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    QProcess read;
+    read.setProcessEnvironment(environment);
+    read.start(KORAVEN_PROGRAM_PATH, {"--read", "--timeout", "30"});
+    ASSERT_TRUE(read.waitForStarted());
+    EXPECT_FALSE(read.waitForFinished(1000)) << "it waits for the service";
+
+    std::string why;
+    ASSERT_TRUE(pcsc_service::EnsureRunning(why)) << why;
+    VirtualCard card("somchai");
+    ASSERT_TRUE(read.waitForFinished(60000));
+    EXPECT_EQ(read.exitCode(), 0) << read.readAllStandardError().toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(read.readAllStandardOutput()).object().value("citizenId"),
+              QString::fromStdString(CardFileRecord("somchai").CID));
+}
+
+TEST_F(CommandLineReadWithoutService, EndsAtItsTimeoutWhenTheServiceNeverComes) {
+    pcsc_service::Stop();
+    const ReadRun run = RunRead({"--timeout", "1"});
+    EXPECT_EQ(static_cast<ReadExit>(run.Exit), ReadExit::NoPcscService);
+    EXPECT_EQ(run.Error, "koraven: The PC/SC service (pcscd) did not answer within 1 seconds.");
+    EXPECT_TRUE(run.Out.isEmpty());
+}

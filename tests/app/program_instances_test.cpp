@@ -108,6 +108,39 @@ TEST_F(ProgramInstances, TheServiceWithoutADisplayServesTheReadsAndStandsAlone) 
     EXPECT_TRUE(said.contains("Fill Form"));
 }
 
+// An upgrade restarts pcscd: the service started meanwhile waits for it.
+class ProgramInstancesWithoutPcscd : public ProgramInstances {
+protected:
+    void TearDown() override {
+        ProgramInstances::TearDown();
+        std::string why;
+        EXPECT_TRUE(pcsc_service::EnsureRunning(why)) << why;
+    }
+};
+
+TEST_F(ProgramInstancesWithoutPcscd, TheServiceStartedBeforePcscdReadsOnceItComes) {
+    pcsc_service::Stop();
+    Start(First, {"--service"}, false);
+    QString said;
+    const auto saying = [&](const QString& line) {
+        return RunEventLoopUntil([&] {
+            said += QString::fromUtf8(First.readAllStandardError());
+            return said.contains(line);
+        });
+    };
+    ASSERT_TRUE(saying("koraven: PC/SC service is not running; waiting for it."))
+        << said.toStdString();
+    std::string why;
+    ASSERT_TRUE(pcsc_service::EnsureRunning(why)) << why;
+    ASSERT_TRUE(saying("koraven: PC/SC service is back.")) << said.toStdString();
+
+    ServiceClient client(Port, kOrigin);
+    ASSERT_TRUE(client.WaitFor("hello"));
+    VirtualCard card("somchai");
+    ASSERT_TRUE(client.WaitFor("read.completed")) << said.toStdString();
+    EXPECT_EQ(Records().size(), 1);
+}
+
 TEST_F(ProgramInstances, ASecondWindowOnTheSameSettingsBringsTheFirstForward) {
     Start(First, {"--no-splash"}, true);
     const auto xdotool = [](const QStringList& arguments) {

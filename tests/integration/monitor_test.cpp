@@ -71,25 +71,28 @@ TEST_F(RealMonitor, ReportsACardPlayedInLaterAndPulledOut) {
 }
 
 TEST_F(RealMonitor, SurvivesTheServiceStoppingAndStartingAgain) {
+    WaitUntilEmpty(R0);
+    WaitUntilEmpty(R1);
     StartComponent();
     ASSERT_TRUE(WaitForEvents(4));
-    const SCARDCONTEXT before = Component->Context;
     pcsc_service::Stop();
-    // The listing fails twice without the service: every reader goes.
-    ASSERT_TRUE(WaitForEvents(6));
+    // Every reader goes with the service, before the service is told gone.
+    ASSERT_TRUE(WaitForEvents(7));
     EXPECT_EQ(Strings(Recorder.Events.begin() + 4, Recorder.Events.end()),
-              (Strings{"removed " + R1, "removed " + R0}));
-    EXPECT_TRUE(Component->Readers.empty());
+              (Strings{"removed " + R1, "removed " + R0, "service lost"}));
+    EXPECT_TRUE(Component->ReaderNames().empty());
+    EXPECT_FALSE(Component->ServiceAnswers());
 
+    // Every context made before is dead for the new service: they are all
+    // made anew, and the readers come back.
     std::string why;
     ASSERT_TRUE(pcsc_service::EnsureRunning(why)) << why;
-    RunEventLoopFor(300);
-    // The component's own context, lost with the old service, is replaced
-    // inside the next listing, which then works again.
-    Strings names;
-    Component->ListReaderNames(names);
-    EXPECT_EQ(names, (Strings{R0, R1}));
-    EXPECT_NE(Component->Context, before);
-    Component->RefreshReaderList();
+    ASSERT_TRUE(WaitForEvents(12));
+    EXPECT_EQ(
+        Strings(Recorder.Events.begin() + 7, Recorder.Events.end()),
+        (Strings{"service back", "found " + R0, "found " + R1, "remove " + R0, "remove " + R1}));
     EXPECT_EQ(Component->ReaderNames(), (Strings{R0, R1}));
+    VirtualCard card("somchai", pcsc_service::kPort0);
+    ASSERT_TRUE(WaitForEvents(13));
+    EXPECT_EQ(Recorder.Events[12], "insert " + R0 + " " + AtrOf("somchai"));
 }

@@ -579,3 +579,42 @@ TEST_F(ReadingEngineTest, AReaderThatNeverAnswersEndsTheReadInWordsAndTheNextCar
     EXPECT_EQ(next->End, ReadEnd::Complete) << next->Reason;
     EXPECT_EQ(next->Record.CID, CardFileRecord("malee").CID);
 }
+
+// A service that stops answers every context made before with a code that a
+// restarted pcscd does not give on demand (Windows' SERVICE_STOPPED, or a
+// handle it no longer knows): the engine says so once each way, and the card
+// thread's connection, made before, gives way to a new one. The card that
+// stayed in is new to the service that came back, and is read again.
+TEST_F(ReadingEngineTest, AfterTheServiceStoppedAndCameBackTheCardInTheReaderIsRead) {
+    const std::string stopped = "PC/SC service stopped; waiting for it.";
+    const std::string back = "PC/SC service is back.";
+    const auto told = [this](const std::string& line) {
+        return std::count(Logged.begin(), Logged.end(), line);
+    };
+    for (const scard::Result lost : {scard::E_SERVICE_STOPPED, scard::E_INVALID_HANDLE}) {
+        SCOPED_TRACE(lost);
+        Logged.clear();
+        Finished.clear();
+        const CardReadPtr first = Read(VirtualCard::CardFile("somchai"));
+        ASSERT_TRUE(first && first->IsComplete());
+        Fake.StopService(static_cast<long>(lost));
+        ASSERT_TRUE(RunEventLoopUntil([&] { return told(stopped) == 1; }));
+        EXPECT_FALSE(Engine->ServiceAnswers());
+        EXPECT_TRUE(Engine->ReaderNames().isEmpty());
+        Fake.StartService();
+        ASSERT_TRUE(RunEventLoopUntil([&] { return Finished.size() == 2; }));
+        EXPECT_TRUE(Finished[1]->IsComplete()) << testing::PrintToString(Logged);
+        EXPECT_EQ(Finished[1]->Record.CID, CardFileRecord("somchai").CID);
+        EXPECT_EQ(told(stopped), 1);
+        EXPECT_EQ(told(back), 1);
+        EXPECT_EQ(told("Step 1 Card Connected."), 2) << "once a read: no try on a dead connection";
+        EXPECT_EQ(std::count_if(Logged.begin(), Logged.end(),
+                                [](const std::string& line) {
+                                    return line.find("failed") != std::string::npos;
+                                }),
+                  0)
+            << testing::PrintToString(Logged);
+        Fake.PullCard();
+        ASSERT_TRUE(RunEventLoopUntil([&] { return !Engine->CardIn(kReader0); }));
+    }
+}

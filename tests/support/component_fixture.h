@@ -16,7 +16,7 @@ class ComponentTest : public testing::Test {
 protected:
     void StartComponent(const std::string& libraryName = TPCSCRaw::DefaultLibraryName()) {
         Component = std::make_unique<TPCSC>(Ui, libraryName);
-        ASSERT_TRUE(Component->Valid);
+        ASSERT_TRUE(Component->Valid());
         Recorder.Attach(*Component);
         Delivery = std::make_unique<QtEventDelivery>(*Component);
         Component->Start();

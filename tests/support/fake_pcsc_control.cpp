@@ -51,6 +51,18 @@ void FakePcscControl::SetReaders(const std::vector<std::string>& names) {
     Entry<decltype(FakePcsc_SetReaders)>("FakePcsc_SetReaders")(lines.c_str());
 }
 
+void FakePcscControl::StopService(long code) {
+    Entry<decltype(FakePcsc_StopService)>("FakePcsc_StopService")(code);
+}
+
+void FakePcscControl::StartService() {
+    Entry<decltype(FakePcsc_StartService)>("FakePcsc_StartService")();
+}
+
+void FakePcscControl::PlugInAfterSizing(const std::string& name) {
+    Entry<decltype(FakePcsc_PlugInAfterSizing)>("FakePcsc_PlugInAfterSizing")(name.c_str());
+}
+
 void FakePcscControl::SetReaderState(const std::string& name, unsigned long eventState,
                                      const std::string& atrHex) {
     const Bytes atr = HexToBytes(atrHex);

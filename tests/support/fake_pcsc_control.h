@@ -34,6 +34,12 @@ public:
     // `code`: the sizing call (no buffer) or the listing call.
     enum class ListingCall { Sizing, Listing };
     void FailListings(long code, int count, ListingCall call = ListingCall::Sizing);
+    // The service stops: the contexts made so far answer the code from now
+    // on; none can be made until it starts again.
+    void StopService(long code);
+    void StartService();
+    // The reader is plugged in between the two calls of the next listing.
+    void PlugInAfterSizing(const std::string& name);
     // A card file of the virtual card tool played into the reader, answering
     // as its applet does, in place of a card played there before; cards in
     // other readers stay. False when the file cannot be read.

@@ -89,14 +89,16 @@ TEST_F(ComponentWithFakeLibrary, NamesDifferingOnlyInCaseAreTwoReaders) {
 TEST_F(ComponentWithFakeLibrary, AListingRetriesOnceAndReplacesOnlyALostContext) {
     Fake.SetReaders({"Reader 0"});
     TPCSC component(Ui, Fake.Path());
-    ASSERT_TRUE(component.Valid);
-    const std::string lost = std::to_string(component.Context);
+    ASSERT_TRUE(component.Valid());
+    // Contexts: the component's 1, the thread's 2, then each new one.
+    const std::string lost = "1";
+    const std::string replaced = "3";
+    const std::string renewed = "4";
     Strings names;
 
     Fake.ClearLog();
     Fake.FailListings(6, 1); // ERROR_INVALID_HANDLE
     component.ListReaderNames(names);
-    const std::string replaced = std::to_string(component.Context);
     EXPECT_EQ(names, Strings{"Reader 0"});
     EXPECT_EQ(Fake.Log(), (Strings{"list:" + lost, "release:" + lost, "establish:" + replaced,
                                    "list:" + replaced, "list:" + replaced}));
@@ -106,7 +108,6 @@ TEST_F(ComponentWithFakeLibrary, AListingRetriesOnceAndReplacesOnlyALostContext)
     Fake.FailListings(6, 1, FakePcscControl::ListingCall::Listing);
     const std::string lostAgain = "list:" + replaced;
     component.ListReaderNames(names);
-    const std::string renewed = std::to_string(component.Context);
     EXPECT_EQ(names, Strings{"Reader 0"});
     EXPECT_EQ(Fake.Log(), (Strings{lostAgain, lostAgain, "release:" + replaced,
                                    "establish:" + renewed, "list:" + renewed, "list:" + renewed}));
@@ -137,10 +138,10 @@ TEST_F(ComponentWithFakeLibrary, AListingThatFailsTwiceRemovesEveryReader) {
     Recorder.Attach(component);
     QtEventDelivery delivery(component);
     component.RefreshReaderList();
-    ASSERT_EQ(component.Readers.size(), 2u);
+    ASSERT_EQ(component.ReaderNames().size(), 2u);
     Fake.FailListings(0x8010001D, 2);
     component.RefreshReaderList();
-    EXPECT_TRUE(component.Readers.empty());
+    EXPECT_TRUE(component.ReaderNames().empty());
     ASSERT_TRUE(WaitForEvents(4));
     EXPECT_EQ(Recorder.Events, (Strings{"found Reader 0", "found Reader 1", "removed Reader 1",
                                         "removed Reader 0"}));
@@ -193,16 +194,49 @@ TEST_F(ComponentWithFakeLibrary, StoppingWhileTheWorkerWaitsNeitherDeadlocksNorO
     RunEventLoopFor(200);
 }
 
+TEST_F(ComponentWithFakeLibrary, TellsTheServiceGoneAndBackOnceEachWithItsReadersBetween) {
+    Fake.SetReaderState("Reader 0", kPresent, "3B 01");
+    StartWith({"Reader 0"});
+    ASSERT_TRUE(WaitForEvents(2));
+    Fake.StopService(scard::E_SERVICE_STOPPED);
+    ASSERT_TRUE(WaitForEvents(4));
+    RunEventLoopFor(300); // passes without the service tell nothing more
+    Fake.StartService();
+    ASSERT_TRUE(WaitForEvents(7));
+    RunEventLoopFor(300);
+    EXPECT_EQ(Recorder.Events,
+              (Strings{"found Reader 0", "insert Reader 0 3B 01", "removed Reader 0",
+                       "service lost", "service back", "found Reader 0", "insert Reader 0 3B 01"}));
+    EXPECT_TRUE(Component->ServiceAnswers());
+}
+
+TEST_F(ComponentWithFakeLibrary, MadeWithoutTheServiceItWatchesForItToCome) {
+    Fake.SetReaders({"Reader 0"});
+    Fake.StopService(scard::E_NO_SERVICE);
+    TPCSC component(Ui, Fake.Path());
+    EXPECT_FALSE(component.Valid());
+    EXPECT_FALSE(component.ServiceAnswers());
+    Recorder.Attach(component);
+    QtEventDelivery delivery(component);
+    component.Start();
+    RunEventLoopFor(300);
+    EXPECT_TRUE(Recorder.Events.empty()) << "nothing to tell: it was not there";
+    Fake.StartService();
+    ASSERT_TRUE(WaitForEvents(3));
+    EXPECT_EQ(Recorder.Events, (Strings{"service back", "found Reader 0", "remove Reader 0"}));
+    EXPECT_EQ(component.ReaderNames(), Strings{"Reader 0"});
+}
+
 TEST(Component, WithoutAUsableLibraryStaysPassive) {
     QtUiThread ui;
     TPCSC component(ui, "/nonexistent/libpcsclite.so.1");
     EventRecorder recorder;
     recorder.Attach(component);
     QtEventDelivery delivery(component);
-    EXPECT_FALSE(component.Valid);
+    EXPECT_FALSE(component.Valid());
     component.Start();
     RunEventLoopFor(300);
-    EXPECT_FALSE(component.Thread->IsRunning());
+    EXPECT_FALSE(component.IsWatching());
     EXPECT_TRUE(recorder.Events.empty());
-    EXPECT_TRUE(component.Readers.empty());
+    EXPECT_TRUE(component.ReaderNames().empty());
 }

@@ -6,17 +6,23 @@
 
 namespace {
 
+// An event as "found R", "removed R", "insert R ATR", "remove R", "error R",
+// "service lost", "service back".
+std::string Described(const TPCSCEvent& event) {
+    const char* kWords[] = {"none",  "insert",  "remove",       "error",
+                            "found", "removed", "service lost", "service back"};
+    std::string text = kWords[event.Kind];
+    if (!event.ReaderName.empty()) {
+        text += " " + event.ReaderName;
+    }
+    return event.Kind == ekCardInsert ? text + " " + BytesToHex(event.Atr) : text;
+}
+
 struct Delivered {
     std::vector<std::string> Events;
 
     void Attach(TPCSCEventList& list) {
-        list.OnCardInsert = [this](const std::string& r, const std::string& atr) {
-            Events.push_back("insert " + r + " " + atr);
-        };
-        list.OnCardRemove = [this](const std::string& r) { Events.push_back("remove " + r); };
-        list.OnCardError = [this](const std::string& r) { Events.push_back("error " + r); };
-        list.OnReaderFound = [this](const std::string& r) { Events.push_back("found " + r); };
-        list.OnReaderRemoved = [this](const std::string& r) { Events.push_back("removed " + r); };
+        list.OnDeliver = [this](const TPCSCEvent& event) { Events.push_back(Described(event)); };
     }
 };
 
@@ -49,11 +55,15 @@ TEST(TPCSCEventList, WhileAHandlerRunsOnlyCardRemovalsAreDelivered) {
     TPCSCEventList list;
     Delivered delivered;
     delivered.Attach(list);
-    list.OnCardInsert = [&](const std::string& r, const std::string&) {
-        delivered.Events.push_back("insert " + r + " begins");
+    list.OnDeliver = [&](const TPCSCEvent& event) {
+        if (event.Kind != ekCardInsert) {
+            delivered.Events.push_back(Described(event));
+            return;
+        }
+        delivered.Events.push_back("insert " + event.ReaderName + " begins");
         // A nested message loop inside the handler delivers what comes due.
         Drain(list);
-        delivered.Events.push_back("insert " + r + " ends");
+        delivered.Events.push_back("insert " + event.ReaderName + " ends");
     };
     list.AddCardInsert("A", {0x3B});
     list.AddReaderFound("B");
@@ -62,11 +72,31 @@ TEST(TPCSCEventList, WhileAHandlerRunsOnlyCardRemovalsAreDelivered) {
     Drain(list);
     EXPECT_EQ(delivered.Events,
               (std::vector<std::string>{"insert A begins", "remove A", "insert A ends"}));
-    EXPECT_FALSE(list.Busy);
+    EXPECT_FALSE(list.IsBusy());
 
     list.AddReaderFound("C");
     Drain(list);
     EXPECT_EQ(delivered.Events.back(), "found C") << "delivery works again after the handler";
+}
+
+TEST(TPCSCEventList, TheServiceGoingAndComingBackIsEachToldEvenWhileAHandlerRuns) {
+    TPCSCEventList list;
+    Delivered delivered;
+    list.OnDeliver = [&](const TPCSCEvent& event) {
+        delivered.Events.push_back(Described(event));
+        if (event.Kind == ekReaderFound) {
+            Drain(list); // a nested message loop inside the handler
+        }
+    };
+    list.HoldInsertions(true);
+    list.AddReaderFound("A");
+    list.AddServiceLost();
+    list.AddServiceBack();
+    list.AddServiceLost();
+    list.AddServiceBack();
+    Drain(list);
+    EXPECT_EQ(delivered.Events, (std::vector<std::string>{"found A", "service lost", "service back",
+                                                          "service lost", "service back"}));
 }
 
 TEST(TPCSCEventList, HeldInsertionsWaitInOrderWhileOtherReadersEventsGoOn) {
@@ -97,10 +127,10 @@ TEST(TPCSCEventList, HeldInsertionsWaitInOrderWhileOtherReadersEventsGoOn) {
 
 TEST(TPCSCEventList, ClearsBusyWhenAHandlerThrows) {
     TPCSCEventList list;
-    list.OnReaderFound = [](const std::string&) { throw std::runtime_error("handler failed"); };
+    list.OnDeliver = [](const TPCSCEvent&) { throw std::runtime_error("handler failed"); };
     list.AddReaderFound("A");
     EXPECT_THROW(list.ProcessNext(), std::runtime_error);
-    EXPECT_FALSE(list.Busy);
+    EXPECT_FALSE(list.IsBusy());
 }
 
 TEST(TPCSCEventList, DeliveredAndDroppedEventsLeaveTheQueue) {
@@ -121,12 +151,13 @@ TEST(TPCSCEventList, HasPendingMatchesKindAndExactReaderName) {
     EXPECT_TRUE(list.HasPending(ekCardInsert, "Reader X"));
     EXPECT_FALSE(list.HasPending(ekCardInsert, "reader x"));
     EXPECT_FALSE(list.HasPending(ekCardRemove, "Reader X"));
-    EXPECT_EQ(list.Items.front().AtrText, "");
+    EXPECT_TRUE(list.Queued().front().Atr.empty());
 }
 
 TEST(TPCSCEventList, EachEventCarriesItsKindReaderAndOnlyAnInsertionItsAtr) {
     TPCSCEventList list;
-    list.AddCardInsert("R", {0x3B, 0x67, 0x00});
+    const Bytes atr{0x3B, 0x67, 0x00};
+    list.AddCardInsert("R", atr);
     list.AddCardRemove("R");
     list.AddCardError("R");
     list.AddReaderFound("R");
@@ -135,9 +166,9 @@ TEST(TPCSCEventList, EachEventCarriesItsKindReaderAndOnlyAnInsertionItsAtr) {
                                             ekReaderRemoved};
     ASSERT_EQ(list.Count(), kinds.size());
     for (std::size_t i = 0; i < kinds.size(); ++i) {
-        EXPECT_EQ(list.Items[i].Kind, kinds[i]);
-        EXPECT_EQ(list.Items[i].ReaderName, "R");
-        EXPECT_EQ(list.Items[i].AtrText, i == 0 ? "3B 67 00" : "");
+        EXPECT_EQ(list.Queued()[i].Kind, kinds[i]);
+        EXPECT_EQ(list.Queued()[i].ReaderName, "R");
+        EXPECT_EQ(list.Queued()[i].Atr, i == 0 ? atr : Bytes());
     }
     EXPECT_EQ(TPCSCEvent().Kind, ekNone);
 }

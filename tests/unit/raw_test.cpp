@@ -79,6 +79,25 @@ TEST(TPCSCRaw, LoadsTheSystemLibraryByDefault) {
     EXPECT_TRUE(raw.Load());
 }
 
+TEST(ListReaderNamesOnce, AsksTheLengthAgainWhenAReaderCameBetweenTheTwoCalls) {
+    FakePcscControl fake;
+    fake.SetReaders({"Reader 0"});
+    TPCSCRaw raw(fake.Path());
+    ASSERT_TRUE(raw.Load());
+    SCARDCONTEXT context = 0;
+    ASSERT_EQ(raw.EstablishContext(scard::SCOPE_SYSTEM, nullptr, nullptr, &context), 0u);
+    fake.PlugInAfterSizing("Reader 1 with a longer name");
+    fake.ClearLog();
+    std::vector<std::string> names{"stale"};
+    EXPECT_EQ(ListReaderNamesOnce(raw, context, names), scard::S_SUCCESS);
+    EXPECT_EQ(names, (std::vector<std::string>{"Reader 0", "Reader 1 with a longer name"}));
+    EXPECT_EQ(fake.Log().size(), 4u) << "the length and the names, twice";
+
+    fake.SetReaders({});
+    EXPECT_EQ(ListReaderNamesOnce(raw, context, names), scard::E_NO_READERS_AVAILABLE);
+    EXPECT_TRUE(names.empty());
+}
+
 TEST(CtlCode, IsTheStandardSmartCardControlCode) {
     EXPECT_EQ(CtlCode(2049), 0x00312004u);
     EXPECT_EQ(CtlCode(0), 0x00310000u);

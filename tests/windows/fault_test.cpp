@@ -358,7 +358,7 @@ TEST_F(FaultTest, TheServiceGoingAwayDuringAReadIsSurvived) {
         });
         const bool over = RunEventLoopUntil(
             [&] {
-                return Panel(0) == "No Smartcard Reader installed." &&
+                return Panel(0) == "PC/SC service is not running." &&
                        Control<QToolBar>("TBar")->isEnabled();
             },
             60000);

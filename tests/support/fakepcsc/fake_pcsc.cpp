@@ -60,6 +60,10 @@ struct State {
     long FailCode = 0;
     int FailCount = 0;
     bool FailListingCall = false; // the call that fills the buffer, not the sizing one
+    std::string PlugInAfterSizing;
+    bool ServiceStopped = false;
+    SCARDCONTEXT FirstLiveContext = 1; // those before it outlived their service
+    long DeadContextCode = SCARD_S_SUCCESS;
     SCARDCONTEXT NextContext = 1;
     std::vector<std::string> Log;
     std::map<std::string, std::shared_ptr<AppletCard>> Played; // by reader
@@ -121,6 +125,14 @@ void PullLocked(AppletCard& card) {
     return flags;
 }
 
+// What a call on the context answers before it does anything.
+LONG ContextAnswer(SCARDCONTEXT context) {
+    if (context == 0) {
+        return SCARD_E_INVALID_HANDLE;
+    }
+    return context < gState.FirstLiveContext ? gState.DeadContextCode : SCARD_S_SUCCESS;
+}
+
 } // namespace
 
 FAKE_API void FakePcsc_Reset() {
@@ -175,6 +187,25 @@ FAKE_API void FakePcsc_FailListings(long code, int count, int listingCall) {
     gState.FailCode = code;
     gState.FailCount = count;
     gState.FailListingCall = listingCall != 0;
+}
+
+FAKE_API void FakePcsc_PlugInAfterSizing(const char* name) {
+    std::lock_guard<std::mutex> guard(gLock);
+    gState.PlugInAfterSizing = name;
+}
+
+FAKE_API void FakePcsc_StopService(long code) {
+    std::lock_guard<std::mutex> guard(gLock);
+    gState.ServiceStopped = true;
+    gState.FirstLiveContext = gState.NextContext;
+    gState.DeadContextCode = code;
+    gState.Connections.clear();
+    gState.Holder = 0;
+}
+
+FAKE_API void FakePcsc_StartService() {
+    std::lock_guard<std::mutex> guard(gLock);
+    gState.ServiceStopped = false;
 }
 
 FAKE_API unsigned long FakePcsc_Log(char* buffer, unsigned long size) {
@@ -253,6 +284,10 @@ FAKE_API void FakePcsc_ClearLog() {
 
 FAKE_API LONG SCardEstablishContext(DWORD, LPCVOID, LPCVOID, LPSCARDCONTEXT context) {
     std::lock_guard<std::mutex> guard(gLock);
+    if (gState.ServiceStopped) {
+        *context = 0;
+        return SCARD_E_NO_SERVICE;
+    }
     *context = gState.NextContext++;
     Log("establish:" + std::to_string(*context));
     // A program started with this library gets this answer instead, as a
@@ -285,6 +320,9 @@ FAKE_API LONG SCardCancel(SCARDCONTEXT context) {
 FAKE_API LONG SCardListReaders(SCARDCONTEXT context, LPCSTR, LPSTR readers, LPDWORD length) {
     std::lock_guard<std::mutex> guard(gLock);
     Log("list:" + std::to_string(context));
+    if (const LONG lost = ContextAnswer(context)) {
+        return lost;
+    }
     if (std::getenv("FAKE_PCSC_NO_READERS") != nullptr) { // for a program started with it
         return SCARD_E_NO_READERS_AVAILABLE;
     }
@@ -307,12 +345,20 @@ FAKE_API LONG SCardListReaders(SCARDCONTEXT context, LPCSTR, LPSTR readers, LPDW
         std::memcpy(readers, multi.data(), multi.size());
     }
     *length = multi.size();
+    if (readers == nullptr && !gState.PlugInAfterSizing.empty()) {
+        gState.Readers.push_back(gState.PlugInAfterSizing);
+        gState.PlugInAfterSizing.clear();
+    }
     return SCARD_S_SUCCESS;
 }
 
 #ifndef FAKE_OMIT_GET_STATUS_CHANGE
-FAKE_API LONG SCardGetStatusChange(SCARDCONTEXT, DWORD, SCARD_READERSTATE* states, DWORD count) {
+FAKE_API LONG SCardGetStatusChange(SCARDCONTEXT context, DWORD, SCARD_READERSTATE* states,
+                                   DWORD count) {
     std::lock_guard<std::mutex> guard(gLock);
+    if (const LONG lost = ContextAnswer(context)) {
+        return lost;
+    }
     for (DWORD i = 0; i < count; ++i) {
         SCARD_READERSTATE& state = states[i];
         if (std::strcmp(state.szReader, "\\\\?PNP?\\Notification") == 0) {
@@ -346,6 +392,9 @@ FAKE_API LONG SCardConnect(SCARDCONTEXT context, LPCSTR reader, DWORD shareMode,
                            LPSCARDHANDLE card, LPDWORD active) {
     std::lock_guard<std::mutex> guard(gLock);
     Log(std::string("connect:") + reader);
+    if (const LONG lost = ContextAnswer(context)) {
+        return lost;
+    }
     if (const auto played = PlayedIn(reader)) {
         if (!played->In) {
             return SCARD_E_NO_SMARTCARD;

@@ -32,6 +32,15 @@ void FakePcsc_SetPnpMode(int mode);
 // The next count listings fail with the code: their sizing calls (no buffer,
 // listingCall 0), or the calls that fill the buffer (listingCall 1).
 void FakePcsc_FailListings(long code, int count, int listingCall);
+// The reader is plugged in right after the next sizing call of a listing,
+// before the call that fills the buffer.
+void FakePcsc_PlugInAfterSizing(const char* name);
+// The service stops: every context made so far answers the code from now on,
+// also once the service runs again, and its connections are gone; no context
+// can be made (SCARD_E_NO_SERVICE) until the service starts. The handle 0,
+// which no context has, answers SCARD_E_INVALID_HANDLE.
+void FakePcsc_StopService(long code);
+void FakePcsc_StartService();
 // A card of the virtual card tool (a card file, a CardKind) put into the
 // reader: its answer to reset, and the answers of its applet to every
 // transmission to that reader. A card already played into that reader is
