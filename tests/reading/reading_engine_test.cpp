@@ -595,7 +595,7 @@ TEST_F(ReadingEngineTest, AfterTheServiceStoppedAndCameBackTheCardInTheReaderIsR
         SCOPED_TRACE(lost);
         Logged.clear();
         Finished.clear();
-        const CardReadPtr first = Read(VirtualCard::CardFile("somchai"));
+        const CardReadPtr first = Read(CardFile("somchai"));
         ASSERT_TRUE(first && first->IsComplete());
         Fake.StopService(static_cast<long>(lost));
         ASSERT_TRUE(RunEventLoopUntil([&] { return told(stopped) == 1; }));
