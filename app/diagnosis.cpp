@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/fonts.h"
 #include "platform/pcsc_api.h"
+#include "platform/pcsc_library.h"
 #include "platform/utf8_path.h"
 #include "service/local_service.h"
 #include "service/service_checks.h"
@@ -88,8 +89,8 @@ void ReportPcsc(std::ostream& out, Findings& findings) {
     const std::string library = TPCSCRaw::DefaultLibraryName();
     TPCSCRaw raw(library);
     if (!raw.Load()) {
-        out << "PC/SC library: \"" << library
-            << "\" cannot be loaded. Install the package libpcsclite1.\n";
+        out << "PC/SC library: \"" << library << "\" cannot be loaded. "
+            << platform::kPcscLibraryHint << "\n";
         findings.Fail(DiagnosisResult::NoPcscLibrary);
         return;
     }
@@ -98,22 +99,14 @@ void ReportPcsc(std::ostream& out, Findings& findings) {
     const scard::Result result =
         raw.EstablishContext(scard::SCOPE_SYSTEM, nullptr, nullptr, &context);
     if (result == scard::E_NO_ACCESS) {
-        out << "PC/SC service: refused access by the system's access policy for "
-               "smart cards "
-               "(polkit). This happens in a session that polkit does not count as "
-               "local (SSH, "
-               "remote desktop, a service). The usual fix: a polkit rule that "
-               "allows the "
-               "actions org.debian.pcsc-lite.access_pcsc and "
-               "org.debian.pcsc-lite.access_card "
-               "for your user or group, in /etc/polkit-1/rules.d/.\n";
+        out << "PC/SC service: refused access by the system's access policy for smart cards "
+            << platform::kPcscAccessHint << "\n";
         findings.Fail(DiagnosisResult::NoPcscService);
         return;
     }
     if (result != scard::S_SUCCESS) {
-        out << "PC/SC service: does not answer" << InParentheses(ErrorText(result))
-            << ". Install the package pcscd and start it: sudo systemctl start "
-               "pcscd.socket\n";
+        out << "PC/SC service: does not answer" << InParentheses(ErrorText(result)) << ". "
+            << platform::kPcscServiceHint << "\n";
         findings.Fail(DiagnosisResult::NoPcscService);
         return;
     }
