@@ -2,7 +2,6 @@
 
 #include "app/program_files.h"
 #include "fillform/key_sender_choice.h"
-#include "fillform/x11_key_sender.h"
 #include "output/library_versions.h"
 #include "output/privacy_check.h"
 #include "pcsc/errortext.h"
@@ -11,6 +10,8 @@
 #include "pcsc/reader.h"
 #include "platform/files.h"
 #include "platform/fonts.h"
+#include "platform/pcsc_api.h"
+#include "platform/pcsc_library.h"
 #include "platform/utf8_path.h"
 #include "service/local_service.h"
 #include "service/service_checks.h"
@@ -88,8 +89,8 @@ void ReportPcsc(std::ostream& out, Findings& findings) {
     const std::string library = TPCSCRaw::DefaultLibraryName();
     TPCSCRaw raw(library);
     if (!raw.Load()) {
-        out << "PC/SC library: \"" << library
-            << "\" cannot be loaded. Install the package libpcsclite1.\n";
+        out << "PC/SC library: \"" << library << "\" cannot be loaded. "
+            << platform::kPcscLibraryHint << "\n";
         findings.Fail(DiagnosisResult::NoPcscLibrary);
         return;
     }
@@ -98,22 +99,14 @@ void ReportPcsc(std::ostream& out, Findings& findings) {
     const scard::Result result =
         raw.EstablishContext(scard::SCOPE_SYSTEM, nullptr, nullptr, &context);
     if (result == scard::E_NO_ACCESS) {
-        out << "PC/SC service: refused access by the system's access policy for "
-               "smart cards "
-               "(polkit). This happens in a session that polkit does not count as "
-               "local (SSH, "
-               "remote desktop, a service). The usual fix: a polkit rule that "
-               "allows the "
-               "actions org.debian.pcsc-lite.access_pcsc and "
-               "org.debian.pcsc-lite.access_card "
-               "for your user or group, in /etc/polkit-1/rules.d/.\n";
+        out << "PC/SC service: refused access by the system's access policy for smart cards "
+            << platform::kPcscAccessHint << "\n";
         findings.Fail(DiagnosisResult::NoPcscService);
         return;
     }
     if (result != scard::S_SUCCESS) {
-        out << "PC/SC service: does not answer" << InParentheses(ErrorText(result))
-            << ". Install the package pcscd and start it: sudo systemctl start "
-               "pcscd.socket\n";
+        out << "PC/SC service: does not answer" << InParentheses(ErrorText(result)) << ". "
+            << platform::kPcscServiceHint << "\n";
         findings.Fail(DiagnosisResult::NoPcscService);
         return;
     }
@@ -122,57 +115,10 @@ void ReportPcsc(std::ostream& out, Findings& findings) {
     raw.ReleaseContext(context);
 }
 
-void ReportX11Keys(std::ostream& out, Findings& findings) {
-    const KeySenderChoice choice = CreateDisplayKeySender();
-    if (choice.Sender == nullptr) {
-        out << "Key synthesis for Fill Form: not available. " << choice.Reason.toStdString()
-            << "\n";
-        findings.Fail(DiagnosisResult::NoKeySynthesis);
-        return;
-    }
-    out << "Key synthesis for Fill Form: available (XTest on display \"" << std::getenv("DISPLAY")
-        << "\").\n";
-}
-
 // Which sender Fill Form will use and why, then whether it can press keys.
-// Nothing is pressed: no virtual keyboard is made and no portal session
-// asked for.
-void ReportKeySynthesis(const CommandLine& line, std::ostream& out, Findings& findings) {
-    const SessionFacts facts = ProbeSession();
-    const KeySenderPlan plan =
-        PlanKeySender(ReadMainSettings(SettingsFileOf(line), {}).Value.KEYSENDER, facts);
-    out << "Fill Form key sender: " << KeySenderName(plan.Kind) << " (" << plan.Why << ").\n";
-    switch (plan.Kind) {
-    case KeySenderKind::X11:
-        ReportX11Keys(out, findings);
-        return;
-    case KeySenderKind::Wlroots:
-        if (facts.WlrootsProtocols) {
-            out << "Key synthesis for Fill Form: available (virtual keyboard and "
-                   "clipboard "
-                   "control on Wayland display \""
-                << std::getenv("WAYLAND_DISPLAY") << "\").\n";
-        } else {
-            out << "Key synthesis for Fill Form: not available. The Wayland "
-                   "compositor offers "
-                   "no virtual keyboard with clipboard control.\n";
-            findings.Fail(DiagnosisResult::NoKeySynthesis);
-        }
-        return;
-    case KeySenderKind::Portal:
-        if (facts.PortalKeyboard) {
-            out << "Key synthesis for Fill Form: available once the user allows it "
-                   "(the desktop "
-                   "portal's RemoteDesktop keyboard; the desktop asks when Fill Form "
-                   "mode is "
-                   "entered).\n";
-        } else {
-            out << "Key synthesis for Fill Form: not available. The desktop portal "
-                   "offers no "
-                   "keyboard (org.freedesktop.portal.RemoteDesktop).\n";
-            findings.Fail(DiagnosisResult::NoKeySynthesis);
-        }
-        return;
+void ReportKeys(const CommandLine& line, std::ostream& out, Findings& findings) {
+    if (!ReportKeySynthesis(ReadMainSettings(SettingsFileOf(line), {}).Value.KEYSENDER, out)) {
+        findings.Fail(DiagnosisResult::NoKeySynthesis);
     }
 }
 
@@ -258,11 +204,11 @@ void ReportService(const CommandLine& line, std::ostream& out) {
 } // namespace
 
 DiagnosisResult Diagnose(const CommandLine& line, std::ostream& out) {
-    out << "KORAVEN " << KORAVEN_VERSION << " (" << OutputLibraryVersions() << ", pcsc-lite "
-        << PCSCLITE_VERSION_NUMBER << " headers)\n";
+    out << "KORAVEN " << KORAVEN_VERSION << " (" << OutputLibraryVersions() << ", "
+        << platform::kPcscHeaders << ")\n";
     Findings findings;
     ReportPcsc(out, findings);
-    ReportKeySynthesis(line, out, findings);
+    ReportKeys(line, out, findings);
     ReportThaiFont(out, findings);
     ReportFiles(line, out, findings);
     ReportService(line, out);

@@ -2,6 +2,7 @@
 #include "app/command_line_read.h"
 #include "app/diagnosis.h"
 #include "app/qt_platform.h"
+#include "app/service_without_window.h"
 #include "app/startup.h"
 #include "app/windowless_service.h"
 #include "fillform/macro_dialog.h"
@@ -25,7 +26,7 @@ int main(int argc, char* argv[]) {
         return static_cast<int>(RunCommandLineRead(ParseCommandLine(app.arguments())));
     }
     const PlatformEnvironment environment = PlatformEnvironment::OfProcess(argc, argv);
-    if (HasSwitch(argc, argv, "--service") && environment.HasNoDisplay()) {
+    if (HasSwitch(argc, argv, "--service") && ServesWithoutWindow(environment)) {
         platform::UseStartingConsole();
         QCoreApplication app(argc, argv);
         return RunWindowlessService(app, ParseCommandLine(app.arguments()));

@@ -1,6 +1,7 @@
 #include "fillform/key_sender_choice.h"
 
 #include "fillform/data_control_clipboard.h"
+#include "fillform/key_sender_plan.h"
 #include "fillform/portal_key_sender.h"
 #include "fillform/wayland_connection.h"
 #include "fillform/wlroots_key_sender.h"
@@ -9,23 +10,6 @@
 #include <cstdlib>
 
 namespace {
-
-bool IsSet(const char* variable) {
-    const char* value = std::getenv(variable);
-    return value != nullptr && *value != '\0';
-}
-
-constexpr KeySenderKind kKinds[] = {KeySenderKind::X11, KeySenderKind::Wlroots,
-                                    KeySenderKind::Portal};
-
-std::optional<KeySenderKind> ForcedKind(std::string_view setting) {
-    for (const KeySenderKind kind : kKinds) {
-        if (setting == KeySenderName(kind)) {
-            return kind;
-        }
-    }
-    return std::nullopt;
-}
 
 KeySenderChoice CreateWlroots() {
     const std::shared_ptr<WaylandConnection> connection = WaylandConnection::Open();
@@ -46,58 +30,19 @@ KeySenderChoice CreateWlroots() {
     return choice;
 }
 
+bool ReportX11Keys(std::ostream& out) {
+    const KeySenderChoice choice = CreateDisplayKeySender();
+    if (choice.Sender == nullptr) {
+        out << "Key synthesis for Fill Form: not available. " << choice.Reason.toStdString()
+            << "\n";
+        return false;
+    }
+    out << "Key synthesis for Fill Form: available (XTest on display \"" << std::getenv("DISPLAY")
+        << "\").\n";
+    return true;
+}
+
 } // namespace
-
-std::string KeySenderName(KeySenderKind kind) {
-    switch (kind) {
-    case KeySenderKind::Wlroots:
-        return "wlroots";
-    case KeySenderKind::Portal:
-        return "portal";
-    case KeySenderKind::X11:
-        break;
-    }
-    return "x11";
-}
-
-KeySenderPlan PlanKeySender(std::string_view setting, const SessionFacts& facts) {
-    if (const std::optional<KeySenderKind> forced = ForcedKind(setting)) {
-        return {*forced, "as the setting KEYSENDER=" + std::string(setting) + " asks"};
-    }
-    const std::string unknown =
-        setting.empty() || setting == "auto"
-            ? std::string()
-            : "the setting KEYSENDER=" + std::string(setting) + " is unknown, so: ";
-    if (!facts.Wayland) {
-        return {KeySenderKind::X11, unknown + "not a Wayland session"};
-    }
-    if (facts.WlrootsProtocols) {
-        return {KeySenderKind::Wlroots,
-                unknown + "the Wayland compositor offers a virtual keyboard and clipboard "
-                          "control (wlroots)"};
-    }
-    if (facts.PortalKeyboard) {
-        return {KeySenderKind::Portal,
-                unknown + "the desktop portal offers a keyboard (RemoteDesktop), after the "
-                          "user's consent"};
-    }
-    return {KeySenderKind::X11, unknown + "neither the Wayland compositor nor the desktop portal "
-                                          "offers a keyboard: keys go through "
-                                          "XWayland and reach X11 programs only"};
-}
-
-SessionFacts ProbeSession() {
-    SessionFacts facts;
-    facts.Wayland = IsSet("WAYLAND_DISPLAY");
-    if (facts.Wayland) {
-        if (const std::shared_ptr<WaylandConnection> connection = WaylandConnection::Open()) {
-            facts.WlrootsProtocols = connection->KeyboardManager() != nullptr &&
-                                     connection->ClipboardManager() != nullptr;
-        }
-        facts.PortalKeyboard = !facts.WlrootsProtocols && PortalOffersKeyboard();
-    }
-    return facts;
-}
 
 KeySenderChoice ChooseKeySender(std::string_view setting,
                                 const std::function<void()>& beforeConsent) {
@@ -110,4 +55,40 @@ KeySenderChoice ChooseKeySender(std::string_view setting,
         break;
     }
     return CreateKeySender();
+}
+
+bool ReportKeySynthesis(std::string_view setting, std::ostream& out) {
+    const SessionFacts facts = ProbeSession();
+    const KeySenderPlan plan = PlanKeySender(setting, facts);
+    out << "Fill Form key sender: " << KeySenderName(plan.Kind) << " (" << plan.Why << ").\n";
+    switch (plan.Kind) {
+    case KeySenderKind::X11:
+        return ReportX11Keys(out);
+    case KeySenderKind::Wlroots:
+        if (facts.WlrootsProtocols) {
+            out << "Key synthesis for Fill Form: available (virtual keyboard and "
+                   "clipboard "
+                   "control on Wayland display \""
+                << std::getenv("WAYLAND_DISPLAY") << "\").\n";
+            return true;
+        }
+        out << "Key synthesis for Fill Form: not available. The Wayland "
+               "compositor offers "
+               "no virtual keyboard with clipboard control.\n";
+        return false;
+    case KeySenderKind::Portal:
+        if (facts.PortalKeyboard) {
+            out << "Key synthesis for Fill Form: available once the user allows it "
+                   "(the desktop "
+                   "portal's RemoteDesktop keyboard; the desktop asks when Fill Form "
+                   "mode is "
+                   "entered).\n";
+            return true;
+        }
+        out << "Key synthesis for Fill Form: not available. The desktop portal "
+               "offers no "
+               "keyboard (org.freedesktop.portal.RemoteDesktop).\n";
+        return false;
+    }
+    return false;
 }

@@ -2,45 +2,22 @@
 
 #include "fillform/key_sender.h"
 
-#include <optional>
-#include <string>
+#include <functional>
+#include <ostream>
 #include <string_view>
 
-// The ways Fill Form can press keys in another program.
-enum class KeySenderKind {
-    X11,     // XTest on the X11 display (XWayland's in a Wayland session)
-    Wlroots, // a virtual keyboard and the data-control clipboard of a wlroots compositor
-    Portal,  // the desktop portal's RemoteDesktop keyboard, after the user's consent
-};
+// The key sender of Fill Form on this system. CMake builds one of its
+// twins: key_sender_choice.cpp chooses among the Linux desktops' senders
+// (key_sender_plan.h), no_key_sender_choice.cpp stands for a system that
+// has none yet.
 
-// What the choice depends on, as found in this session.
-struct SessionFacts {
-    bool Wayland = false;          // $WAYLAND_DISPLAY is set
-    bool WlrootsProtocols = false; // the compositor offers the virtual keyboard and data control
-    bool PortalKeyboard = false;   // the desktop portal offers a keyboard
-};
-
-// "x11", "wlroots", "portal": the name that the setting KEYSENDER gives.
-std::string KeySenderName(KeySenderKind kind);
-
-// The sender Fill Form will use, and why, in words for the user.
-struct KeySenderPlan {
-    KeySenderKind Kind = KeySenderKind::X11;
-    std::string Why;
-};
-
-// The setting KEYSENDER: a sender's name forces that sender; empty or
-// "auto" chooses by the session: X11 outside Wayland; in a Wayland session
-// the wlroots keyboard where the compositor offers it, else the portal's
-// where the portal offers one, else X11 through XWayland.
-KeySenderPlan PlanKeySender(std::string_view setting, const SessionFacts& facts);
-
-// Looks at the environment and asks the compositor, and the portal where
-// the compositor offers nothing of its own, what they offer.
-SessionFacts ProbeSession();
-
-// The sender of the setting in this session, with the clipboard it pastes
-// from, or why there is none. The portal asks the user first:
-// `beforeConsent` is called just before its dialog appears.
+// The sender of the setting KEYSENDER in this session, with the clipboard it
+// pastes from, or why there is none. A sender that asks the user first calls
+// `beforeConsent` just before its dialog appears.
 KeySenderChoice ChooseKeySender(
     std::string_view setting, const std::function<void()>& beforeConsent = [] {});
+
+// Writes which sender Fill Form would use with the setting and whether it can
+// press keys, in lines for the diagnosis; true when it can. Nothing is
+// pressed, and no desktop is asked for consent.
+bool ReportKeySynthesis(std::string_view setting, std::ostream& out);

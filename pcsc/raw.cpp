@@ -5,13 +5,15 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <type_traits>
 #include <utility>
 
 namespace {
 
 struct EntryInfo {
     const char* BaseName;
-    bool TextVariant; // the single-byte "A" variant on platforms that have one
+    bool TextVariant; // the UTF-16 "W" variant on platforms that have one
     bool Required;
 };
 
@@ -38,6 +40,45 @@ constexpr std::array<EntryInfo, TPCSCRaw::epCount> kEntries{{
     {"SCardTransmit", false, true},
     {"SCardSetAttrib", false, false},
 }};
+
+// pcsc-lite's list is in UTF-8 already. A list in UTF-16 (Windows' W
+// function) is handed on in UTF-8, one call of the library for each call, as
+// on pcsc-lite: a sizing call is told room enough for the list in UTF-8 (three
+// bytes for each UTF-16 unit at most), and a listing call gets the list's
+// exact length.
+template <typename Result, typename Context, typename Char, typename Length>
+Result ListReadersAs(Result (*list)(Context, const Char*, Char*, Length*), Context context,
+                     const char* groups, char* readers, Length* length) {
+    if constexpr (std::is_same_v<Char, char>) {
+        return list(context, groups, readers, length);
+    } else {
+        constexpr Length kMostBytesPerUnit = 3;
+        const std::basic_string<Char> systemGroups = platform::PcscText(groups ? groups : "");
+        const Char* groupsArgument = groups != nullptr ? systemGroups.c_str() : nullptr;
+        if (readers == nullptr) {
+            Length units = 0;
+            const Result result = list(context, groupsArgument, nullptr, &units);
+            *length = units * kMostBytesPerUnit;
+            return result;
+        }
+        std::basic_string<Char> text(*length, Char{});
+        Length units = *length;
+        const Result result = list(context, groupsArgument, text.data(), &units);
+        if (result != scard::S_SUCCESS) {
+            return result;
+        }
+        const std::string names = platform::Utf8OfPcscText(
+            std::basic_string_view<Char>(text.data(), std::min<std::size_t>(units, text.size())));
+        const auto needed = static_cast<Length>(names.size());
+        if (*length < needed) {
+            *length = needed;
+            return static_cast<Result>(scard::E_INSUFFICIENT_BUFFER);
+        }
+        std::memcpy(readers, names.data(), names.size());
+        *length = needed;
+        return scard::S_SUCCESS;
+    }
+}
 
 } // namespace
 
@@ -98,17 +139,22 @@ bool TPCSCRaw::Unload() {
     return true;
 }
 
-template <typename Function, typename... Args>
-scard::Result TPCSCRaw::Call(Entry entry, Args... args) {
+template <typename Function, typename Body>
+scard::Result TPCSCRaw::CallWith(Entry entry, Body body) {
     if (!Loaded || Slots[entry] == nullptr) {
         return scard::E_UNSUPPORTED_FEATURE;
     }
     auto* function = reinterpret_cast<Function*>(Slots[entry]);
     CallStartTicks = std::max<std::chrono::steady_clock::rep>(
         1, std::chrono::steady_clock::now().time_since_epoch().count());
-    const auto result = static_cast<scard::Result>(function(args...));
+    const auto result = static_cast<scard::Result>(body(function));
     CallStartTicks = 0;
     return result;
+}
+
+template <typename Function, typename... Args>
+scard::Result TPCSCRaw::Call(Entry entry, Args... args) {
+    return CallWith<Function>(entry, [&](Function* function) { return function(args...); });
 }
 
 std::optional<std::chrono::steady_clock::time_point> TPCSCRaw::CallStart() const {
@@ -135,20 +181,40 @@ scard::Result TPCSCRaw::Cancel(SCARDCONTEXT context) {
 
 scard::Result TPCSCRaw::ListReaders(SCARDCONTEXT context, const char* groups, char* readers,
                                     DWORD* length) {
-    return Call<decltype(::SCardListReaders)>(epListReaders, context, groups, readers, length);
+    return CallWith<platform::PcscListReaders>(epListReaders, [&](auto* list) {
+        return ListReadersAs(list, context, groups, readers, length);
+    });
 }
 
+// The states go to the system in its own record, each name in its text; what
+// the call tells comes back.
 scard::Result TPCSCRaw::GetStatusChange(SCARDCONTEXT context, DWORD timeoutMs,
-                                        SCARD_READERSTATE* states, DWORD count) {
-    return Call<decltype(::SCardGetStatusChange)>(epGetStatusChange, context, timeoutMs, states,
-                                                  count);
+                                        scard::ReaderState* states, DWORD count) {
+    std::vector<std::basic_string<platform::PcscChar>> names(count);
+    std::vector<platform::PcscSystemReaderState> system(count);
+    for (DWORD i = 0; i < count; ++i) {
+        names[i] = platform::PcscText(states[i].szReader != nullptr ? states[i].szReader : "");
+        system[i].szReader = names[i].c_str();
+        system[i].pvUserData = states[i].pvUserData;
+        system[i].dwCurrentState = states[i].dwCurrentState;
+        system[i].dwEventState = states[i].dwEventState;
+    }
+    const scard::Result result = Call<platform::PcscGetStatusChange>(
+        epGetStatusChange, context, timeoutMs, system.data(), count);
+    for (DWORD i = 0; i < count; ++i) {
+        states[i].dwEventState = system[i].dwEventState;
+        states[i].cbAtr = system[i].cbAtr;
+        std::memcpy(states[i].rgbAtr, system[i].rgbAtr, sizeof(states[i].rgbAtr));
+    }
+    return result;
 }
 
 scard::Result TPCSCRaw::Connect(SCARDCONTEXT context, const char* reader, DWORD shareMode,
                                 DWORD preferredProtocols, SCARDHANDLE* card,
                                 DWORD* activeProtocol) {
-    return Call<decltype(::SCardConnect)>(epConnect, context, reader, shareMode, preferredProtocols,
-                                          card, activeProtocol);
+    return Call<platform::PcscConnect>(epConnect, context,
+                                       platform::PcscText(reader != nullptr ? reader : "").c_str(),
+                                       shareMode, preferredProtocols, card, activeProtocol);
 }
 
 scard::Result TPCSCRaw::Disconnect(SCARDHANDLE card, DWORD disposition) {

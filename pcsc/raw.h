@@ -1,8 +1,7 @@
 #pragma once
 
 #include "pcsc/constants.h"
-
-#include <PCSC/winscard.h>
+#include "platform/pcsc_api.h"
 
 #include <array>
 #include <atomic>
@@ -11,6 +10,11 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace scard {
+// A reader's record for GetStatusChange, its name in UTF-8 (platform/pcsc_api.h).
+using ReaderState = platform::PcscReaderState;
+} // namespace scard
 
 // The PC/SC library bound at run time, so that the program starts and can
 // report the problem on a machine whose library is missing or incomplete.
@@ -65,9 +69,11 @@ public:
                                    SCARDCONTEXT* context);
     scard::Result ReleaseContext(SCARDCONTEXT context);
     scard::Result Cancel(SCARDCONTEXT context);
+    // Reader names are UTF-8 on every system: the binding converts them at
+    // the system's call.
     scard::Result ListReaders(SCARDCONTEXT context, const char* groups, char* readers,
                               DWORD* length);
-    scard::Result GetStatusChange(SCARDCONTEXT context, DWORD timeoutMs, SCARD_READERSTATE* states,
+    scard::Result GetStatusChange(SCARDCONTEXT context, DWORD timeoutMs, scard::ReaderState* states,
                                   DWORD count);
     scard::Result Connect(SCARDCONTEXT context, const char* reader, DWORD shareMode,
                           DWORD preferredProtocols, SCARDHANDLE* card, DWORD* activeProtocol);
@@ -96,6 +102,8 @@ public:
 
 private:
     template <typename Function, typename... Args> scard::Result Call(Entry entry, Args... args);
+    // Calls `body` with the entry point, timed as one call.
+    template <typename Function, typename Body> scard::Result CallWith(Entry entry, Body body);
 
     std::string LibraryName;
     std::atomic<std::chrono::steady_clock::rep> CallStartTicks{0}; // 0: no call

@@ -176,7 +176,7 @@ scard::Result TPCSCReader::EndTransaction(std::uint32_t disposition) {
 }
 
 void TPCSCReader::UpdateStatus() {
-    SCARD_READERSTATE record{};
+    scard::ReaderState record{};
     record.szReader = ReaderName.c_str();
     record.dwCurrentState = scard::STATE_UNAWARE;
     if (Raw.GetStatusChange(Context, scard::READER_TIMEOUT_MS, &record, 1) != 0) {

@@ -184,7 +184,7 @@ bool TReaderListThread::TellService(bool answers) {
 // Without the service the pass only tries for a new context, at the same
 // pace: the readers went with it, and nothing is handed over until it is back.
 void TReaderListThread::Execute() {
-    PnpState = SCARD_READERSTATE{};
+    PnpState = scard::ReaderState{};
     PnpState.szReader = scard::PNP_NOTIFICATION;
     while (!StopRequested()) {
         const PassResult pass = QueryReaderSet();

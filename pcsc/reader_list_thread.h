@@ -57,7 +57,7 @@ private:
 
     TPCSCRaw& Raw;
     SCARDCONTEXT Context = 0;
-    SCARD_READERSTATE PnpState{};
+    scard::ReaderState PnpState{};
     UserInterfaceThread& Ui;
     std::thread Worker;
     std::mutex Lock;

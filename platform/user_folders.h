@@ -11,6 +11,10 @@ namespace platform {
 // (%APPDATA%). Nothing when the system names none.
 std::optional<std::string> UserSettingsFolder();
 
+// The name of the program's own folder there, as the system's programs name
+// theirs: "koraven" in XDG's folder, "KORAVEN" in %APPDATA%.
+extern const char* const kProgramSettingsFolder;
+
 // The user's private folder for the files of a session (the temporary photo,
 // the one-program locks): $XDG_RUNTIME_DIR when it is the user's own folder
 // of mode 0700, else "runtime-<user>" in the temporary folder, made so; on

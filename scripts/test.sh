@@ -2,8 +2,10 @@
 # Installs what is needed, builds, and runs every test twice: as built, and
 # under AddressSanitizer and UndefinedBehaviorSanitizer (all but the soak);
 # then the fuzz harnesses briefly, the card monitor, the reading engine's card
-# thread and their shutdown under ThreadSanitizer, and the Debian package,
-# built, installed on this machine and tried. Tests run in parallel, one per
+# thread and their shutdown under ThreadSanitizer, the Debian package,
+# built, installed on this machine and tried, and the Windows program, built
+# with mingw-w64 (its libraries once, into a cache) and its rooms' tests run
+# as Windows programs under Wine. Tests run in parallel, one per
 # core, but never two on the same readers, display or compositor (CTest's
 # RESOURCE_LOCK): the tests of the card readers are shared between two pools
 # of vpcd readers, each a pcscd of its own (scripts/start-pcscd.sh). Window
@@ -76,7 +78,12 @@ stage "build" "$root/scripts/build.sh" "$root/build"
 # The sanitizers' build leaves out the benchmarks, which no test runs.
 begin sanitize "$root/scripts/build.sh" "$root/build-sanitize" -DKORAVEN_SANITIZE=ON \
     -DKORAVEN_BENCH=OFF
+begin windows "$root/scripts/build-windows.sh" "$root/build-windows"
 stage "tests (the soak with $KORAVEN_SOAK_READS reads)" suite "$root/build" "$timeout"
+
+stage "build for Windows (mingw-w64; the libraries once)" finish windows
+stage "the rooms' tests as Windows programs under Wine" \
+    "$root/scripts/test-windows.sh" "$root/build-windows"
 
 stage "build under AddressSanitizer and UndefinedBehaviorSanitizer" finish sanitize
 begin fuzz "$root/scripts/fuzz.sh" --build

@@ -43,5 +43,5 @@ std::filesystem::path SettingsFilePath(const std::filesystem::path& programPath,
         return besideProgram;
     }
     const auto& perUser = environment.UserSettingsFolder;
-    return perUser ? *perUser / "koraven" / "koraven.INI" : besideProgram;
+    return perUser ? *perUser / platform::kProgramSettingsFolder / "koraven.INI" : besideProgram;
 }

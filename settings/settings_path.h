@@ -16,10 +16,12 @@ struct SettingsEnvironment {
 };
 
 // The settings file: the `--ini` file when one is named; else the program path
-// with its extension replaced by ".INI" when the program's folder is writable;
-// else "koraven/koraven.INI" in the user's settings folder ($XDG_CONFIG_HOME
-// when it is an absolute path, or ~/.config). Without any of these the file
-// beside the program is used, and writing it reports why it failed.
+// with its extension replaced by ".INI" when new files can be made in the
+// program's folder (on Windows tried by making one); else the program's folder
+// of the user's settings folder with "koraven.INI" in it: $XDG_CONFIG_HOME
+// (when an absolute path, or ~/.config) /koraven on Linux,
+// %APPDATA%\KORAVEN on Windows. Without any of these the file beside the
+// program is used, and writing it reports why it failed.
 std::filesystem::path SettingsFilePath(const std::filesystem::path& programPath,
                                        const std::optional<std::filesystem::path>& iniOverride,
                                        const SettingsEnvironment& environment);

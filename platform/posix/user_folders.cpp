@@ -9,6 +9,8 @@
 
 namespace platform {
 
+const char* const kProgramSettingsFolder = "koraven";
+
 namespace {
 
 std::optional<std::string> Environment(const char* name) {

@@ -9,6 +9,8 @@
 
 namespace platform {
 
+const char* const kProgramSettingsFolder = "KORAVEN";
+
 std::optional<std::string> UserSettingsFolder() {
     wchar_t* folder = nullptr;
     std::optional<std::string> found;

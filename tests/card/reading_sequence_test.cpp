@@ -4,8 +4,8 @@
 #include "card/card_session.h"
 #include "card/reading_sequence.h"
 #include "pcsc/hex.h"
+#include "tests/support/card_file.h"
 #include "tests/support/sample_card.h"
-#include "tests/support/virtual_card.h"
 #include "tools/vcard/card_applet.h"
 #include "tools/vcard/card_profile.h"
 
@@ -24,7 +24,7 @@ struct AppletLink {
 
     AppletLink(const std::string& card, CardKind kind) {
         std::string error;
-        EXPECT_TRUE(LoadCardProfile(VirtualCard::CardFile(card), Profile, error)) << error;
+        EXPECT_TRUE(LoadCardProfile(CardFile(card), Profile, error)) << error;
         Applet = std::make_unique<CardApplet>(Profile, kind);
     }
 

@@ -1,7 +1,6 @@
 // The template designer, driven through its own widgets.
 #include "card/field_text.h"
 #include "fillform/macro_dialog.h"
-#include "fillform/x11_key_sender.h"
 #include "output/file_error_message.h"
 #include "settings/settings_ini_file.h"
 #include "settings/template_store.h"
@@ -516,11 +515,5 @@ INSTANTIATE_TEST_SUITE_P(
         UnsavedCase{"SaveStores", Edit::Added, CloseBy::CloseButton, "บันทึก", false, "[TAB];CID;"},
         UnsavedCase{"CancelStaysOpen", Edit::Added, CloseBy::Escape, "ยกเลิก", true, "CID;"}),
     [](const auto& info) { return std::string(info.param.Name); });
-
-TEST(KeySenderFactory, OffTheX11PlatformThereIsNoSenderButAReason) {
-    const KeySenderChoice choice = CreateKeySender();
-    EXPECT_EQ(choice.Sender, nullptr);
-    EXPECT_TRUE(choice.Reason.contains("offscreen")) << choice.Reason.toStdString();
-}
 
 } // namespace

@@ -1,6 +1,6 @@
 // Which key sender Fill Form uses in which session, and what a forcing
 // setting does.
-#include "fillform/key_sender_choice.h"
+#include "fillform/key_sender_plan.h"
 
 #include <gtest/gtest.h>
 

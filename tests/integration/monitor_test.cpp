@@ -29,7 +29,7 @@ protected:
     static std::string AtrOf(const std::string& card) {
         CardProfile profile;
         std::string error;
-        EXPECT_TRUE(LoadCardProfile(VirtualCard::CardFile(card), profile, error)) << error;
+        EXPECT_TRUE(LoadCardProfile(CardFile(card), profile, error)) << error;
         return BytesToHex(profile.Atr);
     }
 };

@@ -45,7 +45,7 @@ protected:
     static CardProfile Profile(const std::string& card) {
         CardProfile profile;
         std::string error;
-        EXPECT_TRUE(LoadCardProfile(VirtualCard::CardFile(card), profile, error)) << error;
+        EXPECT_TRUE(LoadCardProfile(CardFile(card), profile, error)) << error;
         return profile;
     }
 

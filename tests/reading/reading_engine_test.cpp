@@ -5,11 +5,12 @@
 #include "output/log_line.h"
 #include "output/result_display.h"
 #include "reading/reading_engine.h"
+#include "tests/support/card_file.h"
 #include "tests/support/fake_pcsc_control.h"
 #include "tests/support/qt_wait.h"
 #include "tests/support/sample_card.h"
 #include "tests/support/temp_folder.h"
-#include "tests/support/virtual_card.h"
+#include "tests/support/unix_modes.h"
 
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -144,7 +145,7 @@ TEST_F(ReadingEngineTest, ReadsEachSampleCardWholeInEveryGeneration) {
         Fake.PullCard();
         SetUp();
         Host.Chosen.Photo = true;
-        const CardReadPtr read = Read(VirtualCard::CardFile(c.Card), c.Kind);
+        const CardReadPtr read = Read(CardFile(c.Card), c.Kind);
         ASSERT_TRUE(read);
         EXPECT_EQ(read->End, ReadEnd::Complete) << testing::PrintToString(Logged);
         ThaiNationalID expected = CardFileRecord(c.Card);
@@ -180,7 +181,7 @@ TEST_F(ReadingEngineTest, TypesAndWritesTheRecordInTheOrderOfEachPhotoSetting) {
         SetUp();
         Host.Chosen.AutoSave = true;
         Host.Chosen.Photo = c.Photo;
-        const CardReadPtr read = Read(VirtualCard::CardFile("somchai"));
+        const CardReadPtr read = Read(CardFile("somchai"));
         ASSERT_TRUE(read);
         EXPECT_EQ(Steps, c.Steps);
         EXPECT_NE(ReadBytes(LogFile()).find(read->LogLine + "\r\n"), std::string::npos);
@@ -196,6 +197,9 @@ unsigned ModeOf(const std::filesystem::path& path) {
 // Under the common umask 022 the folder, the record and the photo are still
 // the user's alone; a folder made shared on purpose stays shared.
 TEST_F(ReadingEngineTest, TheRecordsAreTheUsersAloneWhateverTheUmask) {
+    if (!FilesHaveUnixModes()) {
+        GTEST_SKIP() << kNoUnixModes;
+    }
     const mode_t umaskBefore = ::umask(022);
     const std::filesystem::path folder = Folder.Path() / "KORAVEN";
     for (const unsigned existingFolder : {0U, 0755U}) {
@@ -211,7 +215,7 @@ TEST_F(ReadingEngineTest, TheRecordsAreTheUsersAloneWhateverTheUmask) {
         }
         Host.Chosen.AutoSave = true;
         Host.Chosen.Photo = true;
-        const CardReadPtr read = Read(VirtualCard::CardFile("somchai"));
+        const CardReadPtr read = Read(CardFile("somchai"));
         ASSERT_TRUE(read);
         EXPECT_EQ(ModeOf(folder), existingFolder != 0 ? existingFolder : 0700U);
         EXPECT_EQ(ModeOf(LogFile()), 0600U);
@@ -232,7 +236,7 @@ TEST_F(ReadingEngineTest, ChoicesChangedDuringAReadApplyToTheNextRead) {
         Host.Chosen.Custom = {"changed", "", "", ""};
         Host.Chosen.DataFolder = "/nonexistent";
     };
-    const CardReadPtr read = Read(VirtualCard::CardFile("somchai"));
+    const CardReadPtr read = Read(CardFile("somchai"));
     ASSERT_TRUE(read);
     EXPECT_EQ(read->End, ReadEnd::Complete);
     EXPECT_TRUE(read->PhotoWanted);
@@ -265,7 +269,7 @@ TEST_F(ReadingEngineTest, ACardPulledEndsItsReadIncompleteAndUntyped) {
         SetUp();
         Host.Chosen.AutoSave = true;
         Host.Chosen.Photo = true;
-        ASSERT_TRUE(Fake.InsertCard(kReader0, VirtualCard::CardFile("somchai")));
+        ASSERT_TRUE(Fake.InsertCard(kReader0, CardFile("somchai")));
         Fake.PullCardAfter(c.TransmitsBeforePull);
         Engine->Start();
         ASSERT_TRUE(RunEventLoopUntil([&] { return !Finished.empty(); }));
@@ -312,7 +316,7 @@ TEST_F(ReadingEngineTest, CardsOfOtherTypesEndTheReadAtOnce) {
         QString refused;
         QObject::connect(Engine.get(), &ReadingEngine::CardRefused,
                          [&](const QString& name) { refused = name; });
-        const CardReadPtr read = Read(VirtualCard::CardFile("somchai"), c.Kind);
+        const CardReadPtr read = Read(CardFile("somchai"), c.Kind);
         ASSERT_TRUE(read);
         EXPECT_EQ(read->End, ReadEnd::NotThaiCard);
         EXPECT_EQ(read->CardType, c.Type);
@@ -326,7 +330,7 @@ TEST_F(ReadingEngineTest, CardsOfOtherTypesEndTheReadAtOnce) {
 // that answers nothing at first is asked again, on a new connection.
 TEST_F(ReadingEngineTest, ACardThatDoesNotAnswerAtFirstIsAskedAgain) {
     Fake.FailCardTransmits(3, 0x80100016); // SCARD_E_NOT_TRANSACTED
-    const CardReadPtr read = Read(VirtualCard::CardFile("malee"));
+    const CardReadPtr read = Read(CardFile("malee"));
     ASSERT_TRUE(read);
     EXPECT_EQ(read->End, ReadEnd::Complete) << read->Reason;
     EXPECT_EQ(read->Record.CID, CardFileRecord("malee").CID);
@@ -338,7 +342,7 @@ TEST_F(ReadingEngineTest, ACardThatDoesNotAnswerAtFirstIsAskedAgain) {
 // library without transactions reads the same card as before.
 TEST_F(ReadingEngineTest, EachStageHoldsTheCardWhereTheLibraryCan) {
     Host.Chosen.Photo = true;
-    const CardReadPtr read = Read(VirtualCard::CardFile("somchai"));
+    const CardReadPtr read = Read(CardFile("somchai"));
     ASSERT_TRUE(read);
     EXPECT_EQ(read->End, ReadEnd::Complete);
     const auto [begun, outside] = Fake.TransactionCounts();
@@ -347,7 +351,7 @@ TEST_F(ReadingEngineTest, EachStageHoldsTheCardWhereTheLibraryCan) {
 
     FakePcscControl bare("fake_pcsc_no_transaction");
     bare.SetReaders({kReader0});
-    ASSERT_TRUE(bare.InsertCard(kReader0, VirtualCard::CardFile("malee")));
+    ASSERT_TRUE(bare.InsertCard(kReader0, CardFile("malee")));
     TestHost host;
     host.Chosen = Host.Chosen;
     host.OnType = [](const CardReadPtr&) {};
@@ -376,7 +380,7 @@ TEST_F(ReadingEngineTest, AQuickReadGivesWhatTheUsualReadGives) {
             Host.Chosen.Photo = true;
             Host.Chosen.AutoSave = true;
             Host.Chosen.Quick = quick;
-            reads[quick] = Read(VirtualCard::CardFile(name));
+            reads[quick] = Read(CardFile(name));
             ASSERT_TRUE(reads[quick]);
             const std::vector<int> waits =
                 quick ? std::vector<int>{0, 0} : std::vector<int>{20, 10};
@@ -396,7 +400,7 @@ TEST_F(ReadingEngineTest, AQuickReadGivesWhatTheUsualReadGives) {
 TEST_F(ReadingEngineTest, AQuickReadOfACardNotReadyYetWaitsOnceAndReadsItWhole) {
     Host.Chosen.Photo = true;
     Host.Chosen.Quick = true;
-    const CardReadPtr read = Read(VirtualCard::CardFile("somchai"), CardKind::NotReady);
+    const CardReadPtr read = Read(CardFile("somchai"), CardKind::NotReady);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->End, ReadEnd::Complete) << read->Reason;
     EXPECT_EQ(read->Record.CID, CardFileRecord("somchai").CID);
@@ -417,7 +421,7 @@ TEST_F(ReadingEngineTest, InsertionsWaitUntilTheRunningReadHasEnded) {
         refused = !Engine->StartRead();
         OnWait = nullptr;
     };
-    ASSERT_TRUE(Read(VirtualCard::CardFile("somchai")));
+    ASSERT_TRUE(Read(CardFile("somchai")));
     // The second card's own read may follow at once: what matters is what
     // came before its insertion.
     const auto secondInsertion = [&] {
@@ -480,7 +484,7 @@ TEST_F(ReadingEngineTest, EachCardIsReadInTheReaderItArrivedIn) {
         Engine->Start();
         for (const Card& card : c.Cards) {
             const std::size_t before = Finished.size();
-            ASSERT_TRUE(Fake.InsertCard(card.Reader, VirtualCard::CardFile(card.File), card.Kind));
+            ASSERT_TRUE(Fake.InsertCard(card.Reader, CardFile(card.File), card.Kind));
             if (card.Reader == c.Reads.front().Reader || c.Pinned.empty()) {
                 ASSERT_TRUE(RunEventLoopUntil([&] { return Finished.size() > before; }));
             }
@@ -543,7 +547,7 @@ TEST_F(ReadingEngineTest, TheProgramsOwnConnectionClosingIsNoNewCard) {
         // Slow enough that the monitor sees the card in use between tries.
         Fake.SetTransmitDelay(150);
         Fake.FailCardTransmits(failures, 0x80100016);
-        const CardReadPtr read = Read(VirtualCard::CardFile("malee"));
+        const CardReadPtr read = Read(CardFile("malee"));
         Fake.SetTransmitDelay(0);
         ASSERT_TRUE(read);
         EXPECT_EQ(read->End, failures == 1 ? ReadEnd::Complete : ReadEnd::NotThaiCard);
@@ -559,7 +563,7 @@ TEST_F(ReadingEngineTest, TheProgramsOwnConnectionClosingIsNoNewCard) {
 // has passed, the engine answers throughout, and the next card is read.
 TEST_F(ReadingEngineTest, AReaderThatNeverAnswersEndsTheReadInWordsAndTheNextCardIsRead) {
     Fake.HangTransmits(true);
-    const CardReadPtr silent = Read(VirtualCard::CardFile("somchai"));
+    const CardReadPtr silent = Read(CardFile("somchai"));
     ASSERT_TRUE(silent);
     EXPECT_EQ(silent->End, ReadEnd::NoAnswer);
     EXPECT_EQ(silent->Fault, ReadFault::ReaderSilent);
@@ -571,7 +575,7 @@ TEST_F(ReadingEngineTest, AReaderThatNeverAnswersEndsTheReadInWordsAndTheNextCar
     Fake.PullCard(); // the hung call comes back
     Fake.HangTransmits(false);
     RunEventLoopFor(300);
-    const CardReadPtr next = Read(VirtualCard::CardFile("malee"));
+    const CardReadPtr next = Read(CardFile("malee"));
     ASSERT_TRUE(next);
     EXPECT_EQ(next->End, ReadEnd::Complete) << next->Reason;
     EXPECT_EQ(next->Record.CID, CardFileRecord("malee").CID);
@@ -592,7 +596,7 @@ TEST_F(ReadingEngineTest, AfterTheServiceStoppedAndCameBackTheCardInTheReaderIsR
         SCOPED_TRACE(lost);
         Logged.clear();
         Finished.clear();
-        const CardReadPtr first = Read(VirtualCard::CardFile("somchai"));
+        const CardReadPtr first = Read(CardFile("somchai"));
         ASSERT_TRUE(first && first->IsComplete());
         Fake.StopService(static_cast<long>(lost));
         ASSERT_TRUE(RunEventLoopUntil([&] { return told(stopped) == 1; }));
@@ -663,7 +667,7 @@ protected:
             return std::count(Logged.begin(), Logged.end(), "Card Disconnected.") ==
                    std::count(Logged.begin(), Logged.end(), "Step 1 Card Connected.");
         }));
-        return Read(VirtualCard::CardFile(card), kind);
+        return Read(CardFile(card), kind);
     }
 
     std::vector<WaitingTold> Told;
@@ -700,7 +704,7 @@ TEST_F(WaitingRecordsOfReads, TheyAreWrittenInOrderByTheRetryOrBeforeTheNextReco
 // writes them as it starts, before any card.
 TEST_F(WaitingRecordsOfReads, ThoseLeftByAProgramThatEndedAreWrittenAtTheNextStart) {
     RefuseTheLog();
-    const CardReadPtr first = Read(VirtualCard::CardFile("somchai"));
+    const CardReadPtr first = Read(CardFile("somchai"));
     const CardReadPtr second = ReadNext("malee", CardKind::ThaiIdDirect);
     ASSERT_TRUE(first && second);
     Engine.reset();

@@ -4,11 +4,11 @@
 
 #include "reading/reading_engine.h"
 #include "reading/settings_read_host.h"
+#include "tests/support/card_file.h"
 #include "tests/support/fake_pcsc_control.h"
 #include "tests/support/raw_websocket.h"
 #include "tests/support/service_fixture.h"
 #include "tests/support/temp_folder.h"
-#include "tests/support/virtual_card.h"
 
 #include <QProcess>
 #include <QTcpServer>
@@ -45,9 +45,7 @@ protected:
     ReadingEngine& Engine() { return *Reading; }
 
     // A sample card, played into the reader.
-    void InsertCard(const char* name) {
-        ASSERT_TRUE(Fake.InsertCard(kReader, VirtualCard::CardFile(name)));
-    }
+    void InsertCard(const char* name) { ASSERT_TRUE(Fake.InsertCard(kReader, CardFile(name))); }
 
     void TearDown() override {
         Reading.reset();

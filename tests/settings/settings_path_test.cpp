@@ -1,3 +1,4 @@
+#include "platform/user_folders.h"
 #include "settings/settings_path.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ TEST(SettingsFilePath, FollowsOverrideThenProgramFolderThenPerUserFolder) {
         {"beside a writable program", std::nullopt, Environment(true, "/x"),
          "/opt/koraven/bin/koraven.INI"},
         {"the user's settings folder", std::nullopt, Environment(false, "/home/u/.cfg"),
-         "/home/u/.cfg/koraven/koraven.INI"},
+         path("/home/u/.cfg") / platform::kProgramSettingsFolder / "koraven.INI"},
         {"nowhere else", std::nullopt, Environment(false, std::nullopt),
          "/opt/koraven/bin/koraven.INI"},
         {"empty --ini is no choice", path(), Environment(true, std::nullopt),
@@ -51,7 +52,7 @@ TEST(SettingsFilePath, TheProcessCheckTellsAWritableFolderFromOneThatIsNot) {
     EXPECT_EQ(SettingsFilePath(folder.Path() / "koraven", std::nullopt, environment),
               folder.Path() / "koraven.INI");
     EXPECT_EQ(SettingsFilePath(folder.Path() / "file" / "koraven", std::nullopt, environment),
-              folder.Path() / "cfg" / "koraven" / "koraven.INI");
+              folder.Path() / "cfg" / platform::kProgramSettingsFolder / "koraven.INI");
 }
 
 } // namespace

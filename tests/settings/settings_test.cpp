@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/temp_folder.h"
+#include "tests/support/unix_modes.h"
 
 namespace {
 
@@ -206,9 +207,13 @@ TEST_F(SettingsFile, AnUnwritableFolderGivesAClearMessageAndNoChange) {
               std::string::npos)
         << failure->Message;
 
+    // Windows tells a file on the way as a folder that is not there: the file
+    // reads as absent, as one whose folder is not made yet (%APPDATA%\KORAVEN).
     const Loaded<ConfigSettings> config = ReadConfigSettings(unreachable);
-    ASSERT_TRUE(config.Error);
-    EXPECT_NE(config.Error->Message.find(unreachable.string()), std::string::npos);
+    if (FilesHaveUnixModes()) {
+        ASSERT_TRUE(config.Error);
+        EXPECT_NE(config.Error->Message.find(unreachable.string()), std::string::npos);
+    }
     EXPECT_EQ(config.Value.Options.FieldSeparator(), ",");
 }
 
@@ -223,6 +228,9 @@ TEST_F(SettingsFile, AFileThatCannotBeReadIsNeitherReadNorOverwritten) {
 }
 
 TEST_F(SettingsFile, AWriteReplacesTheFileWholeAndKeepsItsPermissionsAndLink) {
+    if (!FilesHaveUnixModes()) {
+        GTEST_SKIP() << kNoUnixModes;
+    }
     const std::filesystem::path real = Folder.Path() / "real.INI";
     WriteBytes(real, "[MAIN]\nAUTOSAVE=1\n");
     std::filesystem::permissions(real, std::filesystem::perms::owner_read |

@@ -1,24 +1,23 @@
 #include "tests/support/fake_pcsc_control.h"
 
 #include "pcsc/hex.h"
+#include "platform/dynamic_library.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 std::string FakePcscPath(const std::string& name) {
-    return std::string(KORAVEN_FAKE_PCSC_DIR) + "/" + name + ".so";
+    return std::string(KORAVEN_FAKE_PCSC_DIR) + "/" + name + KORAVEN_LIBRARY_SUFFIX;
 }
 
 FakePcscControl::FakePcscControl(std::string library)
-    : Library(std::move(library)),
-      Handle(dlopen(FakePcscPath(Library).c_str(), RTLD_NOW | RTLD_LOCAL)) {
-    EXPECT_NE(Handle, nullptr) << dlerror();
+    : Library(std::move(library)), Handle(platform::OpenLibrary(FakePcscPath(Library))) {
+    EXPECT_NE(Handle, nullptr) << FakePcscPath(Library) << " cannot be opened";
     Entry<decltype(FakePcsc_Reset)>("FakePcsc_Reset")();
 }
 
 FakePcscControl::~FakePcscControl() {
     if (Handle != nullptr) {
-        dlclose(Handle);
+        platform::CloseLibrary(Handle);
     }
 }
 
@@ -27,7 +26,7 @@ std::string FakePcscControl::Path() const {
 }
 
 template <typename Function> Function* FakePcscControl::Entry(const char* name) {
-    return reinterpret_cast<Function*>(dlsym(Handle, name));
+    return reinterpret_cast<Function*>(platform::LibrarySymbol(Handle, name));
 }
 
 void FakePcscControl::SetTransmitAnswer(const std::string& hex, long result) {

@@ -1,7 +1,7 @@
 #include "tests/support/sample_card.h"
 
 #include "card/reading_sequence.h"
-#include "tests/support/virtual_card.h"
+#include "tests/support/card_file.h"
 #include "tools/vcard/card_applet.h"
 #include "tools/vcard/card_profile.h"
 
@@ -17,7 +17,7 @@ ApduAnswer AppletAnswer(CardApplet& applet, const std::string& command) {
 ThaiNationalID CardFileRecord(const std::string& cardName) {
     CardProfile profile;
     std::string error;
-    EXPECT_TRUE(LoadCardProfile(VirtualCard::CardFile(cardName), profile, error)) << error;
+    EXPECT_TRUE(LoadCardProfile(CardFile(cardName), profile, error)) << error;
     CardApplet applet(profile, CardKind::ThaiId);
     const ExchangeFunction exchange = [&applet](const std::string& command) {
         return AppletAnswer(applet, command);
@@ -30,6 +30,6 @@ ThaiNationalID CardFileRecord(const std::string& cardName) {
 std::string CardFilePhoto(const std::string& cardName) {
     CardProfile profile;
     std::string error;
-    EXPECT_TRUE(LoadCardProfile(VirtualCard::CardFile(cardName), profile, error)) << error;
+    EXPECT_TRUE(LoadCardProfile(CardFile(cardName), profile, error)) << error;
     return std::string(profile.Photo.begin(), profile.Photo.end());
 }

@@ -48,13 +48,6 @@ std::vector<std::string> Words(const std::string& text) {
 
 } // namespace
 
-std::string VirtualCard::CardFile(const std::string& cardName) {
-    if (cardName.find('/') != std::string::npos) {
-        return cardName;
-    }
-    return std::string(KORAVEN_CARDS_DIR) + "/" + cardName + ".card";
-}
-
 VirtualCard::VirtualCard(const std::string& cardName, int port, const std::string& extraArgs) {
     std::vector<std::string> args{KORAVEN_VCARD_PATH, "--port", std::to_string(port)};
     for (const auto& word : Words(extraArgs)) {

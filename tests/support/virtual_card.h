@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/card_file.h"
 #include "tests/support/pcsc_service.h"
 
 #include <string>
@@ -21,8 +22,6 @@ public:
     // Each returns whether the tool answered that it did so.
     bool Pull();
     bool Insert();
-
-    static std::string CardFile(const std::string& cardName);
 
 private:
     bool Send(const std::string& command, const std::string& answer);

@@ -1,9 +1,9 @@
 #include "pcsc/constants.h"
 #include "pcsc/errortext.h"
+#include "platform/system_error.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <set>
 #include <string>
 
@@ -55,11 +55,21 @@ TEST(ErrorText, SendsCodesBelow0x80000000ToTheSystemTable) {
     EXPECT_EQ(ErrorText(0x80100069),
               "The smart card has been removed, so further communication is not possible.");
     EXPECT_EQ(ErrorText(0x80100070), "Unknown error code.");
-    EXPECT_EQ(ErrorText(6), std::string(strerror(6)) + ".");
-    EXPECT_EQ(ErrorText(0), std::string(strerror(0)) + ".");
+    // The system's own words (strerror's on Linux, FormatMessage's on
+    // Windows), ended by a full stop.
+    for (const std::uint32_t code : {6u, 0u}) {
+        std::string words = platform::SystemErrorMessage(code);
+        ASSERT_FALSE(words.empty()) << code;
+        if (words.back() != '.') {
+            words += '.';
+        }
+        EXPECT_EQ(ErrorText(code), words);
+    }
     EXPECT_NE(ErrorText(0), "OK");
     EXPECT_EQ(ErrorText(0x7FFFFFF0), "Unknown.");
-    EXPECT_EQ(ErrorText(5000), "Unknown.");
+    if (platform::SystemErrorMessage(5000).empty()) { // Linux has no error 5000
+        EXPECT_EQ(ErrorText(5000), "Unknown.");
+    }
 }
 
 TEST(StatusWordText, GivesTheStandardWordsForAStatusWord) {

@@ -3,9 +3,9 @@
 // reset of a reconnection and a reader that hangs.
 
 #include "pcsc/reader.h"
+#include "tests/support/card_file.h"
 #include "tests/support/fake_pcsc_control.h"
 #include "tests/support/sample_card.h"
-#include "tests/support/virtual_card.h"
 
 #include <gtest/gtest.h>
 
@@ -52,11 +52,11 @@ protected:
     }
 
     void Insert(const std::string& reader, const std::string& card) {
-        ASSERT_TRUE(Fake.InsertCard(reader, VirtualCard::CardFile(card), CardKind::ThaiIdDirect));
+        ASSERT_TRUE(Fake.InsertCard(reader, CardFile(card), CardKind::ThaiIdDirect));
     }
 
     DWORD EventState(const std::string& reader) {
-        SCARD_READERSTATE state{};
+        scard::ReaderState state{};
         state.szReader = reader.c_str();
         EXPECT_EQ(Raw.GetStatusChange(Context, 0, &state, 1), 0u);
         return state.dwEventState;

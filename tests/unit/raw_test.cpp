@@ -12,7 +12,7 @@ TEST(TPCSCRaw, WithoutALibraryEveryWrapperAnswersUnsupportedFeature) {
     SCARDCONTEXT context = 0;
     SCARDHANDLE card = 0;
     DWORD number = 0;
-    SCARD_READERSTATE state{};
+    scard::ReaderState state{};
     unsigned char buffer[4] = {};
     const std::uint32_t unsupported = 0x80100022;
     EXPECT_EQ(raw.EstablishContext(2, nullptr, nullptr, &context), unsupported);
@@ -44,7 +44,7 @@ TEST(TPCSCRaw, AcceptsALibraryWithoutStatusChangeWhoseQueriesThenFail) {
     EXPECT_NE(raw.LibraryHandle, nullptr);
     SCARDCONTEXT context = 0;
     EXPECT_EQ(raw.EstablishContext(2, nullptr, nullptr, &context), 0u);
-    SCARD_READERSTATE state{};
+    scard::ReaderState state{};
     EXPECT_EQ(raw.GetStatusChange(context, 0, &state, 1), 0x80100022u);
 }
 
@@ -66,9 +66,11 @@ TEST(TPCSCRaw, ResolvesTheTwentyOneEntryPointsOfWhichTenAreRequired) {
     }
     EXPECT_EQ(TPCSCRaw::epCount, 21u);
     EXPECT_EQ(required, 10);
-    // pcsc-lite exports the text functions without the "A" suffix.
-    EXPECT_EQ(TPCSCRaw::ExportName(TPCSCRaw::epConnect), "SCardConnect");
-    EXPECT_EQ(TPCSCRaw::ExportName(TPCSCRaw::epListReaders), "SCardListReaders");
+    // The text functions with the system's suffix: none on pcsc-lite, "W"
+    // (UTF-16) on Windows.
+    const std::string suffix = platform::kPcscTextSuffix;
+    EXPECT_EQ(TPCSCRaw::ExportName(TPCSCRaw::epConnect), "SCardConnect" + suffix);
+    EXPECT_EQ(TPCSCRaw::ExportName(TPCSCRaw::epListReaders), "SCardListReaders" + suffix);
     EXPECT_EQ(TPCSCRaw::ExportName(TPCSCRaw::epSetAttrib), "SCardSetAttrib");
 }
 

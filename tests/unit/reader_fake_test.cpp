@@ -21,22 +21,22 @@ protected:
 
 TEST_F(ReaderWithFakeLibrary, TransmitSplitsOffTheStatusWord) {
     ASSERT_EQ(Reader.Connect(scard::SHARE_SHARED), 0u);
+    // The library's result is the code the reader returns.
     const struct {
         const char* Answer;
-        long Result;
         std::uint32_t Code;
         const char* Response;
         std::uint16_t StatusWord;
     } cases[] = {
-        {"", 0, 0, "", 0},
-        {"90", 0, 0, "", 0},
-        {"90 00", 0, 0, "", 0x9000},
-        {"61 0D", 0, 0, "", 0x610D},
-        {"33 34 30 90 00", 0, 0, "33 34 30", 0x9000},
-        {"33 34 30 90 00", 0x80100069, 0x80100069, "", 0},
+        {"", 0, "", 0},
+        {"90", 0, "", 0},
+        {"90 00", 0, "", 0x9000},
+        {"61 0D", 0, "", 0x610D},
+        {"33 34 30 90 00", 0, "33 34 30", 0x9000},
+        {"33 34 30 90 00", 0x80100069, "", 0},
     };
     for (const auto& c : cases) {
-        Fake.SetTransmitAnswer(c.Answer, c.Result);
+        Fake.SetTransmitAnswer(c.Answer, static_cast<long>(c.Code));
         Bytes response{0xEE};
         std::uint16_t statusWord = 0xEEEE;
         EXPECT_EQ(Reader.Transmit({0x00, 0xA4}, response, statusWord), c.Code) << c.Answer;

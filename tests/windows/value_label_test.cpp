@@ -70,7 +70,10 @@ TEST(ValueLabel, AnAnswerToResetIsCutBetweenItsBytes) {
     const QFontMetrics metrics{QFont()};
     const QString atr = "ATR: 3B FF 96 00 00 81 31 FE 43 80 31 80 65 B0 84 56 51 10 12 0F FE 82 "
                         "90 00 8A";
-    for (const int width : {60, 120, 200, 260}) {
+    // Widths in the default font's own measure: it differs between systems.
+    for (const char* fitting : {"ATR: 3B …", "ATR: 3B FF 96 00 …", "ATR: 3B FF 96 00 00 81 31 …",
+                                "ATR: 3B FF 96 00 00 81 31 FE 43 80 31 80 …"}) {
+        const int width = metrics.horizontalAdvance(QString::fromUtf8(fitting)) + 1;
         const QString shown = CutBetweenWords(atr, metrics, width);
         SCOPED_TRACE(shown.toStdString());
         EXPECT_LE(metrics.horizontalAdvance(shown), width);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/temp_folder.h"
+#include "tests/support/unix_modes.h"
 
 namespace {
 
@@ -136,14 +137,19 @@ TEST_F(LogFile, OnlyTheLogFolderIsCreated) {
     ASSERT_TRUE(failure);
     EXPECT_NE(failure->Message.find("Cannot write the log file " + LogFileIn(folder).string()),
               std::string::npos);
-    EXPECT_NE(
-        failure->Message.find(std::make_error_code(std::errc::no_such_file_or_directory).message()),
-        std::string::npos)
-        << failure->Message;
+    if (FilesHaveUnixModes()) { // Windows says "path not found" in its own words
+        EXPECT_NE(failure->Message.find(
+                      std::make_error_code(std::errc::no_such_file_or_directory).message()),
+                  std::string::npos)
+            << failure->Message;
+    }
     EXPECT_FALSE(std::filesystem::exists(missingData));
 }
 
 TEST_F(LogFile, AFullDiskIsReportedWithTheFileNameAndReason) {
+    if (!FilesHaveUnixModes()) {
+        GTEST_SKIP() << kNoUnixModes;
+    }
     std::filesystem::create_directory(LogFolder);
     std::filesystem::create_symlink("/dev/full", Log);
     const FileOutcome failure = writeLogFile(LogFolder, "x", 0);
@@ -175,7 +181,9 @@ TEST_F(LogFile, ADataFolderWithTrailingBlanksLogsToTheTrimmedFolder) {
     settings.DataFolder = typed;
     ASSERT_FALSE(writeLogFile(LogFolderFor(typed), buildLogLine(card, settings, true), 0));
     const std::string text = ReadBytes(Log);
-    EXPECT_TRUE(text.ends_with("," + Data.Path().string() + "/KORAVEN/1234567890123.jpg\r\n"))
+    const std::string separator(1, char(std::filesystem::path::preferred_separator));
+    EXPECT_TRUE(text.ends_with("," + Data.Path().string() + separator + "KORAVEN" + separator +
+                               "1234567890123.jpg\r\n"))
         << text;
 }
 

@@ -6,6 +6,12 @@
 
 namespace {
 
+// The photo's path in the log: the data folder, then the system's separator
+// ("\\" on Windows) before KORAVEN and before the file.
+const std::string kPhotoPath =
+    std::string("/srv/data") + char(std::filesystem::path::preferred_separator) + "KORAVEN" +
+    char(std::filesystem::path::preferred_separator) + "1234567890123.jpg";
+
 LogLineSettings Settings(std::string separator) {
     LogLineSettings settings;
     settings.Styles = OutputStyles{
@@ -32,8 +38,7 @@ TEST(BuildLogLine, WritesThe31ColumnsInTheThaiCalendarWithThreeQuotedNumbers) {
 }
 
 TEST(BuildLogLine, PhotoReadingAddsTheFileNameAs32ndColumn) {
-    EXPECT_EQ(buildLogLine(SampleCard(), Settings(","), true),
-              kRecord31 + ",/srv/data/KORAVEN/1234567890123.jpg");
+    EXPECT_EQ(buildLogLine(SampleCard(), Settings(","), true), kRecord31 + "," + kPhotoPath);
 }
 
 TEST(BuildLogLine, UsesTheChosenSeparator) {
@@ -90,15 +95,13 @@ TEST(LogPaths, TheLogAndThePhotoShareOneTrimmedFolder) {
     EXPECT_EQ(LogFolderFor("  /srv/data  "), std::filesystem::path("/srv/data/KORAVEN"));
     EXPECT_EQ(LogFileIn(LogFolderFor("/srv/data")),
               std::filesystem::path("/srv/data/KORAVEN/Data.txt"));
-    EXPECT_EQ(PhotoFileText(" /srv/data  ", "1234567890123"),
-              "/srv/data/KORAVEN/1234567890123.jpg");
+    EXPECT_EQ(PhotoFileText(" /srv/data  ", "1234567890123"), kPhotoPath);
 }
 
 TEST(BuildTemplateLogLine, EachFieldKeyGivesItsTextAndOneSeparator) {
     const std::string line = buildTemplateLogLine("cid;[TAB];TNAME;;NAME;[CRLF];sex;photo;birth",
                                                   SampleCard(), Settings("|"));
-    EXPECT_EQ(line, "1-2345-67890-12-3|สมชาย|ชาย|/srv/data/KORAVEN/1234567890123.jpg|"
-                    "15 April 1987|");
+    EXPECT_EQ(line, "1-2345-67890-12-3|สมชาย|ชาย|" + kPhotoPath + "|15 April 1987|");
 }
 
 TEST(BuildTemplateLogLine, TokensOnlyOrNothingGiveTheEmptyRecord) {

@@ -3,6 +3,7 @@
 
 #include "output/privacy_check.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/unix_modes.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,9 @@ void SetMode(const std::filesystem::path& path, unsigned mode) {
 }
 
 TEST(PrivacyWarnings, NameEachPlaceOthersCanRead) {
+    if (!FilesHaveUnixModes()) {
+        GTEST_SKIP() << kNoUnixModes;
+    }
     TempFolder data;
     const std::filesystem::path folder = data.Path() / "KORAVEN";
     const std::filesystem::path log = folder / "Data.txt";

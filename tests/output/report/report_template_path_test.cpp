@@ -3,6 +3,9 @@
 #include "output/report_template_path.h"
 #include "tests/support/temp_folder.h"
 
+#include <QByteArray>
+#include <QtGlobal>
+
 #include <gtest/gtest.h>
 
 TEST(ReportTemplatePath, TheFirstFolderHoldingTheTemplateWins) {
@@ -43,9 +46,9 @@ TEST(ReportTemplatePath, AFolderNamedRep01IsNoTemplateAndAnEmptyFolderIsNoPlace)
 }
 
 TEST(ReportTemplatePath, TheEnvironmentNamesAnotherDataFolder) {
-    setenv("KORAVEN_DATA_DIR", "/opt/koraven-data", 1);
+    qputenv("KORAVEN_DATA_DIR", "/opt/koraven-data");
     EXPECT_EQ(ReportTemplateFolders::OfProcess("/x").Installed, "/opt/koraven-data");
-    unsetenv("KORAVEN_DATA_DIR");
+    qunsetenv("KORAVEN_DATA_DIR");
     EXPECT_EQ(ReportTemplateFolders::OfProcess("/x").Installed, KORAVEN_INSTALLED_DATA_DIR);
     EXPECT_EQ(ReportTemplateFolders::OfProcess("/x").Working, std::filesystem::current_path());
 }

@@ -1,0 +1,5 @@
+#include "app/service_without_window.h"
+
+bool ServesWithoutWindow(const PlatformEnvironment& environment) {
+    return environment.HasNoDisplay();
+}

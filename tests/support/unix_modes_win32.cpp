@@ -1,0 +1,5 @@
+#include "tests/support/unix_modes.h"
+
+bool FilesHaveUnixModes() {
+    return false;
+}
