@@ -9,68 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/output/log/waiting_records_fixture.h"
 #include "tests/support/temp_folder.h"
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <optional>
 #include <vector>
-
-namespace {
-
-const std::string kHeader = std::string(kLogHeader) + "\r\n";
-// Lines as a spreadsheet may need them: a quoted line break, separators, an
-// empty record of the template layout.
-const WaitingRecord kFirst{0, "15/12/2569,09:30,\"1 2345 67890 12 1\",นาย,สมชาย"};
-const WaitingRecord kSecond{0, "15/12/2569,09:31,\"ห้อง\r\n3\",;:\t\"\""};
-const WaitingRecord kThird{0, ""};
-
-class WaitingRecordsTest : public ::testing::Test {
-protected:
-    TempFolder Data;
-    std::filesystem::path Settings = Data.Path() / "koraven.INI";
-    std::filesystem::path LogFolder = LogFolderFor(Data.Path().string());
-    std::filesystem::path Log = LogFileIn(LogFolder);
-    std::filesystem::path Waiting = Log.string() + ".waiting";
-
-    WaitingRecords Records() const { return WaitingRecords(Settings.string() + ".waiting"); }
-
-    // A folder in the log file's place: even root cannot write it as a file.
-    void RefuseTheLog() {
-        std::filesystem::create_directories(LogFolder);
-        if (std::filesystem::exists(Log)) {
-            std::filesystem::rename(Log, Log.string() + ".kept");
-        }
-        std::filesystem::create_directory(Log);
-    }
-    void LetTheLogGo() {
-        std::filesystem::remove(Log);
-        if (std::filesystem::exists(Log.string() + ".kept")) {
-            std::filesystem::rename(Log.string() + ".kept", Log);
-        }
-    }
-
-    std::vector<std::filesystem::path> SpareFiles() const {
-        std::vector<std::filesystem::path> files;
-        for (const auto& entry : std::filesystem::directory_iterator(Data.Path())) {
-            if (entry.path().filename().string().starts_with("koraven.INI.waiting.")) {
-                files.push_back(entry.path());
-            }
-        }
-        return files;
-    }
-};
-
-std::string Lines(const std::vector<WaitingRecord>& records) {
-    std::string lines;
-    for (const WaitingRecord& record : records) {
-        lines += record.Line + "\r\n";
-    }
-    return lines;
-}
-
-} // namespace
 
 TEST(WaitingFileFormat, KeepsEveryRecordWholeAndIgnoresABlockCutShort) {
     const std::string file = WaitingFileStart("/data/KORAVEN/Data.txt") + RecordBlock(kFirst) +
@@ -243,47 +186,4 @@ TEST_F(WaitingRecordsTest, WithNoFileToTakeThemTheyWaitInMemoryAndSaySo) {
     std::filesystem::create_directory(stick);
     EXPECT_EQ(records.Add(stickLog, kThird).Written, 2U);
     EXPECT_EQ(ReadBytes(LogFileIn(stickLog)), kHeader + Lines({kFirst, kSecond, kThird}));
-}
-
-// Programs that write the same waiting file at once (a window and a read from
-// the command line) each write what waits there once in all.
-TEST_F(WaitingRecordsTest, ProgramsThatWriteThemAtOnceWriteEachOnce) {
-    RefuseTheLog();
-    std::vector<WaitingRecord> waited;
-    {
-        WaitingRecords records = Records();
-        for (int index = 0; index < 40; ++index) {
-            waited.push_back({0, "record " + std::to_string(index)});
-            records.Add(LogFolder, waited.back());
-        }
-    }
-    LetTheLogGo();
-    std::vector<pid_t> programs;
-    for (int program = 0; program < 4; ++program) {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            WaitingRecords records = Records();
-            ::_exit(records.Retry(LogFolder).Waiting == 0 ? 0 : 1);
-        }
-        programs.push_back(pid);
-    }
-    for (const pid_t pid : programs) {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
-    EXPECT_EQ(ReadBytes(Log), kHeader + Lines(waited));
-}
-
-TEST(WaitingTexts, SayWhyHowManyAndWhenTheyAreWritten) {
-    WaitingState held;
-    held.Waiting = 2;
-    held.Held = true;
-    EXPECT_EQ(WaitingText(held), "Data.txt is open in another program: 2 records wait to be "
-                                 "written.");
-    held.Waiting = 1;
-    EXPECT_EQ(WaitingText(held), "Data.txt is open in another program: 1 record waits to be "
-                                 "written.");
-    EXPECT_EQ(WrittenText(1), "The record that waited is written to Data.txt.");
-    EXPECT_EQ(WrittenText(3), "The 3 records that waited are written to Data.txt.");
 }
