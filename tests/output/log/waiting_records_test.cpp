@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/output/log/waiting_records_fixture.h"
+#include "tests/support/folder_in_a_files_place.h"
 #include "tests/support/temp_folder.h"
 
 #include <optional>
@@ -43,9 +44,8 @@ TEST_F(WaitingRecordsTest, RecordsWaitWhileTheLogIsRefusedAndFollowInOrderWithTh
     EXPECT_FALSE(state.Held);
     ASSERT_TRUE(state.Reason);
     EXPECT_EQ(WaitingText(state), "Data.txt cannot be written now (Cannot write the log file " +
-                                      Log.string() +
-                                      ": Is a directory): 1 record waits to be "
-                                      "written.");
+                                      Log.string() + ": " + WordsForAFolderInAFilesPlace(Log) +
+                                      "): 1 record waits to be written.");
     state = records.Add(LogFolder, kSecond);
     EXPECT_EQ(state.Waiting, 2U);
     EXPECT_EQ(records.Retry(LogFolder).Waiting, 2U);
