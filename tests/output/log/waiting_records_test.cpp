@@ -11,10 +11,9 @@
 
 #include "tests/support/temp_folder.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <atomic>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -258,20 +257,22 @@ TEST_F(WaitingRecordsTest, ProgramsThatWriteThemAtOnceWriteEachOnce) {
         }
     }
     LetTheLogGo();
-    std::vector<pid_t> programs;
+    // Each writer opens and locks the file on its own, as a program of its own
+    // would: the lock is the file's, not the process's.
+    std::atomic<int> finished{0};
+    std::vector<std::thread> programs;
     for (int program = 0; program < 4; ++program) {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
+        programs.emplace_back([&] {
             WaitingRecords records = Records();
-            ::_exit(records.Retry(LogFolder).Waiting == 0 ? 0 : 1);
-        }
-        programs.push_back(pid);
+            if (records.Retry(LogFolder).Waiting == 0) {
+                ++finished;
+            }
+        });
     }
-    for (const pid_t pid : programs) {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (std::thread& program : programs) {
+        program.join();
     }
+    EXPECT_EQ(finished, 4);
     EXPECT_EQ(ReadBytes(Log), kHeader + Lines(waited));
 }
 
