@@ -7,6 +7,7 @@
 #include "reading/reading_engine.h"
 #include "tests/support/card_file.h"
 #include "tests/support/fake_pcsc_control.h"
+#include "tests/support/folder_as_file.h"
 #include "tests/support/qt_wait.h"
 #include "tests/support/sample_card.h"
 #include "tests/support/temp_folder.h"
@@ -654,7 +655,7 @@ protected:
 
     std::string Refused(const std::string& count) const {
         return "Data.txt cannot be written now (Cannot write the log file " + LogFile().string() +
-               ": Is a directory): " + count + " to be written.";
+               ": " + FolderAsFileReason(LogFile()) + "): " + count + " to be written.";
     }
 
     std::string Header() const { return std::string(kLogHeader) + "\r\n"; }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/folder_as_file.h"
 #include "tests/support/temp_folder.h"
 
 #include <atomic>
@@ -99,9 +100,8 @@ TEST_F(WaitingRecordsTest, RecordsWaitWhileTheLogIsRefusedAndFollowInOrderWithTh
     EXPECT_FALSE(state.Held);
     ASSERT_TRUE(state.Reason);
     EXPECT_EQ(WaitingText(state), "Data.txt cannot be written now (Cannot write the log file " +
-                                      Log.string() +
-                                      ": Is a directory): 1 record waits to be "
-                                      "written.");
+                                      Log.string() + ": " + FolderAsFileReason(Log) +
+                                      "): 1 record waits to be written.");
     state = records.Add(LogFolder, kSecond);
     EXPECT_EQ(state.Waiting, 2U);
     EXPECT_EQ(records.Retry(LogFolder).Waiting, 2U);
