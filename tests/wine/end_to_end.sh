@@ -237,16 +237,20 @@ exec {holder_in}>"$work/holder.in"
 wait_for 15 grep -q '^held' "$work/holder.txt" || fail "Data.txt was not held: $(cat "$work/holder.txt")"
 cp "$log" "$work/held.txt"
 # Wine keeps the share mode between its processes: another cannot append.
-if "$wine" cmd /c 'echo x>>C:\data\KORAVEN\Data.txt' >/dev/null 2>&1 || ! cmp -s "$log" "$work/held.txt"; then
-    fail "held Data.txt: another Windows program could write it"
+# (cmd.exe's exit code says nothing of a failed redirection: the file does.)
+"$wine" cmd /c 'echo x>>C:\data\KORAVEN\Data.txt' >"$work/other-writer.txt" 2>&1 || true
+if cmp -s "$log" "$work/held.txt"; then
+    pass "held Data.txt: Wine refuses another Windows program's write ($(tr -d '\r' <"$work/other-writer.txt"))"
 else
-    pass "held Data.txt: Wine refuses another Windows program's write"
+    fail "held Data.txt: another Windows program could write it"
 fi
 records_waiting() { grep -c '^record ' "$waiting" 2>/dev/null || true; }
 waits() { [ "$(records_waiting)" -ge "$1" ]; }
 # The message boxes are windows under the main window's title.
 title='KORAVEN 2.3 : '
 windows_shown() { xdotool search --onlyvisible --name "^$title" 2>/dev/null | wc -l; }
+shown=$(windows_shown)
+[ "$shown" -eq 1 ] || fail "held Data.txt: $shown windows are shown before the reads, not the window alone"
 insert malee
 wait_for 60 waits 1 || fail "held Data.txt: malee's record does not wait"
 pull
