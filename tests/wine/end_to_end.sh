@@ -322,6 +322,12 @@ if [ "$(id -u)" -eq 0 ]; then
     else
         fail "a read-only program folder: $(grep -F 'Settings file' "$work/read-only.txt")"
     fi
+    # No data folder is set there: the user's Documents, named whole.
+    if grep -qE "^Data folder: C:.users.$user.Documents \(writable\)" "$work/read-only.txt"; then
+        pass "the user $user: the data folder is the user's Documents, named whole"
+    else
+        fail "the user $user: $(grep -F 'Data folder' "$work/read-only.txt")"
+    fi
 else
     echo "skipped: a read-only program folder (a bind mount needs root)"
 fi
