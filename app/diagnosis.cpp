@@ -157,8 +157,8 @@ bool CanWrite(std::filesystem::path path) {
 void ReportPlace(const char* what, const std::filesystem::path& place, std::ostream& out,
                  Findings& findings) {
     const bool writable = CanWrite(place);
-    out << what << ": " << place.string() << (writable ? " (writable)" : " (NOT writable)")
-        << ".\n";
+    out << what << ": " << platform::Utf8Path(place)
+        << (writable ? " (writable)" : " (NOT writable)") << ".\n";
     if (!writable) {
         findings.Fail(DiagnosisResult::NotWritable);
     }
@@ -171,7 +171,7 @@ void ReportFiles(const CommandLine& line, std::ostream& out, Findings& findings)
         QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString();
     const auto main = ReadMainSettings(settingsFile, documents);
     const std::string dataFolder = ResolveDataFolder(main.Value.PATH, documents);
-    ReportPlace("Data folder", dataFolder, out, findings);
+    ReportPlace("Data folder", platform::PathOfUtf8(dataFolder), out, findings);
     for (const std::string& warning : PrivacyWarnings(
              dataFolder, settingsFile, ReadServiceSettings(settingsFile).Value.HoldsAToken())) {
         out << "Warning: " << warning << "\n";

@@ -21,10 +21,11 @@ QString StemFor(const std::filesystem::path& settingsFile) {
     if (file.empty()) {
         file = std::filesystem::absolute(settingsFile, ignored);
     }
-    const QByteArray hash = QCryptographicHash::hash(QByteArray::fromStdString(file.string()),
-                                                     QCryptographicHash::Sha256)
-                                .toHex()
-                                .left(24);
+    const QByteArray hash =
+        QCryptographicHash::hash(QByteArray::fromStdString(platform::Utf8Path(file)),
+                                 QCryptographicHash::Sha256)
+            .toHex()
+            .left(24);
     const std::filesystem::path folder = ProgramRuntimeFolder();
     return QString::fromStdString(platform::Utf8Path(folder / ("instance-" + hash.toStdString())));
 }
@@ -98,6 +99,6 @@ QString SettingsInUseMessage(const std::filesystem::path& settingsFile,
                              std::optional<qint64> holder) {
     return QStringLiteral("The settings file %1 is in use by another KORAVEN%2; only one "
                           "window or service runs for a settings file.")
-        .arg(QString::fromStdString(settingsFile.string()),
+        .arg(QString::fromStdString(platform::Utf8Path(settingsFile)),
              holder ? QStringLiteral(" (process %1)").arg(*holder) : QString());
 }

@@ -119,7 +119,7 @@ FileOutcome writeLogFile(const std::filesystem::path& logFolder, std::string_vie
                          int logStyle) {
     const std::filesystem::path logFile = LogFileIn(logFolder);
     if (logFolder.parent_path().empty()) {
-        return FileError{"Cannot write the log file " + logFile.string() +
+        return FileError{"Cannot write the log file " + platform::Utf8Path(logFile) +
                          ": no data folder is set"};
     }
     if (auto failure = CreateLogFolder(logFolder, logFile)) {

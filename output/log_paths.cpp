@@ -2,6 +2,7 @@
 
 #include "card/citizen_number.h"
 #include "card/text_tools.h"
+#include "platform/utf8_path.h"
 
 namespace {
 
@@ -10,7 +11,7 @@ constexpr std::string_view kLogFolderName = "KORAVEN";
 } // namespace
 
 std::filesystem::path LogFolderFor(std::string_view dataFolder) {
-    return std::filesystem::path(TrimText(dataFolder)) / kLogFolderName;
+    return platform::PathOfUtf8(TrimText(dataFolder)) / kLogFolderName;
 }
 
 std::filesystem::path LogFileIn(const std::filesystem::path& logFolder) {
@@ -27,5 +28,5 @@ std::optional<std::filesystem::path> PhotoFileFor(std::string_view dataFolder,
 
 std::string PhotoFileText(std::string_view dataFolder, std::string_view cid) {
     const auto file = PhotoFileFor(dataFolder, cid);
-    return file ? file->string() : std::string();
+    return file ? platform::Utf8Path(*file) : std::string();
 }

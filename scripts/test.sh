@@ -4,8 +4,9 @@
 # then the fuzz harnesses briefly, the card monitor, the reading engine's card
 # thread and their shutdown under ThreadSanitizer, the Debian package,
 # built, installed on this machine and tried, and the Windows program, built
-# with mingw-w64 (its libraries once, into a cache) and its rooms' tests run
-# as Windows programs under Wine. Tests run in parallel, one per
+# with mingw-w64 (its libraries once, into a cache), its rooms' tests run
+# as Windows programs under Wine, and the program itself end to end under Wine
+# beside the Linux program. Tests run in parallel, one per
 # core, but never two on the same readers, display or compositor (CTest's
 # RESOURCE_LOCK): the tests of the card readers are shared between two pools
 # of vpcd readers, each a pcscd of its own (scripts/start-pcscd.sh). Window
@@ -84,6 +85,8 @@ stage "tests (the soak with $KORAVEN_SOAK_READS reads)" suite "$root/build" "$ti
 stage "build for Windows (mingw-w64; the libraries once)" finish windows
 stage "the rooms' tests as Windows programs under Wine" \
     "$root/scripts/test-windows.sh" "$root/build-windows"
+stage "the Windows program end to end under Wine (pcscd, the virtual card)" \
+    "$root/tests/wine/end_to_end.sh" "$root/build" "$root/build-windows"
 
 stage "build under AddressSanitizer and UndefinedBehaviorSanitizer" finish sanitize
 begin fuzz "$root/scripts/fuzz.sh" --build

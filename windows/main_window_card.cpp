@@ -4,6 +4,7 @@
 #include "ui_main_window.h"
 #include "windows/main_window.h"
 
+#include "platform/utf8_path.h"
 #include "reading/temporary_photo.h"
 #include "windows/console_controls.h"
 #include "windows/value_label.h"
@@ -243,7 +244,7 @@ void TForm1::ShowEndBeforeData(bool cardIn) {
 }
 
 QString TForm1::PhotoFile() {
-    return QString::fromStdString(TemporaryPhotoFile().string());
+    return QString::fromStdString(platform::Utf8Path(TemporaryPhotoFile()));
 }
 
 void TForm1::ShowPhotoRead(const CardReadPtr& read, const QImage& picture) {

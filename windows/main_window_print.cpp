@@ -8,6 +8,7 @@
 #include "output/report_engine.h"
 #include "output/report_template_path.h"
 #include "output/report_values.h"
+#include "platform/utf8_path.h"
 #include "windows/remark_dialog.h"
 #include "windows/value_label.h"
 
@@ -39,7 +40,8 @@ void TForm1::btPrintClick() {
     const auto reportTemplate = ReportTemplatePath(
         ReportTemplateFolders::OfProcess(QCoreApplication::applicationDirPath().toStdString()));
     Report report;
-    if (const auto error = report.LoadFromFile(QString::fromStdString(reportTemplate.string()))) {
+    if (const auto error =
+            report.LoadFromFile(QString::fromStdString(platform::Utf8Path(reportTemplate)))) {
         ShowFileErrorMessageAndWait(this, QStringLiteral("The report template cannot be used: ") +
                                               error->Describe());
         return;
